@@ -1,0 +1,120 @@
+#include "app/App.h"
+
+#include "shell/FormDB.h"
+#include "store/PrintSurface.h"
+#include "store/StoreError.h"
+#include "ui/Dialogs.h"
+
+#include <QPrinter>
+
+App::App(ProgramFolder folder, Clock& clock, Dialogs& dialogs)
+    : m_folder(std::move(folder))
+    , m_clock(clock)
+    , m_dialogs(dialogs) {
+    m_folder.ensureExists();
+}
+
+App::~App() {
+    for (const QPointer<Screen>& s : m_screens)
+        delete s.data();
+}
+
+void App::start() {
+    show(screen<FormDB>());
+}
+
+void App::adopt(Screen* screen) {
+    m_screens.push_back(screen);
+    screen->load();
+}
+
+QList<Screen*> App::loadedScreens() const {
+    QList<Screen*> list;
+    for (const QPointer<Screen>& s : m_screens)
+        if (s)
+            list << s.data();
+    return list;
+}
+
+void App::show(Screen& screen) {
+    if (m_finished)
+        return;
+    screen.show();
+    screen.raise();
+    screen.activateWindow();
+    setActive(&screen);
+}
+
+void App::hide(Screen& screen) {
+    screen.hide();
+    if (m_active == &screen)
+        setActive(nullptr);
+}
+
+void App::screenActivatedByUser(Screen& screen) {
+    if (!m_finished)
+        setActive(&screen);
+}
+
+void App::setActive(Screen* screen) {
+    if (m_active == screen)
+        return;
+    QPointer<Screen> previous = m_active;
+    m_active = screen;
+    if (previous)
+        previous->deactivated();
+    if (screen && m_active == screen)
+        screen->activated();
+}
+
+void App::runClosingSteps(Screen& screen) {
+    try {
+        screen.closing();
+    } catch (const StoreError& error) {
+        screen.reportStoreError(error);
+    }
+}
+
+void App::closeScreen(Screen& screen) {
+    if (m_active == &screen)
+        setActive(nullptr);
+    runClosingSteps(screen);
+    screen.hide();
+    std::erase_if(m_screens, [&screen](const QPointer<Screen>& s) { return s == &screen || !s; });
+    screen.deleteLater();
+}
+
+void App::closeAll() {
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_active = nullptr;
+    // Closing steps may ask for other windows; nothing is shown once the program is ending.
+    const std::vector<QPointer<Screen>> screens = m_screens;
+    for (const QPointer<Screen>& s : screens)
+        if (s)
+            runClosingSteps(*s);
+    for (const QPointer<Screen>& s : m_screens) {
+        if (s) {
+            s->hide();
+            s->deleteLater();
+        }
+    }
+    m_screens.clear();
+    emit finished();
+}
+
+QString App::databasePath() {
+    return screen<FormDB>().databasePath();
+}
+
+bool App::print(QWidget* parent, const std::function<void(PrintSurface&)>& draw) {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!m_dialogs.choosePrinter(parent, printer))
+        return false;
+    PrintSurface surface(printer);
+    draw(surface);
+    surface.endDocument();
+    m_lastTranscript = surface.transcript();
+    return surface.printedAnything();
+}

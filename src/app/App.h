@@ -1,0 +1,83 @@
+#pragma once
+
+#include "store/ProgramFolder.h"
+#include "ui/Screen.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class Clock;
+class Dialogs;
+class PrintSurface;
+
+// The running program: its folder, clock and dialogs, the screens made so far, which of them is
+// active, printing, and close-all.
+class App : public QObject {
+    Q_OBJECT
+public:
+    App(ProgramFolder folder, Clock& clock, Dialogs& dialogs);
+    ~App() override;
+
+    // Program start: the database-location window.
+    void start();
+
+    // The screen of this class, made (and loaded) the first time it is referenced.
+    template <class T> T& screen() {
+        if (T* existing = loaded<T>())
+            return *existing;
+        T* made = new T(*this);
+        adopt(made);
+        return *made;
+    }
+    template <class T> T* loaded() const {
+        for (const QPointer<Screen>& s : m_screens)
+            if (T* t = qobject_cast<T*>(s.data()))
+                return t;
+        return nullptr;
+    }
+    QList<Screen*> loadedScreens() const;
+
+    // Shows a screen and makes it the active one.
+    void show(Screen& screen);
+    void hide(Screen& screen);
+    // Runs the screen's closing steps and destroys it; its next reference loads it again.
+    void closeScreen(Screen& screen);
+    // Closes every loaded screen, each running its closing steps, then ends the program.
+    void closeAll();
+    bool isFinished() const { return m_finished; }
+
+    Screen* activeScreen() const { return m_active; }
+    // The toolkit reports that the user brought a screen to the front.
+    void screenActivatedByUser(Screen& screen);
+
+    const ProgramFolder& folder() const { return m_folder; }
+    Clock& clock() const { return m_clock; }
+    Dialogs& dialogs() const { return m_dialogs; }
+    // The database every screen opens: the path field of the location window.
+    QString databasePath();
+
+    // One printing command: the print dialog, then `draw` on the chosen printer, then end
+    // document. Cancelling prints nothing; returns whether anything was printed.
+    bool print(QWidget* parent, const std::function<void(PrintSurface&)>& draw);
+    // What the last printing command printed (see PrintSurface's transcript).
+    const QStringList& lastPrintTranscript() const { return m_lastTranscript; }
+
+signals:
+    void finished();
+
+private:
+    void adopt(Screen* screen);
+    void setActive(Screen* screen);
+    void runClosingSteps(Screen& screen);
+
+    ProgramFolder m_folder;
+    Clock& m_clock;
+    Dialogs& m_dialogs;
+    std::vector<QPointer<Screen>> m_screens;
+    QPointer<Screen> m_active;
+    bool m_finished = false;
+    QStringList m_lastTranscript;
+};

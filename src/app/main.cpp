@@ -1,0 +1,52 @@
+#include "app/App.h"
+#include "common/Clock.h"
+#include "store/ProgramFolder.h"
+#include "ui/QtDialogs.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QLibraryInfo>
+#include <QTimer>
+#include <QTranslator>
+
+int main(int argc, char* argv[]) {
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Corvella"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QTranslator qtItalian;
+    if (qtItalian.load(QStringLiteral("qtbase_it"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtItalian);
+
+    QCommandLineParser parser;
+    const QCommandLineOption folderOption(QStringLiteral("folder"),
+                                          QStringLiteral("Cartella del programma."),
+                                          QStringLiteral("DIR"));
+    const QCommandLineOption shotOption(QStringLiteral("screenshot"),
+                                        QStringLiteral("Salva l'immagine della prima finestra "
+                                                       "dopo due secondi ed esce."),
+                                        QStringLiteral("PNG"));
+    parser.addOption(folderOption);
+    parser.addOption(shotOption);
+    parser.addHelpOption();
+    parser.process(qapp);
+
+    const QString folder =
+        parser.isSet(folderOption) ? parser.value(folderOption) : ProgramFolder::defaultPath();
+    Clock clock;
+    QtDialogs dialogs;
+    App app{ProgramFolder(folder), clock, dialogs};
+    QObject::connect(&app, &App::finished, &qapp, &QApplication::quit, Qt::QueuedConnection);
+
+    if (parser.isSet(shotOption)) {
+        const QString shot = parser.value(shotOption);
+        QTimer::singleShot(2000, &app, [&app, shot] {
+            if (Screen* screen = app.activeScreen())
+                screen->grab().save(shot, "PNG");
+            app.closeAll();
+        });
+    }
+    app.start();
+    return qapp.exec();
+}

@@ -1,0 +1,5 @@
+#include "common/Clock.h"
+
+QDateTime Clock::now() const {
+    return QDateTime::currentDateTime();
+}

@@ -1,0 +1,225 @@
+#include "common/ItalianFormats.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace fmt {
+
+namespace {
+
+const QDate kDayZero(1960, 1, 1);
+
+int expandYear(int year, int digits) {
+    if (digits > 2)
+        return year;
+    return year < 30 ? 2000 + year : 1900 + year;
+}
+
+bool allDigits(const QString& s) {
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (!c.isDigit() || c.unicode() > 127)
+            return false;
+    return true;
+}
+
+// Reads [sign] digits [. digits] exactly; used by both the strict and the leading-number readers.
+struct NumberScan {
+    bool negative = false;
+    QString whole;
+    QString decimals;
+    qsizetype end = 0; // index after the number
+};
+
+NumberScan scanNumber(const QString& text, qsizetype from) {
+    NumberScan scan;
+    qsizetype i = from;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+        scan.negative = text[i] == u'-';
+        ++i;
+    }
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+        scan.whole += text[i++];
+    if (i < text.size() && text[i] == u'.') {
+        qsizetype j = i + 1;
+        QString decimals;
+        while (j < text.size() && text[j] >= u'0' && text[j] <= u'9')
+            decimals += text[j++];
+        if (!scan.whole.isEmpty() || !decimals.isEmpty()) {
+            scan.decimals = decimals;
+            i = j;
+        }
+    }
+    scan.end = i;
+    return scan;
+}
+
+// Whole digits and decimal digits to ten-thousandths, rounding half away from zero.
+std::optional<Amount> toAmount(const NumberScan& scan) {
+    if (scan.whole.isEmpty() && scan.decimals.isEmpty())
+        return std::nullopt;
+    QString whole = scan.whole;
+    while (whole.size() > 1 && whole.startsWith(u'0'))
+        whole.remove(0, 1);
+    if (whole.size() > 14)
+        return std::nullopt; // beyond any amount a practice handles; refuse rather than overflow
+    std::int64_t units = (whole.isEmpty() ? 0 : whole.toLongLong()) * Amount::kScale;
+    QString dec = scan.decimals.left(5).leftJustified(5, u'0');
+    std::int64_t frac = dec.left(4).toLongLong();
+    if (dec[4] >= u'5')
+        ++frac;
+    units += frac;
+    return Amount{scan.negative ? -units : units};
+}
+
+QString groupThousands(std::int64_t value) {
+    QString digits = QString::number(value);
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, u'.');
+    return digits;
+}
+
+} // namespace
+
+QString dateText(const QDate& date) {
+    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+std::optional<QDate> parseDate(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    QStringList parts;
+    static const QRegularExpression separators(QStringLiteral("[ /.\\-]+"));
+    if (allDigits(t) && (t.size() == 6 || t.size() == 8)) {
+        parts = {t.left(2), t.mid(2, 2), t.mid(4)};
+    } else {
+        parts = t.split(separators, Qt::SkipEmptyParts);
+    }
+    if (parts.size() != 3)
+        return std::nullopt;
+    for (const QString& p : parts)
+        if (!allDigits(p) || p.size() > 4)
+            return std::nullopt;
+    if (parts[0].size() > 2 || parts[1].size() > 2 || parts[2].size() == 3)
+        return std::nullopt;
+    const int year = expandYear(parts[2].toInt(), int(parts[2].size()));
+    const QDate date(year, parts[1].toInt(), parts[0].toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+qint64 dayNumber(const QDate& date) {
+    return kDayZero.daysTo(date);
+}
+
+QString dayNumberText(const QDate& date) {
+    return QString::number(dayNumber(date));
+}
+
+QDate dateOfDayNumber(qint64 day) {
+    return kDayZero.addDays(day);
+}
+
+QString weekdayName(const QDate& date) {
+    static const char* const names[] = {"lunedì", "martedì", "mercoledì", "giovedì",
+                                        "venerdì", "sabato",  "domenica"};
+    return date.isValid() ? QString::fromUtf8(names[date.dayOfWeek() - 1]) : QString();
+}
+
+QString monthName(int month) {
+    static const char* const names[] = {"gennaio", "febbraio", "marzo",     "aprile",
+                                        "maggio",  "giugno",   "luglio",    "agosto",
+                                        "settembre", "ottobre", "novembre", "dicembre"};
+    return month >= 1 && month <= 12 ? QString::fromUtf8(names[month - 1]) : QString();
+}
+
+QString longDate(const QDate& date) {
+    if (!date.isValid())
+        return {};
+    return QStringLiteral("%1 %2 %3  %4")
+        .arg(weekdayName(date))
+        .arg(date.day())
+        .arg(monthName(date.month()))
+        .arg(date.year());
+}
+
+Amount readAmount(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    return toAmount(scanNumber(text, i)).value_or(Amount{});
+}
+
+bool isNumberText(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)\\s*$"));
+    return number.match(text).hasMatch();
+}
+
+std::optional<Amount> parseAmount(const QString& text) {
+    const QString t = text.trimmed();
+    NumberScan scan = scanNumber(t, 0);
+    if (scan.end != t.size())
+        return std::nullopt;
+    return toAmount(scan);
+}
+
+QString amountText(Amount amount) {
+    const bool negative = amount.units < 0;
+    const std::int64_t abs = negative ? -amount.units : amount.units;
+    QString text = QString::number(abs / Amount::kScale);
+    std::int64_t frac = abs % Amount::kScale;
+    if (frac != 0) {
+        QString dec = QString::number(frac).rightJustified(4, u'0');
+        while (dec.endsWith(u'0'))
+            dec.chop(1);
+        text += u'.' + dec;
+    }
+    return negative ? u'-' + text : text;
+}
+
+QString currencyText(Amount amount) {
+    const bool negative = amount.units < 0;
+    std::int64_t abs = negative ? -amount.units : amount.units;
+    const std::int64_t cents = (abs + 50) / 100; // half away from zero
+    const QString text = QStringLiteral("€ %1,%2")
+                             .arg(groupThousands(cents / 100))
+                             .arg(cents % 100, 2, 10, QLatin1Char('0'));
+    return negative && cents != 0 ? u'-' + text : text;
+}
+
+std::optional<Amount> parseCurrencyText(const QString& text) {
+    QString t = text.trimmed();
+    bool negative = false;
+    if (t.startsWith(u'-')) {
+        negative = true;
+        t = t.mid(1).trimmed();
+    }
+    if (!t.startsWith(u'€'))
+        return std::nullopt;
+    t = t.mid(1).trimmed();
+    if (t.startsWith(u'-')) {
+        negative = !negative;
+        t = t.mid(1);
+    }
+    t.remove(QChar(0x00A0));
+    // "€ 0.00" is the form with a point before the decimals; otherwise points group thousands.
+    static const QRegularExpression pointDecimals(QStringLiteral("^\\d+\\.\\d{1,2}$"));
+    if (!t.contains(u',') && !pointDecimals.match(t).hasMatch())
+        t.remove(u'.');
+    else if (t.contains(u','))
+        t.remove(u'.').replace(u',', u'.');
+    std::optional<Amount> value = parseAmount(t);
+    if (!value || t.startsWith(u'-') || t.startsWith(u'+'))
+        return std::nullopt;
+    return negative ? Amount{-value->units} : *value;
+}
+
+bool isZeroCurrencyText(const QString& text) {
+    const std::optional<Amount> value = parseCurrencyText(text);
+    return value && value->isZero();
+}
+
+} // namespace fmt

@@ -1,0 +1,79 @@
+#include "common/QuotedLineFile.h"
+
+#include "common/Cp1252.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace quotedfile {
+
+QStringList parse(const QByteArray& content) {
+    const QString text = cp1252::decode(content);
+    QStringList items;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto isLineEnd = [](QChar c) { return c == u'\r' || c == u'\n'; };
+    while (i < n) {
+        // Blanks and line ends between items separate them and carry nothing.
+        while (i < n && (text[i] == u' ' || text[i] == u'\t' || isLineEnd(text[i])))
+            ++i;
+        if (i >= n)
+            break;
+        if (text[i] == u'"') {
+            const qsizetype close = text.indexOf(u'"', i + 1);
+            const qsizetype end = close < 0 ? n : close;
+            items << text.mid(i + 1, end - i - 1);
+            i = end + 1;
+            // Skip what follows the closing quote up to and including the comma or line end.
+            while (i < n && text[i] != u',' && !isLineEnd(text[i]))
+                ++i;
+            if (i < n && text[i] == u',')
+                ++i;
+        } else {
+            qsizetype end = i;
+            while (end < n && text[end] != u',' && !isLineEnd(text[end]))
+                ++end;
+            items << text.mid(i, end - i).trimmed();
+            i = end < n && text[end] == u',' ? end + 1 : end;
+        }
+    }
+    return items;
+}
+
+QByteArray format(const QStringList& items) {
+    QByteArray bytes;
+    for (QString item : items) {
+        item.replace(u'"', u'\'').replace(u'\r', u' ').replace(u'\n', u' ');
+        bytes += '"';
+        bytes += cp1252::encode(item);
+        bytes += "\"\r\n";
+    }
+    return bytes;
+}
+
+std::optional<QStringList> read(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return parse(file.readAll());
+}
+
+bool write(const QString& path, const QStringList& items) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(format(items)) < 0) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool createIfMissing(const QString& path) {
+    if (QFileInfo::exists(path))
+        return true;
+    return write(path, {});
+}
+
+} // namespace quotedfile

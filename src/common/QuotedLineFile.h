@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Files of quoted lines: one item per line, written as "text" CR LF in cp1252. Used by Locdb,
+// Tariffario, the patient files and the agenda's day files.
+namespace quotedfile {
+
+// Splits file content into items: an item that starts with a double quote runs to the next double
+// quote and the comma or line end after it is skipped; any other item runs to the next comma or
+// line end. Blank separators between items are skipped.
+QStringList parse(const QByteArray& content);
+
+// The bytes of a whole file holding these items. A double quote inside an item becomes an
+// apostrophe and a CR or LF a blank, so an item can never break the line format.
+QByteArray format(const QStringList& items);
+
+// The items of the file, or nothing when the file does not exist or cannot be read.
+std::optional<QStringList> read(const QString& path);
+
+// Replaces the file with these items atomically: a crash leaves either the old or the new file.
+bool write(const QString& path, const QStringList& items);
+
+// Creates an empty file when none exists. Returns whether the file exists afterwards.
+bool createIfMissing(const QString& path);
+
+} // namespace quotedfile

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ui/Screen.h"
+
+class QLineEdit;
+
+// "Localizza DataBase": settles which database the program uses. Its path field is the one place
+// every screen reads the database path from.
+class FormDB : public Screen {
+    Q_OBJECT
+public:
+    static inline const QString kName = QStringLiteral("FormDB");
+    explicit FormDB(App& app);
+
+    QString databasePath() const;
+    void activated() override;
+
+    // "OK", or the automatic confirmation when the remember-position flag is set.
+    void confirm();
+    // "Memorizza posizione DataBase": set the remember-position flag.
+    void rememberPosition();
+    // "Sfoglia".
+    void browse();
+
+protected:
+    void closeBoxClicked() override;
+
+private:
+    void readLocation();
+    bool rememberFlagSet() const;
+    bool storeRememberFlag(const QString& path);
+
+    QLineEdit* m_path;
+    bool m_rememberRequested = false;
+};

@@ -1,0 +1,87 @@
+#include "shell/frmSplash.h"
+
+#include "app/App.h"
+#include "shell/frmInizio.h"
+#include "ui/Fonts.h"
+#include "ui/Logo.h"
+#include "ui/Twips.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+
+frmSplash::frmSplash(App& app) : Screen(app, kName, QString()) {
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    twips::fixSize(this, 10005, 6150);
+    twips::centreOnScreen(this);
+    const QString hint = QStringLiteral("Click per continuare");
+
+    auto* frame = new QFrame(centralWidget());
+    frame->setObjectName(QStringLiteral("Frame1"));
+    frame->setFrameStyle(QFrame::Box | QFrame::Raised);
+    frame->setLineWidth(2);
+    frame->setToolTip(hint);
+    twips::place(frame, 150, 60, 9705, 5970);
+
+    auto* title = new QLabel(QStringLiteral("Corvella 5.0  PRO"), frame);
+    title->setObjectName(QStringLiteral("lblProductName"));
+    title->setFont(layoutFont(QStringLiteral("Times New Roman"), 32.25, false, true));
+    title->setStyleSheet(QStringLiteral("color: blue;"));
+    title->setToolTip(hint);
+    twips::place(title, 3600, 600, 5800, 900);
+
+    auto* line = new QLabel(
+        QStringLiteral("Software per la gestione clinica del paziente odontoiatrico."), frame);
+    line->setObjectName(QStringLiteral("lblProductDescription"));
+    line->setWordWrap(true);
+    line->setFont(layoutFont(QStringLiteral("MS Sans Serif"), 12));
+    twips::place(line, 3600, 1800, 5800, 900);
+
+    auto* logo = new QLabel(frame);
+    logo->setObjectName(QStringLiteral("imgLogo"));
+    logo->setAccessibleName(QStringLiteral("Logo"));
+    logo->setPixmap(QPixmap::fromImage(corvellaLogo(twips::toPixels(3015), twips::toPixels(2835))));
+    logo->setScaledContents(true);
+    logo->setToolTip(hint);
+    logo->installEventFilter(this);
+    twips::place(logo, 240, 600, 3015, 2835);
+    m_logo = logo;
+
+    connect(addButton(QStringLiteral("Menu"), 7400, 4900, 1800, 600, frame),
+            &QAbstractButton::clicked, this, &frmSplash::continueToMenu);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(kDelayMs);
+    connect(m_timer, &QTimer::timeout, this, &frmSplash::continueToMenu);
+}
+
+void frmSplash::activated() {
+    m_timer->start();
+    setFocus();
+}
+
+void frmSplash::continueToMenu() {
+    if (m_done)
+        return;
+    m_done = true;
+    m_timer->stop();
+    app().show(app().screen<frmInizio>());
+    app().closeScreen(*this);
+}
+
+void frmSplash::keyPressEvent(QKeyEvent*) {
+    continueToMenu();
+}
+
+bool frmSplash::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_logo && event->type() == QEvent::MouseButtonPress) {
+        continueToMenu();
+        return true;
+    }
+    return Screen::eventFilter(watched, event);
+}

@@ -1,0 +1,38 @@
+#include "store/PatientFiles.h"
+
+#include "common/QuotedLineFile.h"
+
+void PatientFiles::ensureFolder() const {
+    m_folder.ensureSubfolder(QStringLiteral("Prv"));
+}
+
+QString PatientFiles::fileName(qint64 id, const QString& surname, const QString& suffix) {
+    QString name = QString::number(id) + surname + suffix;
+    for (QChar& c : name) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || QStringView(u"/\\:*?\"<>|").contains(c))
+            c = u'_';
+    }
+    // The ID in front keeps the name from ever being "." or ".."; dots elsewhere are harmless.
+    return name;
+}
+
+QString PatientFiles::path(qint64 id, const QString& surname, const QString& suffix) const {
+    return m_folder.prvPath() + u'/' + fileName(id, surname, suffix);
+}
+
+QStringList PatientFiles::read(qint64 id, const QString& surname, const QString& suffix) const {
+    return quotedfile::read(path(id, surname, suffix)).value_or(QStringList());
+}
+
+bool PatientFiles::write(qint64 id, const QString& surname, const QStringList& items,
+                         const QString& suffix) const {
+    ensureFolder();
+    return quotedfile::write(path(id, surname, suffix), items);
+}
+
+bool PatientFiles::createIfMissing(qint64 id, const QString& surname,
+                                   const QString& suffix) const {
+    ensureFolder();
+    return quotedfile::createIfMissing(path(id, surname, suffix));
+}

@@ -1,0 +1,149 @@
+#include "store/PrintSurface.h"
+
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QRegularExpression>
+
+PrintSurface::PrintSurface(QPagedPaintDevice& device) : m_device(device) {
+    setFont(QStringLiteral("Arial"), 10);
+}
+
+PrintSurface::~PrintSurface() {
+    endDocument();
+}
+
+double PrintSurface::unitsPerTwip() const {
+    return m_device.logicalDpiY() / 1440.0;
+}
+
+int PrintSurface::pageHeightTwips() const {
+    return int(m_device.height() / unitsPerTwip());
+}
+
+int PrintSurface::lineHeightTwips() const {
+    return int(QFontMetricsF(m_font, &m_device).height() / unitsPerTwip() + 0.5);
+}
+
+int PrintSurface::averageCharTwips() const {
+    return std::max(1, int(QFontMetricsF(m_font, &m_device).averageCharWidth() / unitsPerTwip()));
+}
+
+void PrintSurface::setFont(const QString& name, double points, bool italic, const QColor& color,
+                           bool bold) {
+    m_fontName = name;
+    m_font = QFont(name);
+    m_font.setPointSizeF(points);
+    m_font.setItalic(italic);
+    m_font.setBold(bold);
+    m_color = color;
+    if (m_painter) {
+        m_painter->setFont(m_font);
+        m_painter->setPen(m_color);
+    }
+    m_transcript << QStringLiteral("font %1 %2%3%4 %5")
+                        .arg(name.toLower())
+                        .arg(points)
+                        .arg(italic ? QStringLiteral(" italic") : QString())
+                        .arg(bold ? QStringLiteral(" bold") : QString())
+                        .arg(color.name());
+}
+
+void PrintSurface::begin() {
+    if (m_started)
+        return;
+    m_painter = std::make_unique<QPainter>();
+    m_painter->begin(&m_device);
+    m_painter->setFont(m_font);
+    m_painter->setPen(m_color);
+    m_started = true;
+    m_page = 1;
+}
+
+void PrintSurface::newPage() {
+    m_device.newPage();
+    ++m_page;
+    m_y = 0;
+    m_transcript << QStringLiteral("page %1").arg(m_page);
+}
+
+void PrintSurface::ensureRoom(int heightTwips) {
+    begin();
+    if (m_y > 0 && m_y + heightTwips > pageHeightTwips())
+        newPage();
+}
+
+void PrintSurface::drawText(const QString& text) {
+    if (text.isEmpty())
+        return;
+    ensureRoom(lineHeightTwips());
+    const double k = unitsPerTwip();
+    const QFontMetricsF metrics(m_font, &m_device);
+    m_painter->drawText(QPointF(m_x * k, m_y * k + metrics.ascent()), text);
+    m_transcript << QStringLiteral("text p%1 x%2 y%3 %4").arg(m_page).arg(m_x).arg(m_y).arg(text);
+    m_x += int(metrics.horizontalAdvance(text) / k + 0.5);
+}
+
+void PrintSurface::printLine(const QList<Item>& items, bool continued) {
+    begin();
+    const int lineHeight = lineHeightTwips();
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    for (const Item& item : items) {
+        if (item.tabColumn > 0) {
+            const int target = (item.tabColumn - 1) * averageCharTwips();
+            if (m_x > target)
+                m_y += lineHeight;
+            m_x = target;
+            continue;
+        }
+        const QStringList parts = item.text.split(lineBreak);
+        for (int i = 0; i < parts.size(); ++i) {
+            if (i > 0) {
+                m_x = 0;
+                m_y += lineHeight;
+            }
+            drawText(parts[i]);
+        }
+    }
+    if (!continued) {
+        m_x = 0;
+        m_y += lineHeight;
+    }
+}
+
+void PrintSurface::printWindow(const QImage& image, const QString& what) {
+    begin();
+    if (m_y > 0 || m_x > 0)
+        newPage();
+    drawPicture(image, 0, 0, what);
+}
+
+void PrintSurface::drawPicture(const QImage& image, int xTwips, int yTwips, const QString& what) {
+    begin();
+    const double k = unitsPerTwip();
+    const double dpr = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
+    // Screen pixels are 15 twips; a picture wider or taller than the page is scaled to fit.
+    double w = image.width() / dpr * 15.0;
+    double h = image.height() / dpr * 15.0;
+    const double maxW = m_device.width() / k - xTwips;
+    const double maxH = m_device.height() / k - yTwips;
+    const double fit = std::min({1.0, maxW > 0 ? maxW / w : 1.0, maxH > 0 ? maxH / h : 1.0});
+    w *= fit;
+    h *= fit;
+    m_painter->drawImage(QRectF(xTwips * k, yTwips * k, w * k, h * k), image);
+    m_transcript << QStringLiteral("image p%1 x%2 y%3 w%4 h%5 %6")
+                        .arg(m_page)
+                        .arg(xTwips)
+                        .arg(yTwips)
+                        .arg(int(w))
+                        .arg(int(h))
+                        .arg(what);
+    m_y = std::max(m_y, yTwips + int(h));
+}
+
+void PrintSurface::endDocument() {
+    if (!m_started || m_ended)
+        return;
+    m_painter->end();
+    m_ended = true;
+    m_transcript << QStringLiteral("end");
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QStringList>
+#include <memory>
+
+class QPagedPaintDevice;
+
+// Every printed document goes through a print surface: fonts, lines of items, tab columns,
+// window images and pictures, with output that passes the bottom of a page going on at the top of
+// a new one. Positions are in twips (1440 to the inch) from the top-left of the printable area.
+//
+// The surface also keeps a transcript of what it printed, one line per operation:
+//   font <name> <points>[ italic][ bold] <#rrggbb>
+//   text p<page> x<twips> y<twips> <text>
+//   image p<page> x<twips> y<twips> w<twips> h<twips> <what>
+//   page <number>      (a new page begins)
+//   end
+class PrintSurface {
+public:
+    struct Item {
+        QString text;
+        int tabColumn = 0; // > 0: move to this column instead of printing text
+    };
+    static Item tab(int column) { return Item{QString(), column}; }
+
+    explicit PrintSurface(QPagedPaintDevice& device);
+    ~PrintSurface();
+    PrintSurface(const PrintSurface&) = delete;
+    PrintSurface& operator=(const PrintSurface&) = delete;
+
+    void setFont(const QString& name, double points, bool italic = false,
+                 const QColor& color = Qt::black, bool bold = false);
+    // Prints the items at the current position, then goes to the start of the next line; with
+    // `continued` the position stays after the last item, on the same line.
+    void printLine(const QList<Item>& items, bool continued = false);
+    void printLine(const QString& text, bool continued = false) { printLine({Item{text}}, continued); }
+    void blankLine() { printLine(QList<Item>{}); }
+    // The image of a window at screen size (15 twips a pixel), at the top-left of the page.
+    void printWindow(const QImage& image, const QString& what);
+    // The image of a control with its top-left corner at the given position.
+    void drawPicture(const QImage& image, int xTwips, int yTwips, const QString& what);
+    // Closes the document; with nothing printed it has no effect.
+    void endDocument();
+
+    const QStringList& transcript() const { return m_transcript; }
+    bool printedAnything() const { return m_started; }
+    int pageCount() const { return m_page; }
+    int pageHeightTwips() const;
+    int lineHeightTwips() const;
+
+private:
+    void begin();
+    void newPage();
+    void ensureRoom(int heightTwips);
+    void drawText(const QString& text);
+    double unitsPerTwip() const;
+    int averageCharTwips() const;
+
+    QPagedPaintDevice& m_device;
+    std::unique_ptr<QPainter> m_painter;
+    QFont m_font;
+    QString m_fontName;
+    QColor m_color = Qt::black;
+    bool m_started = false;
+    bool m_ended = false;
+    int m_page = 0;
+    int m_x = 0; // twips
+    int m_y = 0; // twips, top of the current line
+    QStringList m_transcript;
+};

@@ -1,0 +1,573 @@
+#include "store/Recordset.h"
+
+#include "common/ItalianFormats.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+[[noreturn]] void fail(StoreErrorCode code, const QString& detail) {
+    throw StoreError(code, detail);
+}
+
+bool isEmptyText(const QVariant& v) {
+    return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+std::optional<bool> flagOf(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return v.toLongLong() != 0;
+    default:
+        break;
+    }
+    const QString t = v.toString().trimmed().toLower();
+    if (t.isEmpty() || t == u"0" || t == u"false" || t == u"falso" || t == u"no")
+        return false;
+    if (t == u"-1" || t == u"1" || t == u"true" || t == u"vero" || t == u"sì" || t == u"si")
+        return true;
+    return std::nullopt;
+}
+
+QVariant fromStorage(ColumnKind kind, const QVariant& stored) {
+    if (!stored.isValid() || stored.isNull())
+        return kind == ColumnKind::Flag ? QVariant(false) : QVariant();
+    switch (kind) {
+    case ColumnKind::Date:
+        return QDate::fromString(stored.toString(), Qt::ISODate);
+    case ColumnKind::Amount:
+        return QVariant::fromValue(Amount{stored.toLongLong()});
+    case ColumnKind::Flag:
+        return stored.toLongLong() != 0;
+    case ColumnKind::Number:
+    case ColumnKind::Counter:
+        return stored.toLongLong();
+    case ColumnKind::Picture:
+        return stored.toByteArray();
+    case ColumnKind::Text:
+    case ColumnKind::Memo:
+        break;
+    }
+    return stored.toString();
+}
+
+// The table written by a SELECT of our own: the first name after FROM.
+const TableDef* baseTableOf(const QString& sql) {
+    static const QRegularExpression from(QStringLiteral("\\bfrom\\s+\"?([\\w\\x{00C0}-\\x{00FF}]+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = from.match(sql);
+    return m.hasMatch() ? schema::table(m.captured(1)) : nullptr;
+}
+
+} // namespace
+
+Recordset::Recordset(QObject* parent) : QObject(parent) {}
+
+Recordset::~Recordset() = default;
+
+void Recordset::setDatabaseName(const QString& path) {
+    if (path != m_path)
+        m_db.reset();
+    m_path = path;
+}
+
+void Recordset::setRecordSource(const QString& source, const QVariantList& params) {
+    m_source = source;
+    m_params = params;
+}
+
+void Recordset::ensureOpen() const {
+    if (!m_open)
+        fail(StoreErrorCode::NoCurrentRow, QStringLiteral("record source not open"));
+}
+
+void Recordset::refresh() {
+    if (m_open)
+        writePending();
+    m_adding = false;
+    m_pending.clear();
+    load();
+    land(m_keys.isEmpty() ? -1 : 0);
+}
+
+void Recordset::close() {
+    if (!m_open)
+        return;
+    writePending();
+    m_open = false;
+    m_adding = false;
+    m_keys.clear();
+    m_rows.clear();
+    m_row.clear();
+    m_rowQuery.reset();
+    m_pos = -1;
+}
+
+void Recordset::load() {
+    m_open = false;
+    if (!m_db)
+        m_db = Database::open(m_path);
+    const ViewDef* view = schema::view(m_source);
+    const TableDef* table = view ? nullptr : schema::table(m_source);
+    m_isTableSource = table != nullptr;
+    if (table) {
+        m_table = table;
+        m_select = QStringLiteral("SELECT * FROM %1").arg(schema::quoted(table->name));
+    } else if (view) {
+        m_table = schema::table(view->baseTable);
+        m_select = QStringLiteral("SELECT * FROM %1").arg(schema::quoted(view->name));
+    } else {
+        m_table = baseTableOf(m_source);
+        m_select = m_source;
+    }
+
+    m_keys.clear();
+    m_rows.clear();
+    m_row.clear();
+    m_rowQuery.reset();
+    m_columns.clear();
+    m_lookup.clear();
+    m_idColumn = -1;
+
+    auto describe = [this](const Statement& st) {
+        for (int c = 0; c < st.columnCount(); ++c) {
+            const QString name = st.columnName(c);
+            const int def = m_table ? m_table->columnIndex(name) : -1;
+            const ColumnKind kind = def >= 0 ? m_table->columns[def].kind : ColumnKind::Text;
+            const QString shown = def >= 0 ? m_table->columns[def].name : name;
+            m_columns.append({shown, kind, def >= 0 && kind != ColumnKind::Counter});
+            m_lookup.insert(name.toLower(), c);
+            if (name.compare(u"ID", Qt::CaseInsensitive) == 0 && m_idColumn < 0)
+                m_idColumn = c;
+        }
+    };
+
+    sqlite3* handle = m_db->handle();
+    if (m_isTableSource) {
+        m_rowQuery = std::make_unique<Statement>(
+            handle, m_select + QStringLiteral(" WHERE ID = ?"));
+        describe(*m_rowQuery);
+        Statement keys(handle, QStringLiteral("SELECT ID FROM %1 ORDER BY ID")
+                                   .arg(schema::quoted(m_table->name)));
+        keys.bind({});
+        while (keys.step())
+            m_keys.append(keys.int64(0));
+    } else {
+        Statement st(handle, m_select);
+        st.bind(m_params);
+        describe(st);
+        const int n = st.columnCount();
+        qint64 ordinal = 0;
+        while (st.step()) {
+            QVector<QVariant> row(n);
+            for (int c = 0; c < n; ++c)
+                row[c] = st.value(c);
+            m_keys.append(m_idColumn >= 0 ? row[m_idColumn].toLongLong() : ++ordinal);
+            m_rows.append(std::move(row));
+        }
+    }
+    m_open = true;
+}
+
+void Recordset::land(int pos) {
+    m_pos = pos;
+    m_afterDelete = false;
+    loadCurrentRow();
+    emit currentChanged();
+}
+
+void Recordset::loadCurrentRow() {
+    m_row.clear();
+    if (!m_isTableSource || m_pos < 0 || m_pos >= m_keys.size())
+        return;
+    m_rowQuery->bind({m_keys[m_pos]});
+    if (m_rowQuery->step()) {
+        m_row.resize(m_columns.size());
+        for (int c = 0; c < m_columns.size(); ++c)
+            m_row[c] = m_rowQuery->value(c);
+        m_rowQuery->bind({});
+    }
+}
+
+void Recordset::writePending() {
+    if (!m_open)
+        return;
+    emit aboutToWrite();
+    if (m_adding || !m_pending.isEmpty())
+        update();
+}
+
+bool Recordset::eof() const {
+    return !m_adding && (m_keys.isEmpty() || m_pos >= m_keys.size());
+}
+
+bool Recordset::bof() const {
+    return !m_adding && (m_keys.isEmpty() || m_pos < 0);
+}
+
+bool Recordset::hasCurrent() const {
+    return m_open &&
+           (m_adding || (!m_afterDelete && m_pos >= 0 && m_pos < m_keys.size()));
+}
+
+void Recordset::moveFirst() {
+    ensureOpen();
+    writePending();
+    land(m_keys.isEmpty() ? -1 : 0);
+}
+
+void Recordset::moveLast() {
+    ensureOpen();
+    writePending();
+    land(int(m_keys.size()) - 1);
+}
+
+void Recordset::moveNext() {
+    ensureOpen();
+    writePending();
+    // After a delete the position already names the row that followed the deleted one.
+    const int next = m_afterDelete ? m_pos : m_pos + 1;
+    land(std::min(next, int(m_keys.size())));
+}
+
+void Recordset::movePrevious() {
+    ensureOpen();
+    writePending();
+    land(std::max(m_pos - 1, -1));
+}
+
+std::optional<int> Recordset::positionOf(qint64 id) const {
+    if (m_isTableSource) {
+        const auto it = std::lower_bound(m_keys.begin(), m_keys.end(), id);
+        if (it != m_keys.end() && *it == id)
+            return int(it - m_keys.begin());
+        return std::nullopt;
+    }
+    const int at = int(m_keys.indexOf(id));
+    return at >= 0 ? std::optional<int>(at) : std::nullopt;
+}
+
+bool Recordset::moveToId(qint64 id) {
+    ensureOpen();
+    writePending();
+    const std::optional<int> at = positionOf(id);
+    land(at.value_or(int(m_keys.size())));
+    return at.has_value();
+}
+
+bool Recordset::seek(Index index, const QVariant& key) {
+    ensureOpen();
+    const QString keyText = key.toString().trimmed();
+    bool numeric = false;
+    const qint64 number = keyText.toLongLong(&numeric);
+    if (index == Index::PrimaryKey) {
+        if (!numeric) {
+            writePending();
+            land(int(m_keys.size()));
+            return false;
+        }
+        return moveToId(number);
+    }
+    if (!m_table || m_table->columnIndex(QStringLiteral("CodicePaziente")) < 0)
+        fail(StoreErrorCode::UnknownColumn, QStringLiteral("CodicePaziente"));
+    writePending();
+    Statement st(m_db->handle(), QStringLiteral("SELECT ID FROM %1 WHERE CodicePaziente = ? "
+                                                "ORDER BY ID")
+                                     .arg(schema::quoted(m_table->name)));
+    st.bind({numeric ? QString::number(number) : keyText});
+    while (st.step()) {
+        if (const std::optional<int> at = positionOf(st.int64(0))) {
+            land(*at);
+            return true;
+        }
+    }
+    land(int(m_keys.size()));
+    return false;
+}
+
+bool Recordset::findFirst(const QString& condition, const QVariantList& params) {
+    ensureOpen();
+    if (!m_table)
+        fail(StoreErrorCode::Sql, QStringLiteral("no table to search"));
+    writePending();
+    const QString table = schema::quoted(m_table->name);
+    if (m_isTableSource) {
+        const QVariant first = m_db->scalar(
+            QStringLiteral("SELECT MIN(ID) FROM %1 WHERE (%2)").arg(table, condition), params);
+        const std::optional<int> at =
+            first.isValid() ? positionOf(first.toLongLong()) : std::nullopt;
+        land(at.value_or(int(m_keys.size())));
+        return at.has_value();
+    }
+    QSet<qint64> matching;
+    Statement st(m_db->handle(),
+                 QStringLiteral("SELECT ID FROM %1 WHERE (%2)").arg(table, condition));
+    st.bind(params);
+    while (st.step())
+        matching.insert(st.int64(0));
+    for (int i = 0; i < m_keys.size(); ++i) {
+        if (matching.contains(m_keys[i])) {
+            land(i);
+            return true;
+        }
+    }
+    land(int(m_keys.size()));
+    return false;
+}
+
+qint64 Recordset::addNew() {
+    ensureOpen();
+    writePending();
+    if (!m_table || m_idColumn < 0)
+        fail(StoreErrorCode::Sql, QStringLiteral("source cannot take new rows"));
+    const qint64 id = m_db->reserveId(*m_table);
+    m_posBeforeAdd = m_pos;
+    m_adding = true;
+    m_addingId = id;
+    m_pending.clear();
+    emit currentChanged();
+    return id;
+}
+
+void Recordset::edit() {
+    if (!hasCurrent())
+        fail(StoreErrorCode::NoCurrentRow, m_source);
+}
+
+void Recordset::update() {
+    ensureOpen();
+    emit aboutToWrite();
+    if (!hasCurrent())
+        fail(StoreErrorCode::NoCurrentRow, m_source);
+    if (!m_table)
+        fail(StoreErrorCode::Sql, QStringLiteral("source is read-only"));
+
+    // Convert every value first: a value that does not fit leaves the database untouched.
+    QStringList names;
+    QVariantList values;
+    QList<int> columns = m_pending.keys();
+    std::sort(columns.begin(), columns.end());
+    for (int c : columns) {
+        names << schema::quoted(m_columns[c].name);
+        values << toStorage(c, m_pending.value(c));
+    }
+
+    const qint64 rowId = m_adding ? m_addingId : id();
+    const QString table = schema::quoted(m_table->name);
+    {
+        Transaction tx(*m_db);
+        if (m_adding) {
+            QStringList marks(names.size() + 1, QStringLiteral("?"));
+            m_db->exec(QStringLiteral("INSERT INTO %1 (ID%2) VALUES (%3)")
+                           .arg(table, names.isEmpty() ? QString() : u',' + names.join(u','),
+                                marks.join(u',')),
+                       QVariantList{rowId} + values);
+        } else if (!names.isEmpty()) {
+            m_db->exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?")
+                           .arg(table, names.join(QStringLiteral(" = ?, "))),
+                       values + QVariantList{rowId});
+        }
+        tx.commit();
+    }
+
+    if (m_adding) {
+        m_adding = false;
+        m_keys.append(rowId);
+        if (!m_isTableSource) {
+            QVector<QVariant> row(m_columns.size());
+            row[m_idColumn] = rowId;
+            for (int i = 0; i < columns.size(); ++i)
+                row[columns[i]] = values[i];
+            m_rows.append(row);
+        }
+        m_pos = int(m_keys.size()) - 1;
+    } else if (!m_isTableSource) {
+        for (int i = 0; i < columns.size(); ++i)
+            m_rows[m_pos][columns[i]] = values[i];
+    }
+    m_pending.clear();
+    loadCurrentRow();
+    m_lastModified = rowId;
+}
+
+void Recordset::cancelUpdate() {
+    m_pending.clear();
+    if (m_adding) {
+        m_adding = false;
+        land(m_posBeforeAdd);
+        return;
+    }
+    emit currentChanged();
+}
+
+void Recordset::deleteCurrent() {
+    ensureOpen();
+    if (!hasCurrent() || m_adding)
+        fail(StoreErrorCode::NoCurrentRow, m_source);
+    if (!m_table)
+        fail(StoreErrorCode::Sql, QStringLiteral("source is read-only"));
+    const qint64 rowId = id();
+    {
+        Transaction tx(*m_db);
+        m_db->exec(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(schema::quoted(m_table->name)),
+                   {rowId});
+        tx.commit();
+    }
+    m_pending.clear();
+    m_keys.removeAt(m_pos);
+    if (!m_isTableSource)
+        m_rows.removeAt(m_pos);
+    m_row.clear();
+    m_afterDelete = true;
+    emit currentChanged();
+}
+
+qint64 Recordset::id() const {
+    if (m_adding)
+        return m_addingId;
+    if (!hasCurrent())
+        fail(StoreErrorCode::NoCurrentRow, m_source);
+    return m_keys[m_pos];
+}
+
+QStringList Recordset::columnNames() const {
+    QStringList names;
+    for (const Column& c : m_columns)
+        names << c.name;
+    return names;
+}
+
+bool Recordset::hasColumn(const QString& column) const {
+    return m_lookup.contains(column.toLower());
+}
+
+int Recordset::columnOrThrow(const QString& column) const {
+    const int c = m_lookup.value(column.toLower(), -1);
+    if (c < 0)
+        fail(StoreErrorCode::UnknownColumn, column);
+    return c;
+}
+
+QVariant Recordset::current(int column) const {
+    if (m_adding)
+        return column == m_idColumn ? QVariant(m_addingId) : QVariant();
+    if (!hasCurrent())
+        fail(StoreErrorCode::NoCurrentRow, m_source);
+    if (m_isTableSource)
+        return column < m_row.size() ? m_row[column] : QVariant();
+    return m_rows[m_pos][column];
+}
+
+QVariant Recordset::value(const QString& column) const {
+    ensureOpen();
+    const int c = columnOrThrow(column);
+    const ColumnKind kind = m_columns[c].kind;
+    if (m_pending.contains(c)) {
+        try {
+            return fromStorage(kind, toStorage(c, m_pending.value(c)));
+        } catch (const StoreError&) {
+            return m_pending.value(c); // as typed, until the write refuses it
+        }
+    }
+    return fromStorage(kind, current(c));
+}
+
+QString Recordset::text(const QString& column) const {
+    const QVariant v = value(column);
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return fmt::dateText(v.toDate());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("Sì") : QStringLiteral("No");
+    default:
+        break;
+    }
+    if (v.canConvert<Amount>() && v.typeId() == QMetaType::fromType<Amount>().id())
+        return fmt::amountText(v.value<Amount>());
+    return v.toString();
+}
+
+bool Recordset::flag(const QString& column) const {
+    return flagOf(value(column)).value_or(false);
+}
+
+QDate Recordset::date(const QString& column) const {
+    return value(column).toDate();
+}
+
+std::optional<Amount> Recordset::amount(const QString& column) const {
+    const QVariant v = value(column);
+    if (v.typeId() == QMetaType::fromType<Amount>().id())
+        return v.value<Amount>();
+    return std::nullopt;
+}
+
+void Recordset::setValue(const QString& column, const QVariant& value) {
+    ensureOpen();
+    if (!hasCurrent())
+        fail(StoreErrorCode::NoCurrentRow, m_source);
+    const int c = columnOrThrow(column);
+    if (!m_columns[c].writable)
+        fail(StoreErrorCode::UnknownColumn, column);
+    m_pending.insert(c, value);
+}
+
+QVariant Recordset::toStorage(int column, const QVariant& value) const {
+    const Column& col = m_columns[column];
+    auto refuse = [&col]() -> QVariant {
+        fail(StoreErrorCode::PendingEditsNotWritable, col.name);
+    };
+    // A date or an amount that holds a value cannot go back to empty: the row cannot be stored.
+    auto emptied = [&]() -> QVariant {
+        const QVariant stored = current(column);
+        if (stored.isValid() && !stored.isNull())
+            return refuse();
+        return QVariant();
+    };
+    switch (col.kind) {
+    case ColumnKind::Counter:
+        return refuse();
+    case ColumnKind::Text:
+    case ColumnKind::Memo:
+        return value.isValid() ? QVariant(value.toString()) : QVariant();
+    case ColumnKind::Date: {
+        if (value.typeId() == QMetaType::QDate)
+            return value.toDate().isValid() ? QVariant(value.toDate().toString(Qt::ISODate))
+                                            : emptied();
+        if (isEmptyText(value))
+            return emptied();
+        const std::optional<QDate> d = fmt::parseDate(value.toString());
+        return d ? QVariant(d->toString(Qt::ISODate)) : refuse();
+    }
+    case ColumnKind::Amount: {
+        if (value.typeId() == QMetaType::fromType<Amount>().id())
+            return QVariant::fromValue<qint64>(value.value<Amount>().units);
+        if (isEmptyText(value))
+            return emptied();
+        const std::optional<Amount> a = fmt::parseAmount(value.toString());
+        return a ? QVariant::fromValue<qint64>(a->units) : refuse();
+    }
+    case ColumnKind::Flag: {
+        const std::optional<bool> f = flagOf(value);
+        return f ? QVariant(*f ? 1 : 0) : refuse();
+    }
+    case ColumnKind::Number: {
+        if (isEmptyText(value))
+            return QVariant();
+        bool ok = false;
+        const qint64 n = value.toString().trimmed().toLongLong(&ok);
+        return ok ? QVariant(n) : refuse();
+    }
+    case ColumnKind::Picture:
+        return value.isValid() ? QVariant(value.toByteArray()) : QVariant();
+    }
+    return refuse();
+}

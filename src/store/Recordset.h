@@ -1,0 +1,134 @@
+#pragma once
+
+#include "common/Amount.h"
+#include "store/Database.h"
+#include "store/Schema.h"
+
+#include <QDate>
+#include <QHash>
+#include <QObject>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <optional>
+
+// A record source of a screen: a database path, a source (a table, a saved query, or a SELECT
+// with bound parameters) and a cursor with a current row and pending edits.
+//
+// A table source keeps only the ordered keys and reads a row when the cursor lands on it; a query
+// source reads its rows once when it opens. Pending edits are written before every move, add-new,
+// refresh or close; a value that does not fit its column stops the move (PendingEditsNotWritable)
+// and the cursor stays.
+class Recordset : public QObject {
+    Q_OBJECT
+public:
+    enum class Index { PrimaryKey, CodicePaziente };
+
+    explicit Recordset(QObject* parent = nullptr);
+    ~Recordset() override;
+
+    void setDatabaseName(const QString& path);
+    QString databaseName() const { return m_path; }
+    // A table or saved-query name, or SELECT text whose values are the bound `params`.
+    void setRecordSource(const QString& source, const QVariantList& params = {});
+    QString recordSource() const { return m_source; }
+
+    // (Re)opens on the first row, writing pending edits first.
+    void refresh();
+    // Writes pending edits and lets go of the rows.
+    void close();
+    bool isOpen() const { return m_open; }
+    std::shared_ptr<Database> database() const { return m_db; }
+
+    void moveFirst();
+    void moveNext();
+    void movePrevious();
+    void moveLast();
+    bool eof() const;
+    bool bof() const;
+    bool hasCurrent() const;
+    int recordCount() const { return int(m_keys.size()); }
+    int position() const { return m_pos; }
+
+    // Positions on the row whose key equals `key` (a number, or text with leading blanks); with
+    // no match there is no current row.
+    bool seek(Index index, const QVariant& key);
+    // The first row, in source order, meeting an SQL condition over the source's table; `params`
+    // are bound to its ? marks. With no match there is no current row.
+    bool findFirst(const QString& condition, const QVariantList& params = {});
+    // The row with this ID (a bookmark), if the source holds it.
+    bool moveToId(qint64 id);
+
+    // Starts a blank row whose ID is reserved at once; returns that ID.
+    qint64 addNew();
+    bool isAdding() const { return m_adding; }
+    void edit();
+    // Writes pending edits now; the written row stays current.
+    void update();
+    void cancelUpdate();
+    void deleteCurrent();
+    qint64 lastModified() const { return m_lastModified; }
+
+    qint64 id() const;
+    QStringList columnNames() const;
+    bool hasColumn(const QString& column) const;
+    // The value in its natural type: QString, QDate, Amount, bool, qint64 or QByteArray; a null
+    // reads as an invalid QVariant.
+    QVariant value(const QString& column) const;
+    // Display text: dates dd/mm/yyyy, amounts plain decimal, flags "Sì"/"No"; a null reads "".
+    QString text(const QString& column) const;
+    bool flag(const QString& column) const;
+    QDate date(const QString& column) const;
+    std::optional<Amount> amount(const QString& column) const;
+    // A pending edit; text is converted to the column's kind when the row is written.
+    void setValue(const QString& column, const QVariant& value);
+    bool hasPendingEdits() const { return !m_pending.isEmpty(); }
+
+signals:
+    // Emitted before pending edits are written, so bound widgets can hand over their changes.
+    void aboutToWrite();
+    // The current row (or the whole source) changed; bound widgets show it again.
+    void currentChanged();
+
+private:
+    struct Column {
+        QString name;
+        ColumnKind kind;
+        bool writable;
+    };
+
+    void ensureOpen() const;
+    void load();
+    void writePending();
+    void land(int pos);
+    void loadCurrentRow();
+    int columnOrThrow(const QString& column) const;
+    QVariant current(int column) const;
+    QVariant toStorage(int column, const QVariant& value) const;
+    std::optional<int> positionOf(qint64 id) const;
+
+    QString m_path;
+    QString m_source;
+    QVariantList m_params;
+    std::shared_ptr<Database> m_db;
+    const TableDef* m_table = nullptr; // where rows are written
+    bool m_isTableSource = false;
+    QString m_select; // the SELECT that gives the rows, ID first or among the columns
+    bool m_open = false;
+
+    QVector<Column> m_columns;
+    QHash<QString, int> m_lookup; // lower-cased name -> column
+    int m_idColumn = -1;
+
+    QVector<qint64> m_keys;
+    QVector<QVector<QVariant>> m_rows; // query sources: every row, in storage form
+    QVector<QVariant> m_row;           // table sources: the current row, in storage form
+    int m_pos = -1;
+    bool m_afterDelete = false;
+    bool m_adding = false;
+    qint64 m_addingId = 0;
+    int m_posBeforeAdd = -1;
+    QHash<int, QVariant> m_pending;
+    qint64 m_lastModified = 0;
+    std::unique_ptr<Statement> m_rowQuery;
+};

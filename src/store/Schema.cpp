@@ -1,0 +1,245 @@
+#include "store/Schema.h"
+
+int TableDef::columnIndex(const QString& name) const {
+    return lookup.value(name.toLower(), -1);
+}
+
+namespace schema {
+
+namespace {
+
+using K = ColumnKind;
+
+void add(TableDef& t, const QString& name, ColumnKind kind, int limit = 0) {
+    t.columns.append({name, kind, limit});
+}
+
+void addAll(TableDef& t, const QStringList& names, ColumnKind kind, int limit = 0) {
+    for (const QString& n : names)
+        add(t, n, kind, limit);
+}
+
+QStringList numbered(const QString& prefix, int from, int to, const QString& suffix = {}) {
+    QStringList names;
+    for (int i = from; i <= to; ++i)
+        names << prefix + QString::number(i) + suffix;
+    return names;
+}
+
+QStringList permanentTeeth() {
+    QStringList teeth;
+    for (int quadrant = 1; quadrant <= 4; ++quadrant)
+        for (int tooth = 1; tooth <= 8; ++tooth)
+            teeth << QString::number(quadrant * 10 + tooth);
+    return teeth;
+}
+
+TableDef pazienti() {
+    TableDef t{QStringLiteral("Pazienti"), {}, 32767, {}};
+    add(t, "ID", K::Counter);
+    // Personal data and contacts.
+    add(t, "cognome", K::Text, 30);
+    add(t, "Nome", K::Text, 30);
+    add(t, "Data di nascita", K::Date);
+    add(t, "Indirizzo", K::Text, 64);
+    add(t, "PHone", K::Text, 20);
+    add(t, "CELLULARE", K::Text, 20);
+    add(t, "Teluff", K::Text, 20);
+    add(t, "Email", K::Text, 25);
+    add(t, "CodFiscalePaz", K::Text, 20);
+    addAll(t, {"Maschile", "Femminile"}, K::Flag);
+    add(t, "Telefono", K::Text, 12);
+    // Card administration. The recall date is text typed as a date: a card may hold one that is
+    // not a date, and the recall reminder must cope with it.
+    add(t, "Data tracciato", K::Date);
+    add(t, "MedicoOperatore", K::Text, 20);
+    add(t, "Data richiamo", K::Text, 20);
+    add(t, "motiv", K::Text, 50);
+    add(t, "spee", K::Text, 100);
+    addAll(t, {"microd", "Fumatore"}, K::Flag);
+    add(t, "ContenzBite", K::Text, 100);
+    add(t, "Appunti", K::Memo);
+    add(t, "BOLLO", K::Text, 10);
+    add(t, "daf", K::Text, 30);
+    // Estimate and plan.
+    addAll(t, {"int1", "int2", "int3"}, K::Text, 50);
+    add(t, "int4", K::Amount);
+    add(t, "Prev1", K::Text, 255);
+    add(t, "abitviz", K::Memo);
+    // Works chart.
+    addAll(t, toothColumns(), K::Memo);
+    add(t, "Odontotecnici", K::Memo);
+    addAll(t,
+           {"ablazione", "trattamparodontale", "protesi", "chirurgia", "ortodonzia",
+            "rxmanodarich", "rxmrich", "rxmeseg"},
+           K::Flag);
+    // Clinical record.
+    QStringList cc;
+    for (const QString& tooth : permanentTeeth())
+        cc << tooth + "cc";
+    addAll(t, cc, K::Text, 50);
+    addAll(t, {"occlabituale", "posizrip"}, K::Text, 50);
+    addAll(t, numbered("testo", 1, 11), K::Text, 100);
+    addAll(t, {"IndicePlacca", "IndiceSanguinam", "leeway"}, K::Text, 100);
+    addAll(t, {"LegaColore", "Prev2"}, K::Text, 255);
+    addAll(t, {"collab", "igiene", "clmoldx", "clmolsx", "clcandx", "clcansx"}, K::Text, 20);
+    addAll(t,
+           {"semaforoSI", "semaforoNo", "Aperturaoraum", "Aperturaornorm", "Aperturaorridotta",
+            "Bruxomania", "Ipermax", "Ipomax", "Normomax", "Lichen", "aden", "ansia", "asimm",
+            "cbant", "cbdx", "cbsx", "click", "compet", "daapplteo", "deglutat", "del",
+            "devlineamed", "disloc", "dolore", "el2d", "el2s", "el3d", "el3s", "estrdaeseg",
+            "estreseg", "fonesi", "incoord", "inusoteo", "ipermob", "ipert", "ipot", "limitaz",
+            "macrod", "postlingbass", "precont", "respor", "sospteo", "teo", "tfdaatt",
+            "tfinatto", "tfsost"},
+           K::Flag);
+    addAll(t, {"ConclusioniDiaPro", "tipologia", "remember", "piano di tratt"}, K::Memo);
+    add(t, "Data RX", K::Date);
+    addAll(t, {"Foto2", "Foto3"}, K::Picture);
+    return t;
+}
+
+TableDef fatti() {
+    TableDef t{QStringLiteral("Fatti"), {}, 0, {}};
+    add(t, "ID", K::Counter);
+    add(t, "Data", K::Date);
+    add(t, "Prestazione eseguita", K::Text, 300);
+    addAll(t, {"Dovuto", "Pagato", "Fatturato"}, K::Amount);
+    add(t, "CodicePaziente", K::Text, 10);
+    addAll(t, {"Nome", "Cognome"}, K::Text, 50);
+    add(t, "Riferimento", K::Text, 100);
+    addAll(t, {"PagamentiCtn", "PagamentiBanca", "versamentoCC", "Prelievi"}, K::Amount);
+    add(t, "DateDiffer", K::Text, 50);
+    addAll(t, {"C24", "C25"}, K::Flag);
+    return t;
+}
+
+TableDef setup() {
+    TableDef t{QStringLiteral("Setup"), {}, 0, {}};
+    add(t, "ID", K::Counter);
+    addAll(t, numbered("intest", 1, 6), K::Text, 100);
+    addAll(t, {"partitaiva", "codicefisc", "cellulare", "fax"}, K::Text, 20);
+    add(t, "email", K::Text, 50);
+    add(t, "bollo", K::Text, 20);
+    add(t, "esentiva", K::Text, 250);
+    add(t, "numeroprogr", K::Text, 20);
+    add(t, "Disattiva", K::Flag);
+    addAll(t,
+           {"Label", "fineciclo", "memo1", "Scadenziario", "Magazzino", "Odontotecnici",
+            "InEsaurimento"},
+           K::Memo);
+    addAll(t, numbered("DT", 1, 9), K::Text, 250);
+    add(t, "DicituraPreventivo", K::Text, 250);
+    // The two practice switches live here rather than on the first ledger row, so they can be
+    // stored with an empty ledger and survive its erasure.
+    addAll(t, {"C24", "C25"}, K::Flag);
+    return t;
+}
+
+TableDef agenda() {
+    TableDef t{QStringLiteral("Agenda"), {}, 0, {}};
+    add(t, "ID", K::Counter);
+    add(t, "giorno", K::Text, 20);
+    addAll(t, numbered("", 1, 40), K::Text, 20);
+    add(t, "data", K::Text, 20);
+    return t;
+}
+
+TableDef contabilita() {
+    TableDef t{QStringLiteral("Contabilità"), {}, 0, {}};
+    add(t, "ID", K::Counter);
+    add(t, "Data", K::Date);
+    add(t, "Descrizione", K::Text, 100);
+    return t;
+}
+
+QList<TableDef> buildTables() {
+    QList<TableDef> all{pazienti(), fatti(), setup(), agenda(), contabilita()};
+    for (TableDef& t : all)
+        for (int i = 0; i < t.columns.size(); ++i)
+            t.lookup.insert(t.columns[i].name.toLower(), i);
+    return all;
+}
+
+QString columnType(ColumnKind kind) {
+    switch (kind) {
+    case K::Counter:
+        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case K::Amount:
+    case K::Number:
+        return QStringLiteral("INTEGER");
+    case K::Flag:
+        return QStringLiteral("INTEGER NOT NULL DEFAULT 0");
+    case K::Picture:
+        return QStringLiteral("BLOB");
+    case K::Text:
+    case K::Memo:
+    case K::Date:
+        break;
+    }
+    return QStringLiteral("TEXT");
+}
+
+} // namespace
+
+const QList<TableDef>& tables() {
+    static const QList<TableDef> all = buildTables();
+    return all;
+}
+
+const QList<ViewDef>& views() {
+    static const QList<ViewDef> all{
+        {QStringLiteral("FattiQuery"), QStringLiteral("Fatti"),
+         QStringLiteral("SELECT * FROM Fatti")},
+        {QStringLiteral("IDFirst"), QStringLiteral("Pazienti"),
+         QStringLiteral("SELECT ID, cognome, Nome, PHone, CELLULARE FROM Pazienti")},
+    };
+    return all;
+}
+
+const TableDef* table(const QString& name) {
+    for (const TableDef& t : tables())
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    if (const ViewDef* v = view(name))
+        return table(v->baseTable);
+    return nullptr;
+}
+
+const ViewDef* view(const QString& name) {
+    for (const ViewDef& v : views())
+        if (v.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &v;
+    return nullptr;
+}
+
+QStringList toothColumns() {
+    QStringList teeth = permanentTeeth();
+    for (int quadrant = 5; quadrant <= 8; ++quadrant)
+        for (int tooth = 1; tooth <= 5; ++tooth)
+            teeth << QString::number(quadrant * 10 + tooth);
+    return teeth;
+}
+
+QString quoted(const QString& name) {
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QStringList createStatements() {
+    QStringList sql;
+    for (const TableDef& t : tables()) {
+        QStringList cols;
+        for (const ColumnDef& c : t.columns)
+            cols << quoted(c.name) + u' ' + columnType(c.kind);
+        sql << QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(t.name), cols.join(QStringLiteral(", ")));
+    }
+    sql << QStringLiteral("CREATE INDEX CodicePaziente ON Fatti(CodicePaziente)")
+        << QStringLiteral("CREATE INDEX FattiDayNumber ON Fatti(%1)").arg(kDayNumberExpr)
+        << QStringLiteral("CREATE INDEX PazientiCognome ON Pazienti(cognome)")
+        << QStringLiteral("CREATE INDEX PazientiNome ON Pazienti(Nome)")
+        << QStringLiteral("CREATE INDEX AgendaGiorno ON Agenda(giorno)");
+    for (const ViewDef& v : views())
+        sql << QStringLiteral("CREATE VIEW %1 AS %2").arg(quoted(v.name), v.select);
+    return sql;
+}
+
+} // namespace schema

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What a column holds and how the store keeps it.
+enum class ColumnKind {
+    Counter, // the row's ID
+    Text,    // plain text, limit = most characters a screen lets the user type (0: free)
+    Memo,    // formatted text (Qt rich text) of any length
+    Date,    // a calendar date, kept as yyyy-mm-dd, shown dd/mm/yyyy
+    Amount,  // euro, kept exactly as ten-thousandths
+    Flag,    // yes/no
+    Number,  // whole number
+    Picture, // an image, kept as PNG bytes
+};
+
+struct ColumnDef {
+    QString name;
+    ColumnKind kind;
+    int limit = 0;
+};
+
+struct TableDef {
+    QString name;
+    QList<ColumnDef> columns;
+    qint64 maxId = 0; // highest ID the counter may give; 0 for no limit
+
+    // Index of a column, matched without regard to case; -1 when the table has none.
+    int columnIndex(const QString& name) const;
+    QHash<QString, int> lookup; // lower-cased name -> index
+};
+
+// A saved query of the database and the table its rows are written back to.
+struct ViewDef {
+    QString name;
+    QString baseTable;
+    QString select;
+};
+
+namespace schema {
+
+inline constexpr int kVersion = 1;
+// Marks a SQLite file as a Corvella database (PRAGMA application_id).
+inline constexpr int kApplicationId = 0x436F7276;
+
+// The day number of Fatti.DateDiffer as a number, or NULL when the text is not plain digits; an
+// index on this expression keeps period selections fast, and ranges compare numbers, not text.
+inline constexpr const char* kDayNumberExpr =
+    "(CASE WHEN DateDiffer <> '' AND DateDiffer NOT GLOB '*[^0-9]*' "
+    "THEN CAST(DateDiffer AS INTEGER) END)";
+
+const QList<TableDef>& tables();
+const QList<ViewDef>& views();
+// The table or the base table of a saved query, by name without regard to case; null if none.
+const TableDef* table(const QString& name);
+const ViewDef* view(const QString& name);
+
+// The 52 tooth columns in chart order: permanent 11-18, 21-28, 31-38, 41-48, then deciduous.
+QStringList toothColumns();
+
+// Statements that build the whole schema of a new database.
+QStringList createStatements();
+
+// A name as SQL text: always double-quoted, so names with blanks or digits need no care.
+QString quoted(const QString& name);
+
+} // namespace schema

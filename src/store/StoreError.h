@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// Why a record-store operation failed; screens map codes to their own messages.
+enum class StoreErrorCode {
+    DatabaseMissing,         // the path names no file
+    NotADatabase,            // the file is not a Corvella database
+    NewerDatabase,           // written by a newer program: never touched
+    CannotCreate,            // a new database file could not be made
+    PendingEditsNotWritable, // a pending value does not fit its column; the cursor stays
+    NoCurrentRow,            // edit, update or delete with no current row
+    UnknownColumn,
+    CounterExhausted, // no ID left within the table's limit
+    Sql,              // any other failure of the engine
+};
+
+class StoreError : public std::runtime_error {
+public:
+    StoreError(StoreErrorCode code, const QString& detail);
+    StoreErrorCode code() const { return m_code; }
+    QString detail() const { return m_detail; }
+
+private:
+    StoreErrorCode m_code;
+    QString m_detail;
+};

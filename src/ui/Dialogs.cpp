@@ -1,0 +1,9 @@
+#include "ui/Dialogs.h"
+
+void Dialogs::inform(QWidget* parent, const QString& text, Icon icon, const QString& title) {
+    show(parent, Message{text, title, icon, Buttons::Ok});
+}
+
+bool Dialogs::askYesNo(QWidget* parent, const QString& text, const QString& title) {
+    return show(parent, Message{text, title, Icon::None, Buttons::YesNo}) == Answer::Yes;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+class QPrinter;
+
+// Every message box, file chooser and print dialog of the program goes through Dialogs, so tests
+// can answer them from a script.
+class Dialogs {
+public:
+    enum class Icon { None, Information, Warning, Critical, Question };
+    enum class Buttons { Ok, YesNo, OkCancel };
+    enum class Answer { Ok, Cancel, Yes, No };
+
+    struct Message {
+        QString text;
+        QString title;
+        Icon icon = Icon::None;
+        Buttons buttons = Buttons::Ok;
+    };
+
+    static inline const QString kProgramTitle = QStringLiteral("Corvella");
+    static inline const QString kQuestionTitle = QStringLiteral("Attenzione!");
+
+    virtual ~Dialogs() = default;
+
+    virtual Answer show(QWidget* parent, const Message& message) = 0;
+    // The chosen file, or nothing when the dialog is cancelled. `filter` is in Qt's form.
+    virtual std::optional<QString> openFile(QWidget* parent, const QString& title,
+                                            const QString& filter, const QString& startPath) = 0;
+    // Shows the print dialog for the printer; false when the user cancels.
+    virtual bool choosePrinter(QWidget* parent, QPrinter& printer) = 0;
+
+    // A message with an OK button, titled with the program's name unless told otherwise.
+    void inform(QWidget* parent, const QString& text, Icon icon = Icon::None,
+                const QString& title = kProgramTitle);
+    // A Yes/No question; true for Yes.
+    bool askYesNo(QWidget* parent, const QString& text, const QString& title = kQuestionTitle);
+};

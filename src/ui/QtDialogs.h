@@ -1,0 +1,12 @@
+#pragma once
+
+#include "ui/Dialogs.h"
+
+// The real dialogs of the toolkit.
+class QtDialogs : public Dialogs {
+public:
+    Answer show(QWidget* parent, const Message& message) override;
+    std::optional<QString> openFile(QWidget* parent, const QString& title, const QString& filter,
+                                    const QString& startPath) override;
+    bool choosePrinter(QWidget* parent, QPrinter& printer) override;
+};

@@ -1,0 +1,54 @@
+#include "ui/Screen.h"
+
+#include "app/App.h"
+#include "store/PrintSurface.h"
+#include "store/StoreError.h"
+#include "ui/Dialogs.h"
+#include "ui/StoreMessages.h"
+#include "ui/Twips.h"
+
+#include <QCloseEvent>
+#include <QPushButton>
+
+Screen::Screen(App& app, const QString& name, const QString& caption) : m_app(app) {
+    setObjectName(name);
+    setWindowTitle(caption);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* central = new QWidget(this);
+    central->setObjectName(name + QStringLiteral("_client"));
+    setCentralWidget(central);
+}
+
+bool Screen::printWindow() {
+    const QImage image = centralWidget()->grab().toImage();
+    return m_app.print(this, [&](PrintSurface& surface) { surface.printWindow(image, objectName()); });
+}
+
+void Screen::reportStoreError(const StoreError& error) {
+    m_app.dialogs().inform(this, storeErrorMessage(error), Dialogs::Icon::Critical);
+}
+
+void Screen::closeBoxClicked() {
+    m_app.closeScreen(*this);
+}
+
+void Screen::closeEvent(QCloseEvent* event) {
+    // App decides what closing means; the toolkit never destroys a screen behind its back.
+    event->ignore();
+    closeBoxClicked();
+}
+
+void Screen::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
+        m_app.screenActivatedByUser(*this);
+    QMainWindow::changeEvent(event);
+}
+
+QAbstractButton* Screen::addButton(const QString& caption, int left, int top, int width,
+                                   int height, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent ? parent : centralWidget());
+    button->setObjectName(caption);
+    button->setAccessibleName(QString(caption).remove(u'&'));
+    twips::place(button, left, top, width, height);
+    return button;
+}

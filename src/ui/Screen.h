@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QMainWindow>
+
+class App;
+class QAbstractButton;
+class StoreError;
+
+// A window of the program. App creates it the first time anything references it and runs its
+// load step once; hiding keeps it, closing destroys it. objectName is the window's name and the
+// title its caption.
+class Screen : public QMainWindow {
+    Q_OBJECT
+public:
+    Screen(App& app, const QString& name, const QString& caption);
+
+    App& app() const { return m_app; }
+
+    // Runs once, right after the window is made.
+    virtual void load() {}
+    // The active screen changed to this one, or away from it. Dialogs never count.
+    virtual void activated() {}
+    virtual void deactivated() {}
+    // Closing steps: bound record sources write their pending edits.
+    virtual void closing() {}
+
+    // Prints the image of the window's client area as it looks now; false when cancelled.
+    bool printWindow();
+
+    // Shows the message of a failed store operation.
+    void reportStoreError(const StoreError& error);
+
+protected:
+    // The window's close box; by default the screen closes.
+    virtual void closeBoxClicked();
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    // A push button with its caption, access key included.
+    QAbstractButton* addButton(const QString& caption, int left, int top, int width, int height,
+                               QWidget* parent = nullptr);
+
+private:
+    App& m_app;
+};

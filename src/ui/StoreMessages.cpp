@@ -1,0 +1,30 @@
+#include "ui/StoreMessages.h"
+
+#include "store/StoreError.h"
+
+QString storeErrorMessage(const StoreError& error) {
+    switch (error.code()) {
+    case StoreErrorCode::DatabaseMissing:
+        return QStringLiteral("Il database indicato non esiste:\n%1").arg(error.detail());
+    case StoreErrorCode::NotADatabase:
+        return QStringLiteral("Il file indicato non è un database di Corvella:\n%1")
+            .arg(error.detail());
+    case StoreErrorCode::NewerDatabase:
+        return QStringLiteral("Il database indicato è stato creato da una versione più recente "
+                              "di Corvella e non può essere aperto:\n%1")
+            .arg(error.detail());
+    case StoreErrorCode::CannotCreate:
+        return QStringLiteral("Impossibile creare il database nella posizione indicata:\n%1")
+            .arg(error.detail());
+    case StoreErrorCode::PendingEditsNotWritable:
+        return QStringLiteral("Corvella ha intercettato un errore!");
+    case StoreErrorCode::NoCurrentRow:
+        return QStringLiteral("Nessun record corrente.");
+    case StoreErrorCode::CounterExhausted:
+        return QStringLiteral("Numero massimo di schede raggiunto.");
+    case StoreErrorCode::UnknownColumn:
+    case StoreErrorCode::Sql:
+        break;
+    }
+    return QStringLiteral("Errore del database:\n%1").arg(error.detail());
+}

@@ -1,0 +1,41 @@
+#include "support/ScriptedDialogs.h"
+
+#include <QPrinter>
+
+Dialogs::Answer ScriptedDialogs::show(QWidget*, const Message& message) {
+    messages << message;
+    if (!answers.isEmpty())
+        return answers.takeFirst();
+    return message.buttons == Buttons::Ok ? Answer::Ok : Answer::No;
+}
+
+std::optional<QString> ScriptedDialogs::openFile(QWidget*, const QString& title, const QString&,
+                                                 const QString&) {
+    fileTitles << title;
+    return files.isEmpty() ? std::nullopt : files.takeFirst();
+}
+
+bool ScriptedDialogs::choosePrinter(QWidget*, QPrinter& printer) {
+    ++printDialogs;
+    const bool confirm = printAnswers.isEmpty() || printAnswers.takeFirst();
+    if (confirm) {
+        lastPdf = QStringLiteral("%1/print%2.pdf").arg(m_pdfFolder).arg(printDialogs);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(lastPdf);
+    }
+    return confirm;
+}
+
+QStringList ScriptedDialogs::texts() const {
+    QStringList list;
+    for (const Message& m : messages)
+        list << m.text;
+    return list;
+}
+
+void ScriptedDialogs::clear() {
+    messages.clear();
+    answers.clear();
+    files.clear();
+    printAnswers.clear();
+}

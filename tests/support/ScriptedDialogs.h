@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ui/Dialogs.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Dialogs answered from a script. Every message is recorded; answers come from the queues, and an
+// empty queue gives OK to messages, No to questions, a cancelled file dialog and a confirmed
+// print dialog that prints to a PDF file in `pdfFolder`.
+class ScriptedDialogs : public Dialogs {
+public:
+    explicit ScriptedDialogs(QString pdfFolder) : m_pdfFolder(std::move(pdfFolder)) {}
+
+    Answer show(QWidget* parent, const Message& message) override;
+    std::optional<QString> openFile(QWidget* parent, const QString& title, const QString& filter,
+                                    const QString& startPath) override;
+    bool choosePrinter(QWidget* parent, QPrinter& printer) override;
+
+    QList<Message> messages;
+    QList<Answer> answers;
+    QList<std::optional<QString>> files;
+    QList<bool> printAnswers;
+    QStringList fileTitles;
+    int printDialogs = 0;
+    QString lastPdf;
+
+    QStringList texts() const;
+    void clear();
+
+private:
+    QString m_pdfFolder;
+};

@@ -1,0 +1,30 @@
+#include "support/TempDatabase.h"
+
+#include "common/ItalianFormats.h"
+#include "store/Recordset.h"
+
+TempDatabase::TempDatabase(const QDate& today)
+    : m_path(m_dir.filePath(QStringLiteral("Corvella.mdb")))
+    , m_db(Database::create(m_path, today)) {}
+
+qint64 TempDatabase::addLedgerRow(const QString& patientCode, const QString& date,
+                                  const QString& dovuto, const QString& pagato,
+                                  const QString& fatturato) {
+    Recordset rs;
+    rs.setDatabaseName(m_path);
+    rs.setRecordSource(QStringLiteral("Fatti"));
+    rs.refresh();
+    const qint64 id = rs.addNew();
+    rs.setValue(QStringLiteral("CodicePaziente"), patientCode);
+    rs.setValue(QStringLiteral("Data"), date);
+    rs.setValue(QStringLiteral("DateDiffer"), fmt::dayNumberText(*fmt::parseDate(date)));
+    if (!dovuto.isEmpty())
+        rs.setValue(QStringLiteral("Dovuto"), dovuto);
+    if (!pagato.isEmpty())
+        rs.setValue(QStringLiteral("Pagato"), pagato);
+    if (!fatturato.isEmpty())
+        rs.setValue(QStringLiteral("Fatturato"), fatturato);
+    rs.update();
+    rs.close();
+    return id;
+}

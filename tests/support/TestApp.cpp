@@ -1,0 +1,74 @@
+#include "support/TestApp.h"
+
+#include "common/QuotedLineFile.h"
+#include "shell/FormDB.h"
+#include "shell/frmInizio.h"
+#include "shell/frmSplash.h"
+#include "store/Database.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTest>
+#include <gtest/gtest.h>
+
+TestApp::TestApp(const QDateTime& now)
+    : m_dir(std::make_unique<QTemporaryDir>())
+    , m_folder(m_dir->path())
+    , m_clock(now)
+    , m_dialogs(m_folder)
+    , m_app(std::make_unique<App>(ProgramFolder(m_folder), m_clock, m_dialogs)) {}
+
+TestApp::TestApp(const QString& folder, const QDateTime& now)
+    : m_folder(folder)
+    , m_clock(now)
+    , m_dialogs(folder)
+    , m_app(std::make_unique<App>(ProgramFolder(m_folder), m_clock, m_dialogs)) {}
+
+TestApp::~TestApp() {
+    settle();
+    m_app.reset();
+    settle();
+}
+
+QString TestApp::databasePath() const {
+    return ProgramFolder(m_folder).defaultDatabasePath();
+}
+
+void TestApp::start() {
+    m_app->start();
+    settle();
+}
+
+frmInizio& TestApp::startToMenu() {
+    if (!QFileInfo::exists(databasePath()))
+        Database::create(databasePath(), m_clock.today());
+    quotedfile::write(ProgramFolder(m_folder).locdbPath(), {databasePath()});
+    start();
+    if (auto* location = m_app->loaded<FormDB>(); location && location->isVisible())
+        location->confirm();
+    if (auto* splash = m_app->loaded<frmSplash>())
+        splash->continueToMenu();
+    settle();
+    return m_app->screen<frmInizio>();
+}
+
+void TestApp::settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+QAbstractButton* TestApp::button(QWidget* window, const QString& caption) {
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->text() == caption)
+            return b;
+    ADD_FAILURE() << "no button " << caption.toStdString() << " on "
+                  << window->objectName().toStdString();
+    return nullptr;
+}
+
+void TestApp::click(QWidget* window, const QString& caption) {
+    if (QAbstractButton* b = button(window, caption))
+        QTest::mouseClick(b, Qt::LeftButton);
+    settle();
+}

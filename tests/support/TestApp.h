@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/App.h"
+#include "common/Clock.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QAbstractButton>
+#include <QTemporaryDir>
+#include <memory>
+
+class frmInizio;
+
+// The program on a temporary program folder, with a fixed clock and scripted dialogs.
+class TestApp {
+public:
+    static inline const QDateTime kNow{QDate(2026, 3, 5), QTime(10, 30)};
+
+    explicit TestApp(const QDateTime& now = kNow);
+    // Starts again on the folder of an earlier run, as a restart of the program does.
+    TestApp(const QString& folder, const QDateTime& now = kNow);
+    ~TestApp();
+
+    App& app() { return *m_app; }
+    ScriptedDialogs& dialogs() { return m_dialogs; }
+    FixedClock& clock() { return m_clock; }
+    QString folder() const { return m_folder; }
+    QString databasePath() const;
+
+    // Program start, exactly as the executable does it.
+    void start();
+    // Makes the default database and a Locdb naming it, starts, confirms the location and lets
+    // the splash give way: the program stands on the main menu.
+    frmInizio& startToMenu();
+    // Lets queued events and deferred deletions run.
+    static void settle();
+
+    // A push button of the window by its caption; fails the test when there is none.
+    static QAbstractButton* button(QWidget* window, const QString& caption);
+    static void click(QWidget* window, const QString& caption);
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_folder;
+    FixedClock m_clock;
+    ScriptedDialogs m_dialogs;
+    std::unique_ptr<App> m_app;
+};
