@@ -4,9 +4,9 @@
 #include <QPagedPaintDevice>
 #include <QRegularExpression>
 
-PrintSurface::PrintSurface(QPagedPaintDevice& device) : m_device(device) {
-    setFont(QStringLiteral("Arial"), 10);
-}
+PrintSurface::PrintSurface(QPagedPaintDevice& device)
+    : m_device(device)
+    , m_font(QStringLiteral("Arial"), 10) {}
 
 PrintSurface::~PrintSurface() {
     endDocument();
@@ -24,13 +24,12 @@ int PrintSurface::lineHeightTwips() const {
     return int(QFontMetricsF(m_font, &m_device).height() / unitsPerTwip() + 0.5);
 }
 
-int PrintSurface::averageCharTwips() const {
+int PrintSurface::columnWidthTwips() const {
     return std::max(1, int(QFontMetricsF(m_font, &m_device).averageCharWidth() / unitsPerTwip()));
 }
 
 void PrintSurface::setFont(const QString& name, double points, bool italic, const QColor& color,
                            bool bold) {
-    m_fontName = name;
     m_font = QFont(name);
     m_font.setPointSizeF(points);
     m_font.setItalic(italic);
@@ -89,7 +88,7 @@ void PrintSurface::printLine(const QList<Item>& items, bool continued) {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     for (const Item& item : items) {
         if (item.tabColumn > 0) {
-            const int target = (item.tabColumn - 1) * averageCharTwips();
+            const int target = (item.tabColumn - 1) * columnWidthTwips();
             if (m_x > target)
                 m_y += lineHeight;
             m_x = target;

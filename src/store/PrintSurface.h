@@ -52,6 +52,8 @@ public:
     int pageCount() const { return m_page; }
     int pageHeightTwips() const;
     int lineHeightTwips() const;
+    // A tab column: the average character width of the current font.
+    int columnWidthTwips() const;
 
 private:
     void begin();
@@ -59,12 +61,10 @@ private:
     void ensureRoom(int heightTwips);
     void drawText(const QString& text);
     double unitsPerTwip() const;
-    int averageCharTwips() const;
 
     QPagedPaintDevice& m_device;
     std::unique_ptr<QPainter> m_painter;
     QFont m_font;
-    QString m_fontName;
     QColor m_color = Qt::black;
     bool m_started = false;
     bool m_ended = false;

@@ -1,5 +1,7 @@
 #include "common/ItalianFormats.h"
 
+#include "support/Printers.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include "support/Printers.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,1 +1,196 @@
+#include "store/Database.h"
+#include "store/Recordset.h"
+#include "store/Schema.h"
+#include "support/TempDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include "support/Printers.h"
+
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+TEST(Database, NewDatabaseHasTheSchemaAndFirstRunData) {
+    TempDatabase t(QDate(2026, 3, 5));
+    Database& db = t.db();
+    for (const char* name : {"Pazienti", "Fatti", "Setup", "Agenda", "Contabilità", "FattiQuery",
+                             "IDFirst"})
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = ?",
+                            {QString::fromUtf8(name)})
+                      .toInt(),
+                  1)
+            << name;
+    for (const char* index : {"CodicePaziente", "FattiDayNumber", "PazientiCognome"})
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?",
+                            {index})
+                      .toInt(),
+                  1)
+            << index;
+    EXPECT_EQ(db.scalar("PRAGMA user_version").toInt(), schema::kVersion);
+
+    Recordset cards;
+    cards.setDatabaseName(t.path());
+    cards.setRecordSource("Pazienti");
+    cards.refresh();
+    ASSERT_EQ(cards.recordCount(), 2);
+    EXPECT_EQ(cards.id(), 1);
+    EXPECT_EQ(cards.text("Data tracciato"), "05/03/2026");
+    EXPECT_EQ(cards.text("motiv"), "In corso");
+    EXPECT_EQ(cards.text("MedicoOperatore"), "24170");
+    EXPECT_EQ(cards.columnNames().size(), schema::table("Pazienti")->columns.size());
+    EXPECT_EQ(schema::toothColumns().size(), 52);
+
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Setup").toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Fatti").toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Agenda").toInt(), 7);
+    EXPECT_EQ(db.scalar("SELECT \"1\" FROM Agenda WHERE giorno = ?", {QString::fromUtf8("lunedì")})
+                  .toString(),
+              "09:00");
+    EXPECT_EQ(db.scalar("SELECT \"1\" FROM Agenda WHERE giorno = 'domenica'").toString(), "");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM IDFirst").toInt(), 2);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM FattiQuery").toInt(), 0);
+}
+
+TEST(Database, OneConnectionPerPath) {
+    TempDatabase t;
+    EXPECT_EQ(Database::open(t.path()).get(), &t.db());
+}
+
+TEST(Database, RefusesWhatIsNotACorvellaDatabaseAndLeavesItUntouched) {
+    QTemporaryDir dir;
+    const QString text = dir.filePath("notes.mdb");
+    {
+        QFile f(text);
+        f.open(QIODevice::WriteOnly);
+        f.write("not a database at all, just some text that is long enough for a header");
+    }
+    const QString foreign = dir.filePath("foreign.mdb");
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(foreign.toUtf8().constData(), &db);
+        sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    const QString empty = dir.filePath("empty.mdb");
+    QFile(empty).open(QIODevice::WriteOnly);
+
+    const struct {
+        QString path;
+        StoreErrorCode code;
+    } cases[] = {{text, StoreErrorCode::NotADatabase},
+                 {foreign, StoreErrorCode::NotADatabase},
+                 {empty, StoreErrorCode::NotADatabase},
+                 {dir.path(), StoreErrorCode::NotADatabase},
+                 {dir.filePath("missing.mdb"), StoreErrorCode::DatabaseMissing},
+                 {QString(), StoreErrorCode::DatabaseMissing}};
+    for (const auto& c : cases) {
+        const QByteArray before = bytesOf(c.path);
+        try {
+            Database::open(c.path);
+            ADD_FAILURE() << "opened " << c.path.toStdString();
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.code(), c.code) << c.path.toStdString();
+        }
+        EXPECT_EQ(bytesOf(c.path), before) << c.path.toStdString();
+        EXPECT_FALSE(Database::exists(c.path));
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing.mdb")));
+}
+
+TEST(Database, RefusesANewerDatabase) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("newer.mdb");
+    {
+        auto db = Database::create(path, QDate(2026, 3, 5));
+        db->exec(QStringLiteral("PRAGMA user_version=%1").arg(schema::kVersion + 1));
+    }
+    const QByteArray before = bytesOf(path);
+    try {
+        Database::open(path);
+        ADD_FAILURE() << "a newer database was opened";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.code(), StoreErrorCode::NewerDatabase);
+    }
+    EXPECT_EQ(bytesOf(path), before);
+}
+
+TEST(Database, CreateNeverOverwritesAFile) {
+    TempDatabase t;
+    EXPECT_THROW(Database::create(t.path(), QDate(2026, 1, 1)), StoreError);
+    QTemporaryDir dir;
+    EXPECT_THROW(Database::create(dir.filePath("no/such/folder/x.mdb"), QDate(2026, 1, 1)),
+                 StoreError);
+}
+
+TEST(Database, CounterNeverGoesBack) {
+    TempDatabase t;
+    const TableDef& fatti = *schema::table("Fatti");
+    const qint64 first = t.db().reserveId(fatti);
+    const qint64 second = t.db().reserveId(fatti);
+    EXPECT_EQ(second, first + 1);
+    const qint64 stored = t.addLedgerRow("1", "01/02/2026");
+    EXPECT_GT(stored, second);
+    t.db().exec("DELETE FROM Fatti");
+    EXPECT_GT(t.db().reserveId(fatti), stored);
+}
+
+TEST(Database, PatientCounterStopsAt32767) {
+    TempDatabase t;
+    t.db().exec("INSERT INTO Pazienti (ID, cognome) VALUES (32766, 'X')");
+    const TableDef& cards = *schema::table("Pazienti");
+    EXPECT_EQ(t.db().reserveId(cards), 32767);
+    try {
+        t.db().reserveId(cards);
+        ADD_FAILURE() << "an ID past 32767 was given";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.code(), StoreErrorCode::CounterExhausted);
+    }
+}
+
+TEST(Database, LikeAndCollationIgnoreCaseForItalianLetters) {
+    TempDatabase t;
+    const struct {
+        const char* pattern;
+        const char* text;
+        bool match;
+    } cases[] = {{"*rossi*", "ROSSI", true},     {"*perrà*", "PERRÀ", true},
+                 {"*È*", "caffè", true},         {"d'ang*", "D'Angelo", true},
+                 {"*ang*", "D'Angelo", true},   {"r?ssi", "Rossi", true},
+                 {"r?ssi", "Russo", false},     {"*x*", "Rossi", false},
+                 {"*", "", true},               {"a*b*c", "aXXbYYc", true},
+                 {"a*b*c", "aXXbYY", false},    {"*1234*", "333 1234567", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(t.db()
+                      .scalar("SELECT it_like(?, ?)",
+                              {QString::fromUtf8(c.pattern), QString::fromUtf8(c.text)})
+                      .toInt(),
+                  c.match ? 1 : 0)
+            << c.pattern << " / " << c.text;
+    EXPECT_EQ(t.db().scalar("SELECT 'DEVE' = 'Deve' COLLATE ITNOCASE").toInt(), 1);
+    EXPECT_EQ(t.db().scalar("SELECT 'ÀNCORA' = 'àncora' COLLATE ITNOCASE").toInt(), 1);
+}
+
+TEST(Database, TransactionRollsBackUnlessCommitted) {
+    TempDatabase t;
+    {
+        Transaction tx(t.db());
+        t.db().exec("DELETE FROM Pazienti");
+    }
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Pazienti").toInt(), 2);
+    {
+        Transaction tx(t.db());
+        t.db().exec("DELETE FROM Pazienti WHERE ID = 2");
+        tx.commit();
+    }
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Pazienti").toInt(), 1);
+}
+
+} // namespace

@@ -1,1 +1,267 @@
+#include "common/ItalianFormats.h"
+#include "store/Recordset.h"
+#include "support/TempDatabase.h"
+
+#include <QSignalSpy>
+#include "support/Printers.h"
+
 #include <gtest/gtest.h>
+
+namespace {
+
+class RecordsetTest : public ::testing::Test {
+protected:
+    // A source on the test database, opened.
+    std::unique_ptr<Recordset> open(const QString& source, const QVariantList& params = {}) {
+        auto rs = std::make_unique<Recordset>();
+        rs->setDatabaseName(t.path());
+        rs->setRecordSource(source, params);
+        rs->refresh();
+        return rs;
+    }
+    qint64 addCard(const QString& surname, const QString& name = "Anna") {
+        auto rs = open("Pazienti");
+        const qint64 id = rs->addNew();
+        rs->setValue("cognome", surname);
+        rs->setValue("Nome", name);
+        rs->update();
+        return id;
+    }
+    int count(const QString& table) {
+        return t.db().scalar("SELECT COUNT(*) FROM " + table).toInt();
+    }
+    TempDatabase t;
+};
+
+TEST_F(RecordsetTest, MovesAndEnds) {
+    auto cards = open("Pazienti");
+    EXPECT_EQ(cards->recordCount(), 2);
+    EXPECT_FALSE(cards->bof());
+    EXPECT_EQ(cards->id(), 1);
+    cards->moveNext();
+    EXPECT_EQ(cards->id(), 2);
+    cards->moveNext();
+    EXPECT_TRUE(cards->eof());
+    EXPECT_FALSE(cards->hasCurrent());
+    EXPECT_THROW(cards->id(), StoreError);
+    cards->movePrevious();
+    EXPECT_EQ(cards->id(), 2);
+    cards->moveFirst();
+    cards->movePrevious();
+    EXPECT_TRUE(cards->bof());
+    cards->moveLast();
+    EXPECT_EQ(cards->id(), 2);
+
+    auto ledger = open("Fatti");
+    EXPECT_EQ(ledger->recordCount(), 0);
+    EXPECT_TRUE(ledger->eof());
+    EXPECT_TRUE(ledger->bof());
+    EXPECT_THROW(ledger->edit(), StoreError);
+    EXPECT_THROW(ledger->deleteCurrent(), StoreError);
+    EXPECT_THROW(ledger->setValue("Nome", "x"), StoreError);
+}
+
+TEST_F(RecordsetTest, ColumnNamesIgnoreCaseAndNullsReadEmpty) {
+    auto cards = open("Pazienti");
+    EXPECT_EQ(cards->text("COGNOME"), cards->text("cognome"));
+    EXPECT_EQ(cards->text("indirIZZO"), cards->text("Indirizzo"));
+    EXPECT_EQ(cards->text("Telefono"), "");
+    EXPECT_FALSE(cards->value("Data richiamo").isValid());
+    EXPECT_FALSE(cards->flag("microd"));
+    EXPECT_THROW(cards->value("nessuna"), StoreError);
+}
+
+TEST_F(RecordsetTest, SeekByPrimaryKeyAndPatientCode) {
+    auto cards = open("Pazienti");
+    EXPECT_TRUE(cards->seek(Recordset::Index::PrimaryKey, "   2"));
+    EXPECT_EQ(cards->id(), 2);
+    EXPECT_TRUE(cards->seek(Recordset::Index::PrimaryKey, 1));
+    EXPECT_EQ(cards->id(), 1);
+    EXPECT_FALSE(cards->seek(Recordset::Index::PrimaryKey, 99));
+    EXPECT_FALSE(cards->hasCurrent());
+    EXPECT_FALSE(cards->seek(Recordset::Index::PrimaryKey, "abc"));
+
+    t.addLedgerRow("2", "01/02/2026", "10");
+    const qint64 first = t.addLedgerRow("1", "02/02/2026", "20");
+    t.addLedgerRow("1", "03/02/2026", "30");
+    auto ledger = open("Fatti");
+    EXPECT_TRUE(ledger->seek(Recordset::Index::CodicePaziente, " 1"));
+    EXPECT_EQ(ledger->id(), first);
+    EXPECT_FALSE(ledger->seek(Recordset::Index::CodicePaziente, 7));
+    EXPECT_FALSE(ledger->hasCurrent());
+}
+
+TEST_F(RecordsetTest, FindFirstBindsItsValues) {
+    addCard("D'Angelo", "Luca");
+    auto cards = open("Pazienti");
+    EXPECT_TRUE(cards->findFirst("cognome = ?", {"D'Angelo"}));
+    EXPECT_EQ(cards->text("Nome"), "Luca");
+    EXPECT_TRUE(cards->findFirst("it_like(?, cognome)", {"*'ang*"}));
+    EXPECT_EQ(cards->text("cognome"), "D'Angelo");
+    EXPECT_FALSE(cards->findFirst("cognome = ?", {"x' OR '1'='1"}));
+    EXPECT_FALSE(cards->hasCurrent());
+}
+
+TEST_F(RecordsetTest, AddNewReservesTheIdAndStoresOnlyOnWrite) {
+    auto cards = open("Pazienti");
+    const qint64 id = cards->addNew();
+    EXPECT_EQ(id, 3);
+    EXPECT_EQ(cards->id(), 3);
+    EXPECT_TRUE(cards->isAdding());
+    EXPECT_EQ(count("Pazienti"), 2);
+    cards->cancelUpdate();
+    EXPECT_EQ(count("Pazienti"), 2);
+    EXPECT_EQ(cards->id(), 1) << "cancelling returns to the row that was current";
+
+    const qint64 next = cards->addNew();
+    EXPECT_EQ(next, 4) << "a number once given is never reused";
+    cards->setValue("cognome", "Verdi");
+    cards->update();
+    EXPECT_EQ(cards->id(), 4) << "the written row stays current";
+    EXPECT_EQ(cards->lastModified(), 4);
+    EXPECT_EQ(cards->recordCount(), 3);
+    EXPECT_EQ(t.db().scalar("SELECT cognome FROM Pazienti WHERE ID = 4").toString(), "Verdi");
+}
+
+TEST_F(RecordsetTest, PendingEditsAreWrittenBeforeEveryMove) {
+    auto cards = open("Pazienti");
+    QSignalSpy writes(cards.get(), &Recordset::aboutToWrite);
+    cards->setValue("cognome", "NUOVO");
+    EXPECT_EQ(cards->text("cognome"), "NUOVO") << "a pending edit reads back";
+    EXPECT_EQ(t.db().scalar("SELECT cognome FROM Pazienti WHERE ID = 1").toString(), "ESEMPIO");
+    cards->moveNext();
+    EXPECT_GE(writes.count(), 1);
+    EXPECT_EQ(t.db().scalar("SELECT cognome FROM Pazienti WHERE ID = 1").toString(), "NUOVO");
+
+    cards->setValue("Nome", "Altro");
+    cards->refresh();
+    EXPECT_EQ(t.db().scalar("SELECT Nome FROM Pazienti WHERE ID = 2").toString(), "Altro");
+
+    cards->moveLast();
+    cards->setValue("Indirizzo", "Via Roma 1");
+    cards->close();
+    EXPECT_EQ(t.db().scalar("SELECT Indirizzo FROM Pazienti WHERE ID = 2").toString(), "Via Roma 1");
+}
+
+TEST_F(RecordsetTest, AValueThatDoesNotFitStopsTheMoveAndWritesNothing) {
+    auto cards = open("Pazienti");
+    cards->setValue("cognome", "CAMBIATO");
+    cards->setValue("Data di nascita", "non una data");
+    try {
+        cards->moveNext();
+        ADD_FAILURE() << "the move went through";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.code(), StoreErrorCode::PendingEditsNotWritable);
+    }
+    EXPECT_EQ(cards->id(), 1) << "the cursor stays";
+    EXPECT_EQ(t.db().scalar("SELECT cognome FROM Pazienti WHERE ID = 1").toString(), "ESEMPIO");
+    cards->cancelUpdate();
+    cards->moveNext();
+    EXPECT_EQ(cards->id(), 2);
+}
+
+TEST_F(RecordsetTest, DatesAmountsAndFlagsKeepTheirKind) {
+    auto cards = open("Pazienti");
+    cards->setValue("Data di nascita", "3 1 90");
+    cards->setValue("microd", true);
+    cards->update();
+    EXPECT_EQ(cards->text("Data di nascita"), "03/01/1990");
+    EXPECT_EQ(cards->date("Data di nascita"), QDate(1990, 1, 3));
+    EXPECT_TRUE(cards->flag("microd"));
+
+    auto ledger = open("Fatti");
+    ledger->addNew();
+    ledger->setValue("Dovuto", "12.50");
+    ledger->setValue("Pagato", "0.1");
+    ledger->update();
+    EXPECT_EQ(ledger->text("Dovuto"), "12.5");
+    EXPECT_EQ(ledger->amount("Pagato"), Amount{1000});
+    EXPECT_FALSE(ledger->amount("Fatturato").has_value()) << "never filled: empty";
+    EXPECT_EQ(ledger->text("Fatturato"), "");
+
+    // Once it holds a value, an amount or a date cannot go back to empty.
+    for (const char* column : {"Dovuto", "Data"}) {
+        if (QString(column) == "Data") {
+            ledger->setValue("Data", "01/02/2026");
+            ledger->update();
+        }
+        ledger->setValue(column, "");
+        EXPECT_THROW(ledger->update(), StoreError) << column;
+        ledger->cancelUpdate();
+    }
+    ledger->setValue("Dovuto", "12,50");
+    EXPECT_THROW(ledger->update(), StoreError);
+    ledger->cancelUpdate();
+    EXPECT_EQ(ledger->text("Dovuto"), "12.5");
+}
+
+TEST_F(RecordsetTest, DeleteLeavesNoCurrentRowAndMoveNextGoesOn) {
+    addCard("TERZO");
+    auto cards = open("Pazienti");
+    cards->moveNext();
+    cards->deleteCurrent();
+    EXPECT_FALSE(cards->hasCurrent());
+    EXPECT_EQ(cards->recordCount(), 2);
+    cards->moveNext();
+    EXPECT_EQ(cards->text("cognome"), "TERZO");
+    EXPECT_EQ(count("Pazienti"), 2);
+}
+
+TEST_F(RecordsetTest, PeriodSelectionComparesDayNumbersAsNumbers) {
+    const qint64 before = t.addLedgerRow("1", "18/05/1987", "1"); // day 9999
+    const qint64 after = t.addLedgerRow("1", "19/05/1987", "2");  // day 10000
+    t.addLedgerRow("1", "01/01/2005", "4");                       // day 16437
+    t.db().exec("UPDATE Fatti SET DateDiffer = '' WHERE ID = ?", {after});
+    const qint64 late = t.addLedgerRow("1", "20/05/1987", "8");
+    t.db().exec("UPDATE Fatti SET DateDiffer = NULL WHERE ID = ?", {late});
+
+    const QString sql = QStringLiteral("SELECT ID, Data, Dovuto FROM Fatti WHERE %1 BETWEEN ? AND ? "
+                                       "ORDER BY ID")
+                            .arg(schema::kDayNumberExpr);
+    auto period = open(sql, {9000, 10500});
+    ASSERT_EQ(period->recordCount(), 1) << "rows without a day number fall outside every period";
+    EXPECT_EQ(period->id(), before);
+    EXPECT_EQ(period->text("Data"), "18/05/1987");
+    EXPECT_EQ(period->text("Dovuto"), "1");
+
+    auto wide = open(sql, {0, 20000});
+    EXPECT_EQ(wide->recordCount(), 2);
+    auto modern = open(sql, {10000, 20000});
+    ASSERT_EQ(modern->recordCount(), 1);
+    EXPECT_EQ(modern->text("Dovuto"), "4");
+}
+
+TEST_F(RecordsetTest, QuerySourcesWriteBackToTheirTable) {
+    auto list = open("IDFirst");
+    EXPECT_EQ(list->recordCount(), 2);
+    EXPECT_EQ(list->columnNames().first(), "ID");
+    list->setValue("PHone", "06 123456");
+    list->moveNext();
+    EXPECT_EQ(t.db().scalar("SELECT PHone FROM Pazienti WHERE ID = 1").toString(), "06 123456");
+    list->moveFirst();
+    EXPECT_EQ(list->text("phone"), "06 123456");
+
+    auto selection = open("SELECT * FROM Pazienti WHERE it_like(?, CELLULARE) ORDER BY ID DESC",
+                          {"*0000002*"});
+    ASSERT_EQ(selection->recordCount(), 1);
+    EXPECT_EQ(selection->id(), 2);
+    const qint64 added = selection->addNew();
+    selection->setValue("cognome", "AGGIUNTO");
+    selection->update();
+    EXPECT_EQ(t.db().scalar("SELECT cognome FROM Pazienti WHERE ID = ?", {added}).toString(),
+              "AGGIUNTO");
+    selection->deleteCurrent();
+    EXPECT_EQ(count("Pazienti"), 2);
+}
+
+TEST_F(RecordsetTest, CurrentChangedTellsBoundWidgetsToRefill) {
+    auto cards = open("Pazienti");
+    QSignalSpy changes(cards.get(), &Recordset::currentChanged);
+    cards->moveNext();
+    cards->seek(Recordset::Index::PrimaryKey, 1);
+    cards->addNew();
+    cards->cancelUpdate();
+    EXPECT_EQ(changes.count(), 4);
+}
+
+} // namespace
