@@ -1,1 +1,186 @@
+#include "common/QuotedLineFile.h"
+#include "shell/FormDB.h"
+#include "shell/frmInizio.h"
+#include "shell/frmSplash.h"
+#include "store/Database.h"
+#include "store/Recordset.h"
+#include "support/Printers.h"
+#include "support/TestApp.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void setRememberFlag(const QString& path, bool on) {
+    Recordset setup;
+    setup.setDatabaseName(path);
+    setup.setRecordSource("Setup");
+    setup.refresh();
+    setup.setValue("C25", on);
+    setup.close();
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    QString locdb() const { return ProgramFolder(t.folder()).locdbPath(); }
+    FormDB& location() { return t.app().screen<FormDB>(); }
+    TestApp t;
+};
+
+TEST_F(StartupTest, FirstStartWritesLocdbWithTheDefaultPathAndWaits) {
+    t.start();
+    EXPECT_EQ(bytesOf(locdb()), "\"" + t.databasePath().toUtf8() + "\"\r\n");
+    EXPECT_EQ(location().databasePath(), t.databasePath());
+    EXPECT_TRUE(location().isVisible());
+    EXPECT_EQ(t.app().activeScreen(), &location());
+    EXPECT_EQ(t.app().loaded<frmSplash>(), nullptr);
+    EXPECT_FALSE(QFile::exists(t.databasePath())) << "nothing is created before OK";
+}
+
+TEST_F(StartupTest, TheLastPathInLocdbWins) {
+    Database::create(t.databasePath(), t.clock().today());
+    quotedfile::write(locdb(), {t.folder() + "/altro.mdb", t.databasePath()});
+    t.start();
+    EXPECT_EQ(location().databasePath(), t.databasePath());
+    EXPECT_TRUE(location().isVisible()) << "flag not set: the window waits";
+}
+
+TEST_F(StartupTest, OkOnAMissingDatabaseAsksBeforeCreatingIt) {
+    t.start();
+    t.dialogs().answers = {Dialogs::Answer::No};
+    TestApp::click(&location(), "OK");
+    ASSERT_EQ(t.dialogs().messages.size(), 1);
+    EXPECT_EQ(t.dialogs().messages[0].text, "Il database indicato non esiste. Crearne uno nuovo?");
+    EXPECT_EQ(t.dialogs().messages[0].title, "Attenzione!");
+    EXPECT_FALSE(QFile::exists(t.databasePath()));
+    EXPECT_TRUE(location().isVisible());
+
+    t.dialogs().answers = {Dialogs::Answer::Yes};
+    TestApp::click(&location(), "OK");
+    EXPECT_TRUE(Database::exists(t.databasePath()));
+    EXPECT_FALSE(location().isVisible());
+    ASSERT_NE(t.app().loaded<frmSplash>(), nullptr);
+    EXPECT_EQ(t.app().activeScreen(), t.app().loaded<frmSplash>());
+    EXPECT_EQ(quotedfile::read(locdb()), QStringList{t.databasePath()});
+}
+
+TEST_F(StartupTest, AFileThatIsNotADatabaseIsRefusedAndLeftAlone) {
+    const QString other = t.folder() + "/lettera.mdb";
+    {
+        QFile f(other);
+        f.open(QIODevice::WriteOnly);
+        f.write("Gentile dottore, ...");
+    }
+    quotedfile::write(locdb(), {other});
+    t.start();
+    TestApp::click(&location(), "OK");
+    ASSERT_EQ(t.dialogs().messages.size(), 1);
+    EXPECT_TRUE(t.dialogs().messages[0].text.startsWith("Il file indicato non è un database"));
+    EXPECT_EQ(t.dialogs().messages[0].icon, Dialogs::Icon::Critical);
+    EXPECT_EQ(bytesOf(other), "Gentile dottore, ...");
+    EXPECT_TRUE(location().isVisible());
+    EXPECT_EQ(quotedfile::read(locdb()), QStringList{other});
+}
+
+TEST_F(StartupTest, SfogliaReplacesThePathAndCancellingKeepsIt) {
+    t.start();
+    const QString before = location().databasePath();
+    TestApp::click(&location(), "Sfoglia");
+    EXPECT_EQ(t.dialogs().fileTitles, QStringList{"Scegli immagine"});
+    EXPECT_EQ(location().databasePath(), before);
+
+    t.dialogs().files = {QString(t.folder() + "/scelto.mdb")};
+    TestApp::click(&location(), "Sfoglia");
+    EXPECT_EQ(location().databasePath(), t.folder() + "/scelto.mdb");
+}
+
+TEST_F(StartupTest, RememberedPositionSkipsTheLocationWindowNextTime) {
+    Database::create(t.databasePath(), t.clock().today());
+    t.start();
+    TestApp::click(&location(), "Memorizza posizione DataBase");
+    TestApp::click(&location(), "OK");
+    ASSERT_NE(t.app().loaded<frmSplash>(), nullptr);
+    t.app().closeAll();
+    TestApp::settle();
+
+    TestApp again(t.folder());
+    again.start();
+    EXPECT_FALSE(again.app().screen<FormDB>().isVisible());
+    ASSERT_NE(again.app().loaded<frmSplash>(), nullptr);
+    EXPECT_TRUE(again.dialogs().messages.isEmpty());
+}
+
+TEST_F(StartupTest, AFlagOnAMissingDatabaseReadsAsNotSetAndCreatesNothing) {
+    Database::create(t.databasePath(), t.clock().today());
+    setRememberFlag(t.databasePath(), true);
+    const QString missing = t.folder() + "/sparito.mdb";
+    quotedfile::write(locdb(), {missing});
+    t.start();
+    EXPECT_TRUE(location().isVisible());
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST_F(StartupTest, SplashGivesWayToTheMenuAfterItsTimer) {
+    Database::create(t.databasePath(), t.clock().today());
+    setRememberFlag(t.databasePath(), true);
+    quotedfile::write(locdb(), {t.databasePath()});
+    t.start();
+    auto* splash = t.app().loaded<frmSplash>();
+    ASSERT_NE(splash, nullptr);
+    auto* timer = splash->findChild<QTimer*>("Timer1");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->interval(), 1500);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t.app().loaded<frmSplash>() == nullptr; }, 5000));
+    ASSERT_NE(t.app().loaded<frmInizio>(), nullptr);
+    EXPECT_EQ(t.app().activeScreen(), t.app().loaded<frmInizio>());
+}
+
+TEST_F(StartupTest, AKeyOnTheSplashOpensTheMenuOnce) {
+    Database::create(t.databasePath(), t.clock().today());
+    setRememberFlag(t.databasePath(), true);
+    quotedfile::write(locdb(), {t.databasePath()});
+    t.start();
+    auto* splash = t.app().loaded<frmSplash>();
+    ASSERT_NE(splash, nullptr);
+    QTest::keyClick(splash, Qt::Key_Space);
+    TestApp::settle();
+    EXPECT_EQ(t.app().loaded<frmSplash>(), nullptr);
+    auto* menu = t.app().loaded<frmInizio>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    int menus = 0;
+    for (Screen* s : t.app().loadedScreens())
+        menus += qobject_cast<frmInizio*>(s) != nullptr;
+    EXPECT_EQ(menus, 1);
+}
+
+TEST_F(StartupTest, ClosingTheLocationWindowEndsTheProgram) {
+    t.start();
+    QSignalSpy finished(&t.app(), &App::finished);
+    location().close();
+    TestApp::settle();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(t.app().isFinished());
+}
+
+TEST_F(StartupTest, ChiudiOnTheMenuEndsTheProgram) {
+    frmInizio& menu = t.startToMenu();
+    EXPECT_TRUE(menu.isVisible());
+    QSignalSpy finished(&t.app(), &App::finished);
+    TestApp::click(&menu, "Chiudi");
+    EXPECT_EQ(finished.count(), 1);
+}
+
+} // namespace
