@@ -2,6 +2,7 @@
 
 #include "store/StoreError.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -31,6 +32,8 @@ public:
     bool isNull(int column) const;
     qint64 int64(int column) const;
     QString text(int column) const;
+    // The text's UTF-8 bytes, valid until the next step.
+    QByteArrayView utf8(int column) const;
     // NULL gives an invalid QVariant, INTEGER qint64, REAL double, TEXT QString, BLOB QByteArray.
     QVariant value(int column) const;
 

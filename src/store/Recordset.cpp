@@ -67,6 +67,25 @@ const TableDef* baseTableOf(const QString& sql) {
 
 } // namespace
 
+ResultColumns::Form Recordset::formOf(const Column& column) {
+    if (!column.known)
+        return ResultColumns::Form::Any;
+    switch (column.kind) {
+    case ColumnKind::Counter:
+    case ColumnKind::Amount:
+    case ColumnKind::Flag:
+    case ColumnKind::Number:
+        return ResultColumns::Form::Integer;
+    case ColumnKind::Text:
+    case ColumnKind::Memo:
+    case ColumnKind::Date:
+        return ResultColumns::Form::Text;
+    case ColumnKind::Picture:
+        break;
+    }
+    return ResultColumns::Form::Any;
+}
+
 Recordset::Recordset(QObject* parent) : QObject(parent) {}
 
 Recordset::~Recordset() = default;
@@ -103,7 +122,7 @@ void Recordset::close() {
     m_open = false;
     m_adding = false;
     m_keys.clear();
-    m_rows.clear();
+    m_result.clear();
     m_row.clear();
     m_rowQuery.reset();
     m_pos = -1;
@@ -128,10 +147,11 @@ void Recordset::load() {
     }
 
     m_keys.clear();
-    m_rows.clear();
+    m_result.clear();
     m_row.clear();
     m_rowQuery.reset();
     m_columns.clear();
+    m_exact.clear();
     m_lookup.clear();
     m_idColumn = -1;
 
@@ -141,7 +161,9 @@ void Recordset::load() {
             const int def = m_table ? m_table->columnIndex(name) : -1;
             const ColumnKind kind = def >= 0 ? m_table->columns[def].kind : ColumnKind::Text;
             const QString shown = def >= 0 ? m_table->columns[def].name : name;
-            m_columns.append({shown, kind, def >= 0 && kind != ColumnKind::Counter});
+            m_columns.append({shown, kind, def >= 0 && kind != ColumnKind::Counter, def >= 0});
+            m_exact.insert(name, c);
+            m_exact.insert(shown, c);
             m_lookup.insert(name.toLower(), c);
             if (name.compare(u"ID", Qt::CaseInsensitive) == 0 && m_idColumn < 0)
                 m_idColumn = c;
@@ -162,14 +184,14 @@ void Recordset::load() {
         Statement st(handle, m_select);
         st.bind(m_params);
         describe(st);
-        const int n = st.columnCount();
+        QVector<ResultColumns::Form> forms;
+        for (const Column& c : m_columns)
+            forms << formOf(c);
+        m_result.reset(forms);
         qint64 ordinal = 0;
         while (st.step()) {
-            QVector<QVariant> row(n);
-            for (int c = 0; c < n; ++c)
-                row[c] = st.value(c);
-            m_keys.append(m_idColumn >= 0 ? row[m_idColumn].toLongLong() : ++ordinal);
-            m_rows.append(std::move(row));
+            m_result.appendRow(st);
+            m_keys.append(m_idColumn >= 0 ? st.int64(m_idColumn) : ++ordinal);
         }
     }
     m_open = true;
@@ -384,12 +406,12 @@ void Recordset::update() {
             row[m_idColumn] = rowId;
             for (int i = 0; i < columns.size(); ++i)
                 row[columns[i]] = values[i];
-            m_rows.append(row);
+            m_result.appendRow(row);
         }
         m_pos = int(m_keys.size()) - 1;
     } else if (!m_isTableSource) {
         for (int i = 0; i < columns.size(); ++i)
-            m_rows[m_pos][columns[i]] = values[i];
+            m_result.set(m_pos, columns[i], values[i]);
     }
     m_pending.clear();
     loadCurrentRow();
@@ -420,9 +442,9 @@ void Recordset::deleteCurrent() {
         tx.commit();
     }
     m_pending.clear();
-    m_keys.removeAt(m_pos);
     if (!m_isTableSource)
-        m_rows.removeAt(m_pos);
+        m_result.removeRow(m_pos);
+    m_keys.removeAt(m_pos);
     m_row.clear();
     m_afterDelete = true;
     emit currentChanged();
@@ -448,6 +470,9 @@ bool Recordset::hasColumn(const QString& column) const {
 }
 
 int Recordset::columnOrThrow(const QString& column) const {
+    const auto exact = m_exact.constFind(column);
+    if (exact != m_exact.cend())
+        return *exact;
     const int c = m_lookup.value(column.toLower(), -1);
     if (c < 0)
         fail(StoreErrorCode::UnknownColumn, column);
@@ -461,7 +486,7 @@ QVariant Recordset::current(int column) const {
         fail(StoreErrorCode::NoCurrentRow, m_source);
     if (m_isTableSource)
         return column < m_row.size() ? m_row[column] : QVariant();
-    return m_rows[m_pos][column];
+    return m_result.at(m_pos, column);
 }
 
 QVariant Recordset::value(const QString& column) const {

@@ -2,6 +2,7 @@
 
 #include "common/Amount.h"
 #include "store/Database.h"
+#include "store/ResultColumns.h"
 #include "store/Schema.h"
 
 #include <QDate>
@@ -95,7 +96,9 @@ private:
         QString name;
         ColumnKind kind;
         bool writable;
+        bool known; // a column of the written table, of a known kind
     };
+    static ResultColumns::Form formOf(const Column& column);
 
     void ensureOpen() const;
     void load();
@@ -117,11 +120,12 @@ private:
     bool m_open = false;
 
     QVector<Column> m_columns;
+    QHash<QString, int> m_exact;  // name as the source spells it -> column
     QHash<QString, int> m_lookup; // lower-cased name -> column
     int m_idColumn = -1;
 
     QVector<qint64> m_keys;
-    QVector<QVector<QVariant>> m_rows; // query sources: every row, in storage form
+    ResultColumns m_result; // query sources: every row, in storage form
     QVector<QVariant> m_row;           // table sources: the current row, in storage form
     int m_pos = -1;
     bool m_afterDelete = false;

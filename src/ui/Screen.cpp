@@ -4,6 +4,7 @@
 #include "store/PrintSurface.h"
 #include "store/StoreError.h"
 #include "ui/Dialogs.h"
+#include "ui/Fonts.h"
 #include "ui/StoreMessages.h"
 #include "ui/Twips.h"
 
@@ -14,6 +15,8 @@ Screen::Screen(App& app, const QString& name, const QString& caption) : m_app(ap
     setObjectName(name);
     setWindowTitle(caption);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The layouts are measured for the classic 8-point dialog font.
+    setFont(layoutFont(QStringLiteral("MS Sans Serif"), 8.25));
     auto* central = new QWidget(this);
     central->setObjectName(name + QStringLiteral("_client"));
     setCentralWidget(central);

@@ -1,4 +1,5 @@
 #include "common/ItalianFormats.h"
+#include "store/Ledger.h"
 #include "store/Recordset.h"
 #include "support/TempDatabase.h"
 
@@ -215,9 +216,7 @@ TEST_F(RecordsetTest, PeriodSelectionComparesDayNumbersAsNumbers) {
     const qint64 late = t.addLedgerRow("1", "20/05/1987", "8");
     t.db().exec("UPDATE Fatti SET DateDiffer = NULL WHERE ID = ?", {late});
 
-    const QString sql = QStringLiteral("SELECT ID, Data, Dovuto FROM Fatti WHERE %1 BETWEEN ? AND ? "
-                                       "ORDER BY ID")
-                            .arg(schema::kDayNumberExpr);
+    const QString sql = ledger::periodSelect("ID, Data, Dovuto");
     auto period = open(sql, {9000, 10500});
     ASSERT_EQ(period->recordCount(), 1) << "rows without a day number fall outside every period";
     EXPECT_EQ(period->id(), before);

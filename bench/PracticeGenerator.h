@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Builds a large, realistic practice in a program folder: 32,767 cards, a million ledger rows over
+// ten years, a 300-entry price list and ten years of agenda day files. The same seed gives the
+// same practice.
+struct PracticeSize {
+    int cards = 32767;
+    int ledgerRows = 1000000;
+    int priceEntries = 300;
+    int agendaDays = 3650;
+    int firstYear = 2016; // the ledger covers firstYear .. firstYear + 9
+};
+
+void generatePractice(const QString& folder, const PracticeSize& size = {}, unsigned seed = 1960);

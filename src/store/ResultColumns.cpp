@@ -1,0 +1,146 @@
+#include "store/ResultColumns.h"
+
+#include "store/Database.h"
+
+#include <cstring>
+
+namespace {
+constexpr qsizetype kBlockSize = 256 * 1024;
+}
+
+void ResultColumns::reset(const QVector<Form>& forms) {
+    clear();
+    for (Form form : forms) {
+        Column column;
+        column.form = form;
+        m_columns.append(std::move(column));
+    }
+}
+
+void ResultColumns::clear() {
+    m_columns.clear();
+    m_blocks.clear();
+    m_blockUsed = 0;
+    m_blockSize = 0;
+}
+
+ResultColumns::Span ResultColumns::store(const char* utf8, qsizetype length) {
+    if (m_blocks.empty() || m_blockUsed + length > m_blockSize) {
+        m_blockSize = std::max(kBlockSize, length);
+        m_blocks.push_back(std::make_unique<char[]>(size_t(m_blockSize)));
+        m_blockUsed = 0;
+    }
+    char* at = m_blocks.back().get() + m_blockUsed;
+    if (length > 0)
+        std::memcpy(at, utf8, size_t(length));
+    m_blockUsed += length;
+    return Span{at, qint32(length)};
+}
+
+void ResultColumns::appendRow(const Statement& st) {
+    for (int c = 0; c < m_columns.size(); ++c) {
+        Column& column = m_columns[c];
+        switch (column.form) {
+        case Form::Integer: {
+            const bool null = st.isNull(c);
+            column.integers.push_back(null ? 0 : st.int64(c));
+            column.nulls.push_back(null);
+            break;
+        }
+        case Form::Text:
+            if (st.isNull(c)) {
+                column.spans.push_back({nullptr, -1});
+            } else {
+                const QByteArrayView bytes = st.utf8(c);
+                column.spans.push_back(store(bytes.data(), bytes.size()));
+            }
+            break;
+        case Form::Any:
+            column.any.push_back(st.value(c));
+            break;
+        }
+    }
+}
+
+void ResultColumns::appendValue(Column& column, const QVariant& value) {
+    const bool null = !value.isValid() || value.isNull();
+    switch (column.form) {
+    case Form::Integer:
+        column.integers.push_back(null ? 0 : value.toLongLong());
+        column.nulls.push_back(null);
+        break;
+    case Form::Text:
+        if (null) {
+            column.spans.push_back({nullptr, -1});
+        } else {
+            const QByteArray bytes = value.toString().toUtf8();
+            column.spans.push_back(store(bytes.constData(), bytes.size()));
+        }
+        break;
+    case Form::Any:
+        column.any.push_back(value);
+        break;
+    }
+}
+
+void ResultColumns::appendRow(const QVector<QVariant>& values) {
+    for (int c = 0; c < m_columns.size(); ++c)
+        appendValue(m_columns[c], values[c]);
+}
+
+void ResultColumns::removeRow(int row) {
+    for (Column& column : m_columns) {
+        switch (column.form) {
+        case Form::Integer:
+            column.integers.erase(column.integers.begin() + row);
+            column.nulls.erase(column.nulls.begin() + row);
+            break;
+        case Form::Text:
+            column.spans.erase(column.spans.begin() + row);
+            break;
+        case Form::Any:
+            column.any.erase(column.any.begin() + row);
+            break;
+        }
+    }
+}
+
+QVariant ResultColumns::at(int row, int column) const {
+    const Column& c = m_columns[column];
+    switch (c.form) {
+    case Form::Integer:
+        return c.nulls[row] ? QVariant() : QVariant::fromValue<qint64>(c.integers[row]);
+    case Form::Text: {
+        const Span span = c.spans[row];
+        if (span.length < 0)
+            return {};
+        return QString::fromUtf8(span.data, span.length);
+    }
+    case Form::Any:
+        break;
+    }
+    return c.any[row];
+}
+
+void ResultColumns::set(int row, int column, const QVariant& value) {
+    Column& c = m_columns[column];
+    const bool null = !value.isValid() || value.isNull();
+    switch (c.form) {
+    case Form::Integer:
+        c.integers[row] = null ? 0 : value.toLongLong();
+        c.nulls[row] = null;
+        break;
+    case Form::Text:
+        if (null) {
+            c.spans[row] = {nullptr, -1};
+        } else {
+            // The old bytes stay unused in their block; edits are few next to the rows read.
+            const QByteArray bytes = value.toString().toUtf8();
+            c.spans[row] = store(bytes.constData(), bytes.size());
+        }
+        break;
+    case Form::Any:
+        c.any[row] = value;
+        break;
+    }
+}
