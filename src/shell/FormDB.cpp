@@ -3,9 +3,9 @@
 #include "app/App.h"
 #include "common/Clock.h"
 #include "common/QuotedLineFile.h"
+#include "shell/frmInput.h"
 #include "shell/frmSplash.h"
 #include "store/Database.h"
-#include "store/Recordset.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Twips.h"
@@ -14,10 +14,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-
-namespace {
-const QString kSwitchColumn = QStringLiteral("C25");
-}
 
 FormDB::FormDB(App& app) : Screen(app, kName, QStringLiteral("Localizza DataBase")) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -71,36 +67,11 @@ void FormDB::readLocation() {
         confirm();
 }
 
-bool FormDB::rememberFlagSet() const {
+bool FormDB::rememberFlagSet() {
     // A path that names no database reads as "not set" and creates nothing.
     if (!QFileInfo(databasePath()).isFile())
         return false;
-    try {
-        Recordset setup;
-        setup.setDatabaseName(databasePath());
-        setup.setRecordSource(QStringLiteral("Setup"));
-        setup.refresh();
-        return setup.hasCurrent() && setup.flag(kSwitchColumn);
-    } catch (const StoreError&) {
-        return false;
-    }
-}
-
-bool FormDB::storeRememberFlag(const QString& path) {
-    try {
-        Recordset setup;
-        setup.setDatabaseName(path);
-        setup.setRecordSource(QStringLiteral("Setup"));
-        setup.refresh();
-        if (!setup.hasCurrent())
-            return false;
-        setup.setValue(kSwitchColumn, true);
-        setup.update();
-        return true;
-    } catch (const StoreError& error) {
-        reportStoreError(error);
-        return false;
-    }
+    return app().screen<frmInput>().rememberPosition();
 }
 
 void FormDB::rememberPosition() {
@@ -136,8 +107,16 @@ void FormDB::confirm() {
         reportStoreError(error);
         return;
     }
-    if (m_rememberRequested && storeRememberFlag(path))
+    // The settings window edits the database in use: one read on another path is closed (its
+    // pending edits written there) and opens again on this one.
+    if (frmInput* settings = app().loaded<frmInput>(); settings && settings->databaseName() != path)
+        app().closeScreen(*settings);
+    if (m_rememberRequested) {
+        frmInput& settings = app().screen<frmInput>();
+        settings.setRememberPosition(true);
+        settings.save();
         m_rememberRequested = false;
+    }
     if (!quotedfile::write(app().folder().locdbPath(), {path}))
         dialogs.inform(this, QStringLiteral("Impossibile scrivere il file Locdb nella cartella del "
                                             "programma."),

@@ -27,8 +27,7 @@ protected:
 
 private:
     void readLocation();
-    bool rememberFlagSet() const;
-    bool storeRememberFlag(const QString& path);
+    bool rememberFlagSet();
 
     QLineEdit* m_path;
     bool m_rememberRequested = false;

@@ -1,23 +1,36 @@
 #include "shell/frmInizio.h"
 
 #include "app/App.h"
+#include "common/Clock.h"
+#include "common/ItalianFormats.h"
+#include "shell/FormDB.h"
+#include "shell/formReg.h"
+#include "shell/frmInput.h"
+#include "shell/frmSplash.h"
+#include "store/Recordset.h"
+#include "ui/Binder.h"
+#include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Logo.h"
+#include "ui/NotYet.h"
 #include "ui/Twips.h"
 
 #include <QAbstractButton>
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTextEdit>
 
-namespace {
-const QString kNotYet = QStringLiteral("Non ancora disponibile");
-}
-
-frmInizio::frmInizio(App& app) : Screen(app, kName, QStringLiteral("Corvella")) {
+frmInizio::frmInizio(App& app)
+    : Screen(app, kName, QStringLiteral("Corvella"))
+    , m_setup(new Recordset(this))
+    , m_binder(new Binder(*m_setup, this)) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     twips::fixWindowSize(this, 10080, 5340);
     twips::centreOnScreen(this);
+    m_setup->setRecordSource(QStringLiteral("Setup"));
     centralWidget()->setStyleSheet(
         QStringLiteral("#frmInizio_client { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
                        "stop:0 #dfe9f5, stop:1 #9fb8d6); }"));
@@ -25,36 +38,167 @@ frmInizio::frmInizio(App& app) : Screen(app, kName, QStringLiteral("Corvella")) 
     auto* frame = new QFrame(centralWidget());
     frame->setObjectName(QStringLiteral("Frame1"));
     frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    twips::place(frame, 240, 120, 7335, 4455);
+    twips::place(frame, 120, 60, 7335, 4455);
 
     auto* picture = new QLabel(frame);
     picture->setObjectName(QStringLiteral("Image1"));
     picture->setAccessibleName(QStringLiteral("Logo"));
     picture->setScaledContents(true);
-    picture->setPixmap(QPixmap::fromImage(corvellaLogo(twips::toPixels(3255), twips::toPixels(3015))));
-    twips::place(picture, 360, 600, 3255, 3015);
+    picture->setPixmap(
+        QPixmap::fromImage(corvellaLogo(twips::toPixels(3255), twips::toPixels(3015))));
+    twips::place(picture, 360, 720, 3255, 3015);
 
     const QStringList captions = {"Cerca Paziente", "Nuovo Paziente", "Elenco Pazienti",
                                   "Query",          "Agenda",         "Chiudi"};
     const QFont font = layoutFont(QStringLiteral("Comic Sans MS"), 14.25, true);
     for (int i = 0; i < captions.size(); ++i) {
-        QAbstractButton* button = addButton(captions[i], 4080, 300 + i * 660, 2625, 480, frame);
+        QAbstractButton* button = addButton(captions[i], 4080, 240 + i * 690, 2625, 480, frame);
         button->setFont(font);
         button->setStyleSheet(QStringLiteral(
             "QPushButton { color: white; background: #2a5f9e; border: 1px solid #163a66; "
             "border-radius: 4px; } QPushButton:disabled { color: #c8d3e0; background: #7f95b0; }"));
-        if (captions[i] == u"Chiudi") {
+        if (captions[i] == u"Chiudi")
             connect(button, &QAbstractButton::clicked, this, &frmInizio::quit);
-        } else {
-            button->setEnabled(false);
-            button->setToolTip(kNotYet);
-        }
+        else
+            notYetAvailable(button);
     }
+
+    auto* header = new QLabel(QStringLiteral("Appunti"), centralWidget());
+    header->setObjectName(QStringLiteral("lblAppunti"));
+    header->setFont(layoutFont(QStringLiteral("Segoe Print"), 14.25));
+    header->setAlignment(Qt::AlignCenter);
+    header->setFrameStyle(QFrame::Box | QFrame::Plain);
+    header->setStyleSheet(QStringLiteral("background: #d3d3d3;"));
+    twips::place(header, 7560, 60, 2415, 495);
+    auto* notes = new QTextEdit(centralWidget());
+    notes->setAccessibleName(QStringLiteral("Appunti"));
+    header->setBuddy(notes);
+    twips::place(notes, 7560, 555, 2415, 3960);
+    m_binder->bind(notes, QStringLiteral("memo1"));
+
+    buildMenus();
+}
+
+void frmInizio::buildMenus() {
+    auto action = [this](QMenu* menu, const QString& caption) {
+        QAction* a = menu ? menu->addAction(caption) : menuBar()->addAction(caption);
+        a->setObjectName(caption);
+        return a;
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("&File"));
+    file->setToolTipsVisible(true);
+    QAction* search = action(file, QStringLiteral("Cerca"));
+    search->setShortcut(Qt::Key_F1);
+    notYetAvailable(search);
+    for (const char* caption :
+         {"&Scadenziario", "&Laboratorio odontotecnico", "&Magazzino", "&In Esaurimento"})
+        connect(action(file, QString::fromUtf8(caption)), &QAction::triggered, this,
+                &frmInizio::showRegisters);
+    notYetAvailable(action(file, QStringLiteral("&Ricettario")));
+    connect(action(file, QStringLiteral("&Help")), &QAction::triggered, this,
+            &frmInizio::showHelp);
+    connect(action(file, QStringLiteral("&About")), &QAction::triggered, this,
+            &frmInizio::showAbout);
+    connect(action(file, QStringLiteral("Modifica posizione Database")), &QAction::triggered, this,
+            &frmInizio::changeDatabaseLocation);
+
+    connect(action(nullptr, QStringLiteral("&Setup")), &QAction::triggered, this,
+            &frmInizio::showSettings);
+    notYetAvailable(action(nullptr, QStringLiteral("&Tariffario")));
+    m_deleteMenu = action(nullptr, QStringLiteral("&Cancella"));
+    notYetAvailable(m_deleteMenu);
+}
+
+void frmInizio::load() {
+    try {
+        m_setup->setDatabaseName(app().databasePath());
+        m_setup->refresh();
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return;
+    }
+    remindRecall();
+}
+
+void frmInizio::remindRecall() {
+    try {
+        Recordset cards;
+        cards.setDatabaseName(app().databasePath());
+        cards.setRecordSource(QStringLiteral("Pazienti"));
+        cards.refresh();
+        const QDate today = app().clock().today();
+        const int count = cards.recordCount();
+        for (int i = 0; i < count; ++i, cards.moveNext()) {
+            const QString recall = cards.text(QStringLiteral("Data richiamo")).trimmed();
+            if (recall.isEmpty())
+                continue;
+            const std::optional<QDate> due = fmt::parseDate(recall);
+            if (!due)
+                return; // a recall date that is not a date ends the scan silently
+            // A card due today is reminded too; later dates are passed over.
+            if (*due <= today) {
+                app().dialogs().inform(this, QStringLiteral("Devi richiamare   %1\n%2")
+                                                 .arg(cards.text(QStringLiteral("Nome")),
+                                                      cards.text(QStringLiteral("cognome"))));
+                return;
+            }
+        }
+    } catch (const StoreError&) {
+        // An error during the scan ends it without a message.
+    }
+}
+
+void frmInizio::activated() {
+    m_deleteMenu->setVisible(!app().screen<frmInput>().deletionDisabled());
+}
+
+void frmInizio::deactivated() {
+    try {
+        if (m_setup->hasCurrent())
+            m_setup->update();
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+    }
+}
+
+void frmInizio::closing() {
+    m_setup->close();
 }
 
 void frmInizio::quit() {
     app().hide(*this);
     app().closeAll();
+}
+
+void frmInizio::showRegisters() {
+    app().hide(*this);
+    app().show(app().screen<formReg>());
+}
+
+void frmInizio::showSettings() {
+    app().hide(*this);
+    app().show(app().screen<frmInput>());
+}
+
+void frmInizio::showHelp() {
+    app().dialogs().inform(this, QStringLiteral("Il manuale di Corvella si trova nel file "
+                                                "docs/manual.md, nella cartella del programma."));
+}
+
+void frmInizio::showAbout() {
+    app().hide(*this);
+    app().show(app().screen<frmSplash>());
+}
+
+void frmInizio::changeDatabaseLocation() {
+    app().dialogs().inform(
+        this, QStringLiteral("E' possibile spostare il database in una posizione a proprio pacimento"));
+    frmInput& settings = app().screen<frmInput>();
+    settings.setRememberPosition(false);
+    settings.save();
+    app().hide(*this);
+    app().show(app().screen<FormDB>());
 }
 
 void frmInizio::closeBoxClicked() {

@@ -2,16 +2,39 @@
 
 #include "ui/Screen.h"
 
-// The main menu: the hub every screen returns to.
+class Binder;
+class QAction;
+class Recordset;
+
+// The main menu: the hub every screen returns to, with the practice's notes panel.
 class frmInizio : public Screen {
     Q_OBJECT
 public:
     static inline const QString kName = QStringLiteral("frmInizio");
     explicit frmInizio(App& app);
 
-    // "Chiudi" and the close box end the program.
+    void load() override;
+    void activated() override;
+    void deactivated() override;
+    void closing() override;
+
+    // "Chiudi": hide the menu, then end the program.
     void quit();
+    void showRegisters();
+    void showSettings();
+    void showHelp();
+    void showAbout();
+    void changeDatabaseLocation();
 
 protected:
     void closeBoxClicked() override;
+
+private:
+    void buildMenus();
+    // Reminds the first card, in storage order, whose recall date has come.
+    void remindRecall();
+
+    Recordset* m_setup;
+    Binder* m_binder;
+    QAction* m_deleteMenu = nullptr;
 };

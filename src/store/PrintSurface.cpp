@@ -2,7 +2,10 @@
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
+#include <QAbstractTextDocumentLayout>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
 
 PrintSurface::PrintSurface(QPagedPaintDevice& device)
     : m_device(device)
@@ -137,6 +140,42 @@ void PrintSurface::drawPicture(const QImage& image, int xTwips, int yTwips, cons
                         .arg(int(h))
                         .arg(what);
     m_y = std::max(m_y, yTwips + int(h));
+}
+
+void PrintSurface::printDocument(const QTextDocument& source) {
+    begin();
+    if (m_y > 0 || m_x > 0)
+        newPage();
+    const double k = unitsPerTwip();
+    const QSizeF page(m_device.width(), m_device.height());
+    std::unique_ptr<QTextDocument> document(source.clone());
+    document->documentLayout()->setPaintDevice(&m_device);
+    document->setPageSize(page); // lays the text out in pages, lines never cut by a page break
+    const int pages = document->pageCount();
+
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text().trimmed();
+        if (text.isEmpty())
+            continue;
+        // Document coordinates, table cells included.
+        const QRectF box = document->documentLayout()->blockBoundingRect(block);
+        const int pageIndex = int(box.top() / page.height());
+        m_transcript << QStringLiteral("text p%1 x%2 y%3 %4")
+                            .arg(m_page + pageIndex)
+                            .arg(int(box.left() / k))
+                            .arg(int((box.top() - pageIndex * page.height()) / k))
+                            .arg(text);
+    }
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            newPage();
+        m_painter->save();
+        m_painter->translate(0, -i * page.height());
+        document->drawContents(m_painter.get(), QRectF(QPointF(0, i * page.height()), page));
+        m_painter->restore();
+    }
+    m_x = 0;
+    m_y = pageHeightTwips();
 }
 
 void PrintSurface::endDocument() {

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QPagedPaintDevice;
+class QTextDocument;
 
 // Every printed document goes through a print surface: fonts, lines of items, tab columns,
 // window images and pictures, with output that passes the bottom of a page going on at the top of
@@ -44,6 +45,9 @@ public:
     void printWindow(const QImage& image, const QString& what);
     // The image of a control with its top-left corner at the given position.
     void drawPicture(const QImage& image, int xTwips, int yTwips, const QString& what);
+    // Formatted text laid out across the page width, running onto new pages; it starts on a new
+    // page when something is already printed. Each paragraph goes into the transcript as text.
+    void printDocument(const QTextDocument& document);
     // Closes the document; with nothing printed it has no effect.
     void endDocument();
 

@@ -15,11 +15,11 @@ Binder::Binder(Recordset& source, QObject* parent) : QObject(parent), m_source(s
     connect(&m_source, &Recordset::currentChanged, this, &Binder::fill);
 }
 
-void Binder::add(QWidget* widget, const QString& column, Kind kind) {
+void Binder::add(QWidget* widget, const QString& column, Kind kind, const QString& emptyHtml) {
     widget->setObjectName(column);
     if (widget->accessibleName().isEmpty())
         widget->setAccessibleName(column);
-    m_bindings.append({widget, column, kind});
+    m_bindings.append({widget, column, kind, emptyHtml});
 }
 
 void Binder::markChanged(QWidget* widget) {
@@ -47,8 +47,8 @@ void Binder::bind(QComboBox* box, const QString& column) {
     connect(box, &QComboBox::currentTextChanged, this, [this, box] { markChanged(box); });
 }
 
-void Binder::bind(QTextEdit* edit, const QString& column) {
-    add(edit, column, Kind::Rich);
+void Binder::bind(QTextEdit* edit, const QString& column, const QString& emptyHtml) {
+    add(edit, column, Kind::Rich, emptyHtml);
     connect(edit, &QTextEdit::textChanged, this, [this, edit] { markChanged(edit); });
 }
 
@@ -81,7 +81,9 @@ void Binder::fill() {
         case Kind::Rich: {
             auto* edit = static_cast<QTextEdit*>(b.widget.data());
             const QString text = has ? m_source.text(b.column) : QString();
-            if (Qt::mightBeRichText(text))
+            if (text.isEmpty() && !b.emptyHtml.isEmpty())
+                edit->setHtml(b.emptyHtml);
+            else if (Qt::mightBeRichText(text))
                 edit->setHtml(text);
             else
                 edit->setPlainText(text);

@@ -27,7 +27,9 @@ public:
     void bind(QLineEdit* edit, const QString& column);
     void bind(QCheckBox* box, const QString& column);
     void bind(QComboBox* box, const QString& column);
-    void bind(QTextEdit* edit, const QString& column); // formatted text, kept as Qt rich text
+    // Formatted text, kept as Qt rich text (HTML). An empty column shows `emptyHtml`, which is
+    // written only once the user changes it.
+    void bind(QTextEdit* edit, const QString& column, const QString& emptyHtml = {});
     void bindPicture(QLabel* label, const QString& column);
 
     // Shows a picture in a bound label and marks it changed.
@@ -43,9 +45,10 @@ private:
         QPointer<QWidget> widget;
         QString column;
         Kind kind;
+        QString emptyHtml;
     };
 
-    void add(QWidget* widget, const QString& column, Kind kind);
+    void add(QWidget* widget, const QString& column, Kind kind, const QString& emptyHtml = {});
     void markChanged(QWidget* widget);
 
     Recordset& m_source;

@@ -72,3 +72,20 @@ void TestApp::click(QWidget* window, const QString& caption) {
         QTest::mouseClick(b, Qt::LeftButton);
     settle();
 }
+
+QAction* TestApp::action(QWidget* window, const QString& caption) {
+    for (QAction* a : window->findChildren<QAction*>())
+        if (a->text() == caption)
+            return a;
+    ADD_FAILURE() << "no menu command " << caption.toStdString() << " on "
+                  << window->objectName().toStdString();
+    return nullptr;
+}
+
+void TestApp::trigger(QWidget* window, const QString& caption) {
+    if (QAction* a = action(window, caption)) {
+        EXPECT_TRUE(a->isEnabled()) << caption.toStdString();
+        a->trigger();
+    }
+    settle();
+}

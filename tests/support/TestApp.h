@@ -5,6 +5,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -37,6 +38,9 @@ public:
     // A push button of the window by its caption; fails the test when there is none.
     static QAbstractButton* button(QWidget* window, const QString& caption);
     static void click(QWidget* window, const QString& caption);
+    // A menu command of the window by its caption (access key included); fails when there is none.
+    static QAction* action(QWidget* window, const QString& caption);
+    static void trigger(QWidget* window, const QString& caption);
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;

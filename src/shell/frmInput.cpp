@@ -1,0 +1,169 @@
+#include "shell/frmInput.h"
+
+#include "app/App.h"
+#include "shell/frmInizio.h"
+#include "store/Recordset.h"
+#include "ui/Binder.h"
+#include "ui/Fonts.h"
+#include "ui/NotYet.h"
+#include "ui/Twips.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+frmInput::frmInput(App& app)
+    : Screen(app, kName, QStringLiteral("Impostazioni generali"))
+    , m_setup(new Recordset(this))
+    , m_binder(new Binder(*m_setup, this)) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    twips::fixWindowSize(this, 17985, 10410);
+    twips::centreOnScreen(this);
+    m_setup->setRecordSource(QStringLiteral("Setup"));
+    QWidget* client = centralWidget();
+
+    const QFont heading = layoutFont(QStringLiteral("MS Sans Serif"), 12);
+    for (int line = 1; line <= 6; ++line) {
+        auto* edit = new QLineEdit(client);
+        edit->setFont(heading);
+        edit->setAccessibleName(QStringLiteral("Intestazione, riga %1").arg(line));
+        twips::place(edit, 600, 240 + (line - 1) * 480, 5655, 420);
+        m_binder->bind(edit, QStringLiteral("intest%1").arg(line));
+    }
+
+    const struct {
+        const char* caption;
+        const char* column;
+        int width;
+    } fields[] = {{"Partita IVA", "partitaiva", 2535}, {"Codice fiscale", "codicefisc", 2535},
+                  {"Cellulare", "cellulare", 2535},    {"Fax", "fax", 2535},
+                  {"Email", "email", 2535},            {"Bollo", "bollo", 1215}};
+    int top = 3360;
+    for (const auto& f : fields) {
+        auto* label = new QLabel(QString::fromUtf8(f.caption), client);
+        twips::place(label, 840, top + 60, 1620, 300);
+        auto* edit = new QLineEdit(client);
+        edit->setAccessibleName(label->text());
+        label->setBuddy(edit);
+        twips::place(edit, 2520, top, f.width, 375);
+        m_binder->bind(edit, QString::fromLatin1(f.column));
+        top += 480;
+    }
+
+    m_annualRecall = new QCheckBox(QStringLiteral("Ricordami il richiamo annuale"), client);
+    twips::place(m_annualRecall, 5280, 3360, 3000, 375);
+    m_binder->bind(m_annualRecall, QStringLiteral("C24"));
+    m_remember = new QCheckBox(QStringLiteral("Memorizza posizione DataBase."), client);
+    twips::place(m_remember, 5280, 3840, 3000, 375);
+    m_binder->bind(m_remember, QStringLiteral("C25"));
+    for (QCheckBox* box : {m_annualRecall, m_remember})
+        box->setAccessibleName(box->text());
+
+    m_disabled = new QCheckBox(client);
+    m_disabled->setAccessibleName(QStringLiteral("Disattiva"));
+    twips::place(m_disabled, 600, 6360, 300, 375);
+    m_binder->bind(m_disabled, QStringLiteral("Disattiva"));
+    auto* label = new QTextEdit(client);
+    twips::place(label, 960, 6240, 6735, 855);
+    m_binder->bind(label, QStringLiteral("Label"));
+
+    auto* exemption = new QTextEdit(client);
+    exemption->setAcceptRichText(false);
+    twips::place(exemption, 600, 7320, 7695, 735);
+    m_binder->bind(exemption, QStringLiteral("esentiva"));
+    // At most 250 characters, as the column holds.
+    connect(exemption, &QTextEdit::textChanged, exemption, [exemption] {
+        const QString text = exemption->toPlainText();
+        if (text.size() > 250) {
+            exemption->setPlainText(text.left(250));
+            exemption->moveCursor(QTextCursor::End);
+        }
+    });
+
+    auto* invoiceNumber = new QLineEdit(client);
+    invoiceNumber->setVisible(false);
+    m_binder->bind(invoiceNumber, QStringLiteral("numeroprogr"));
+
+    auto* cycleEnd = new QTextEdit(client);
+    twips::place(cycleEnd, 8400, 240, 9135, 5295);
+    m_binder->bind(cycleEnd, QStringLiteral("fineciclo"));
+
+    notYetAvailable(addButton(QStringLiteral("Tariffario"), 8400, 5880, 2625, 615));
+    connect(addButton(QStringLiteral("Esci"), 11400, 5880, 2625, 615), &QAbstractButton::clicked,
+            this, &frmInput::leave);
+}
+
+void frmInput::load() {
+    ensureOpen();
+}
+
+bool frmInput::ensureOpen() {
+    if (m_setup->isOpen())
+        return m_setup->hasCurrent();
+    try {
+        m_setup->setDatabaseName(app().databasePath());
+        m_setup->refresh();
+    } catch (const StoreError&) {
+        // A path that names no usable database: every switch reads as not set.
+        return false;
+    }
+    return m_setup->hasCurrent();
+}
+
+QString frmInput::databaseName() const {
+    return m_setup->databaseName();
+}
+
+void frmInput::activated() {
+    ensureOpen();
+}
+
+bool frmInput::annualRecall() {
+    ensureOpen();
+    return m_annualRecall->isChecked();
+}
+
+bool frmInput::rememberPosition() {
+    ensureOpen();
+    return m_remember->isChecked();
+}
+
+void frmInput::setRememberPosition(bool on) {
+    ensureOpen();
+    m_remember->setChecked(on);
+}
+
+bool frmInput::deletionDisabled() {
+    ensureOpen();
+    return m_disabled->isChecked();
+}
+
+void frmInput::save() {
+    if (!m_setup->hasCurrent())
+        return;
+    try {
+        m_setup->update();
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+    }
+}
+
+void frmInput::closing() {
+    m_setup->close();
+}
+
+void frmInput::leave() {
+    save();
+    app().hide(*this);
+    app().show(app().screen<frmInizio>());
+}
+
+void frmInput::closeBoxClicked() {
+    app().hide(*this);
+    app().show(app().screen<frmInizio>());
+    app().closeScreen(*this);
+}

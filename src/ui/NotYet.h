@@ -1,0 +1,8 @@
+#pragma once
+
+class QAbstractButton;
+class QAction;
+
+// Commands that lead to screens not built yet are shown disabled, with a tooltip saying so.
+void notYetAvailable(QAbstractButton* button);
+void notYetAvailable(QAction* action);

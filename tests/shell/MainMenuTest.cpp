@@ -1,0 +1,146 @@
+#include "shell/FormDB.h"
+#include "shell/frmInizio.h"
+#include "shell/frmInput.h"
+#include "shell/frmSplash.h"
+#include "store/Database.h"
+#include "support/Printers.h"
+#include "support/TestApp.h"
+
+#include <QCheckBox>
+#include <QTest>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString storedSetup(const QString& path, const QString& column) {
+    return Database::open(path)->scalar("SELECT \"" + column + "\" FROM Setup").toString();
+}
+
+TEST(MainMenu, RecallReminderAtFirstLoad) {
+    // Today is 05/03/2026; card 1 is ESEMPIO Paziente, card 2 PROVA Scheda.
+    const struct {
+        const char* first;
+        const char* second;
+        const char* reminded; // empty: no reminder
+    } cases[] = {
+        {"", "", ""},
+        {"", "01/03/2026", "Devi richiamare   Scheda\nPROVA"},
+        {"02/03/2026", "01/01/2026", "Devi richiamare   Paziente\nESEMPIO"},
+        {"01/01/2027", "01/03/2026", "Devi richiamare   Scheda\nPROVA"},
+        {"05/03/2026", "", "Devi richiamare   Paziente\nESEMPIO"},
+        {"01/01/2027", "06/03/2026", ""},
+        {"presto", "01/03/2026", ""},
+    };
+    for (const auto& c : cases) {
+        TestApp t;
+        auto db = Database::create(t.databasePath(), t.clock().today());
+        db->exec("UPDATE Pazienti SET \"Data richiamo\" = ? WHERE ID = 1", {c.first});
+        db->exec("UPDATE Pazienti SET \"Data richiamo\" = ? WHERE ID = 2", {c.second});
+        t.startToMenu();
+        const QStringList shown = t.dialogs().texts();
+        if (QString(c.reminded).isEmpty()) {
+            EXPECT_TRUE(shown.isEmpty()) << c.first << " / " << c.second;
+        } else {
+            ASSERT_EQ(shown.size(), 1) << c.first << " / " << c.second;
+            EXPECT_EQ(shown[0], c.reminded);
+            EXPECT_EQ(t.dialogs().messages[0].title, "Corvella");
+        }
+    }
+}
+
+TEST(MainMenu, DisattivaHidesCancellaAtOnce) {
+    TestApp t;
+    frmInizio& menu = t.startToMenu();
+    QAction* deleteMenu = TestApp::action(&menu, "&Cancella");
+    ASSERT_NE(deleteMenu, nullptr);
+    EXPECT_TRUE(deleteMenu->isVisible());
+
+    TestApp::trigger(&menu, "&Setup");
+    frmInput& settings = t.app().screen<frmInput>();
+    EXPECT_EQ(t.app().activeScreen(), &settings);
+    settings.findChild<QCheckBox*>("Disattiva")->setChecked(true);
+    TestApp::click(&settings, "Esci");
+    EXPECT_EQ(t.app().activeScreen(), &menu);
+    EXPECT_FALSE(deleteMenu->isVisible());
+    EXPECT_EQ(storedSetup(t.databasePath(), "Disattiva"), "1");
+
+    TestApp::trigger(&menu, "&Setup");
+    settings.findChild<QCheckBox*>("Disattiva")->setChecked(false);
+    TestApp::click(&settings, "Esci");
+    EXPECT_TRUE(deleteMenu->isVisible());
+}
+
+TEST(MainMenu, NotesSurviveOtherScreensAndARestart) {
+    TestApp t;
+    frmInizio& menu = t.startToMenu();
+    auto* notes = menu.findChild<QTextEdit*>("memo1");
+    ASSERT_NE(notes, nullptr);
+    QTest::keyClicks(notes, "Ordinare guanti");
+    TestApp::trigger(&menu, "&Setup");
+    EXPECT_TRUE(storedSetup(t.databasePath(), "memo1").contains("Ordinare guanti"));
+    t.app().closeAll();
+    TestApp::settle();
+
+    TestApp again(t.folder());
+    frmInizio& menu2 = again.startToMenu();
+    EXPECT_EQ(menu2.findChild<QTextEdit*>("memo1")->toPlainText(), "Ordinare guanti");
+}
+
+TEST(MainMenu, ChangingTheDatabaseLocationClearsTheRememberedPosition) {
+    TestApp t;
+    frmInizio& menu = t.startToMenu();
+    frmInput& settings = t.app().screen<frmInput>();
+    settings.setRememberPosition(true);
+    settings.save();
+    ASSERT_EQ(storedSetup(t.databasePath(), "C25"), "1");
+
+    TestApp::trigger(&menu, "Modifica posizione Database");
+    EXPECT_EQ(t.dialogs().texts(),
+              QStringList{"E' possibile spostare il database in una posizione a proprio pacimento"});
+    EXPECT_EQ(storedSetup(t.databasePath(), "C25"), "0");
+    FormDB& location = t.app().screen<FormDB>();
+    EXPECT_TRUE(location.isVisible()) << "the location window waits for the user";
+    EXPECT_FALSE(menu.isVisible());
+    TestApp::click(&location, "OK");
+    EXPECT_NE(t.app().loaded<frmSplash>(), nullptr);
+}
+
+TEST(MainMenu, HelpAboutAndCommandsNotYetAvailable) {
+    TestApp t;
+    frmInizio& menu = t.startToMenu();
+    TestApp::trigger(&menu, "&Help");
+    ASSERT_EQ(t.dialogs().messages.size(), 1);
+    EXPECT_TRUE(t.dialogs().messages[0].text.contains("docs/manual.md"));
+
+    TestApp::trigger(&menu, "&About");
+    frmSplash* splash = t.app().loaded<frmSplash>();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_FALSE(menu.isVisible());
+    TestApp::click(splash, "Menu");
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(t.app().activeScreen(), &menu);
+
+    for (const char* caption : {"Cerca", "&Ricettario", "&Tariffario"}) {
+        QAction* a = TestApp::action(&menu, caption);
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->isEnabled()) << caption;
+        EXPECT_EQ(a->toolTip(), "Non ancora disponibile");
+    }
+    EXPECT_EQ(TestApp::action(&menu, "Cerca")->shortcut(), QKeySequence(Qt::Key_F1));
+    for (const char* caption : {"Cerca Paziente", "Nuovo Paziente", "Elenco Pazienti", "Query",
+                                "Agenda"})
+        EXPECT_FALSE(TestApp::button(&menu, caption)->isEnabled()) << caption;
+}
+
+TEST(MainMenu, ClosingTheMenuWritesTheNotesAndEnds) {
+    TestApp t;
+    frmInizio& menu = t.startToMenu();
+    QTest::keyClicks(menu.findChild<QTextEdit*>("memo1"), "ultima nota");
+    menu.close();
+    TestApp::settle();
+    EXPECT_TRUE(t.app().isFinished());
+    EXPECT_TRUE(storedSetup(t.databasePath(), "memo1").contains("ultima nota"));
+}
+
+} // namespace
