@@ -5,6 +5,7 @@
 #include "store/StoreError.h"
 #include "ui/Dialogs.h"
 
+#include <QGuiApplication>
 #include <QPrinter>
 
 App::App(ProgramFolder folder, Clock& clock, Dialogs& dialogs)
@@ -40,7 +41,9 @@ void App::show(Screen& screen) {
     if (m_finished)
         return;
     screen.show();
-    screen.raise();
+    // The offscreen platform of the tests cannot raise windows; nothing else needs the skip.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        screen.raise();
     screen.activateWindow();
     setActive(&screen);
 }

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
+#include "registry/frmScheda.h"
 #include "shell/FormDB.h"
 #include "shell/formReg.h"
 #include "shell/frmInput.h"
@@ -59,6 +60,8 @@ frmInizio::frmInizio(App& app)
             "border-radius: 4px; } QPushButton:disabled { color: #c8d3e0; background: #7f95b0; }"));
         if (captions[i] == u"Chiudi")
             connect(button, &QAbstractButton::clicked, this, &frmInizio::quit);
+        else if (captions[i] == u"Nuovo Paziente")
+            connect(button, &QAbstractButton::clicked, this, &frmInizio::newPatient);
         else
             notYetAvailable(button);
     }
@@ -96,8 +99,7 @@ void frmInizio::buildMenus() {
         connect(action(file, QString::fromUtf8(caption)), &QAction::triggered, this,
                 &frmInizio::showRegisters);
     notYetAvailable(action(file, QStringLiteral("&Ricettario")));
-    connect(action(file, QStringLiteral("&Help")), &QAction::triggered, this,
-            &frmInizio::showHelp);
+    connect(action(file, QStringLiteral("&Help")), &QAction::triggered, this, &frmInizio::showHelp);
     connect(action(file, QStringLiteral("&About")), &QAction::triggered, this,
             &frmInizio::showAbout);
     connect(action(file, QStringLiteral("Modifica posizione Database")), &QAction::triggered, this,
@@ -123,9 +125,12 @@ void frmInizio::load() {
 
 void frmInizio::remindRecall() {
     try {
+        // The scan reads the card's table in its storage order; the card is loaded by it.
+        const frmScheda& card = app().screen<frmScheda>();
         Recordset cards;
-        cards.setDatabaseName(app().databasePath());
-        cards.setRecordSource(QStringLiteral("Pazienti"));
+        cards.setDatabaseName(card.records().databaseName());
+        cards.setRecordSource(QStringLiteral("SELECT ID, Nome, cognome, \"Data richiamo\" FROM "
+                                             "Pazienti ORDER BY ID"));
         cards.refresh();
         const QDate today = app().clock().today();
         const int count = cards.recordCount();
@@ -151,6 +156,11 @@ void frmInizio::remindRecall() {
 
 void frmInizio::activated() {
     m_deleteMenu->setVisible(!app().screen<frmInput>().deletionDisabled());
+    app().screen<frmScheda>().reopen();
+}
+
+void frmInizio::newPatient() {
+    app().screen<frmScheda>().newCardFromMenu();
 }
 
 void frmInizio::deactivated() {
@@ -193,7 +203,8 @@ void frmInizio::showAbout() {
 
 void frmInizio::changeDatabaseLocation() {
     app().dialogs().inform(
-        this, QStringLiteral("E' possibile spostare il database in una posizione a proprio pacimento"));
+        this,
+        QStringLiteral("E' possibile spostare il database in una posizione a proprio pacimento"));
     frmInput& settings = app().screen<frmInput>();
     settings.setRememberPosition(false);
     settings.save();

@@ -20,6 +20,8 @@ public:
 
     // "Chiudi": hide the menu, then end the program.
     void quit();
+    // "Nuovo Paziente".
+    void newPatient();
     void showRegisters();
     void showSettings();
     void showHelp();

@@ -39,9 +39,12 @@ frmInput::frmInput(App& app)
         const char* caption;
         const char* column;
         int width;
-    } fields[] = {{"Partita IVA", "partitaiva", 2535}, {"Codice fiscale", "codicefisc", 2535},
-                  {"Cellulare", "cellulare", 2535},    {"Fax", "fax", 2535},
-                  {"Email", "email", 2535},            {"Bollo", "bollo", 1215}};
+    } fields[] = {{"Partita IVA", "partitaiva", 2535},
+                  {"Codice fiscale", "codicefisc", 2535},
+                  {"Cellulare", "cellulare", 2535},
+                  {"Fax", "fax", 2535},
+                  {"Email", "email", 2535},
+                  {"Bollo", "bollo", 1215}};
     int top = 3360;
     for (const auto& f : fields) {
         auto* label = new QLabel(QString::fromUtf8(f.caption), client);
@@ -71,18 +74,9 @@ frmInput::frmInput(App& app)
     twips::place(label, 960, 6240, 6735, 855);
     m_binder->bind(label, QStringLiteral("Label"));
 
-    auto* exemption = new QTextEdit(client);
-    exemption->setAcceptRichText(false);
+    auto* exemption = new QPlainTextEdit(client);
     twips::place(exemption, 600, 7320, 7695, 735);
     m_binder->bind(exemption, QStringLiteral("esentiva"));
-    // At most 250 characters, as the column holds.
-    connect(exemption, &QTextEdit::textChanged, exemption, [exemption] {
-        const QString text = exemption->toPlainText();
-        if (text.size() > 250) {
-            exemption->setPlainText(text.left(250));
-            exemption->moveCursor(QTextCursor::End);
-        }
-    });
 
     auto* invoiceNumber = new QLineEdit(client);
     invoiceNumber->setVisible(false);

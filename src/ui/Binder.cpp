@@ -8,9 +8,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 
-Binder::Binder(Recordset& source, QObject* parent) : QObject(parent), m_source(source) {
+Binder::Binder(Recordset& source, QObject* parent)
+    : QObject(parent)
+    , m_source(source) {
     connect(&m_source, &Recordset::aboutToWrite, this, &Binder::writeChanged);
     connect(&m_source, &Recordset::currentChanged, this, &Binder::fill);
 }
@@ -27,13 +30,19 @@ void Binder::markChanged(QWidget* widget) {
         m_changed.insert(widget);
 }
 
-void Binder::bind(QLineEdit* edit, const QString& column) {
-    add(edit, column, Kind::Line);
+int Binder::limitOf(const QString& column) const {
     if (const TableDef* table = schema::table(m_source.recordSource())) {
         const int c = table->columnIndex(column);
-        if (c >= 0 && table->columns[c].limit > 0)
-            edit->setMaxLength(table->columns[c].limit);
+        if (c >= 0)
+            return table->columns[c].limit;
     }
+    return 0;
+}
+
+void Binder::bind(QLineEdit* edit, const QString& column) {
+    add(edit, column, Kind::Line);
+    if (const int limit = limitOf(column); limit > 0)
+        edit->setMaxLength(limit);
     connect(edit, &QLineEdit::textChanged, this, [this, edit] { markChanged(edit); });
 }
 
@@ -50,6 +59,19 @@ void Binder::bind(QComboBox* box, const QString& column) {
 void Binder::bind(QTextEdit* edit, const QString& column, const QString& emptyHtml) {
     add(edit, column, Kind::Rich, emptyHtml);
     connect(edit, &QTextEdit::textChanged, this, [this, edit] { markChanged(edit); });
+}
+
+void Binder::bind(QPlainTextEdit* edit, const QString& column) {
+    add(edit, column, Kind::Plain);
+    const int limit = limitOf(column);
+    connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, limit] {
+        if (limit > 0 && edit->toPlainText().size() > limit) {
+            const QSignalBlocker quiet(edit);
+            edit->setPlainText(edit->toPlainText().left(limit));
+            edit->moveCursor(QTextCursor::End);
+        }
+        markChanged(edit);
+    });
 }
 
 void Binder::bindPicture(QLabel* label, const QString& column) {
@@ -69,7 +91,8 @@ void Binder::fill() {
             continue;
         switch (b.kind) {
         case Kind::Line:
-            static_cast<QLineEdit*>(b.widget.data())->setText(has ? m_source.text(b.column) : QString());
+            static_cast<QLineEdit*>(b.widget.data())
+                ->setText(has ? m_source.text(b.column) : QString());
             break;
         case Kind::Check:
             static_cast<QCheckBox*>(b.widget.data())->setChecked(has && m_source.flag(b.column));
@@ -89,6 +112,10 @@ void Binder::fill() {
                 edit->setPlainText(text);
             break;
         }
+        case Kind::Plain:
+            static_cast<QPlainTextEdit*>(b.widget.data())
+                ->setPlainText(has ? m_source.text(b.column) : QString());
+            break;
         case Kind::Picture: {
             QPixmap picture;
             if (has)
@@ -126,6 +153,9 @@ void Binder::writeChanged() {
             value = edit->document()->isEmpty() ? QString() : edit->toHtml();
             break;
         }
+        case Kind::Plain:
+            value = static_cast<QPlainTextEdit*>(b.widget.data())->toPlainText();
+            break;
         case Kind::Picture: {
             QByteArray bytes;
             QBuffer buffer(&bytes);

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
-#include <QImage>
 #include <QSet>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QTextEdit;
 class QWidget;
 class Recordset;
@@ -30,6 +31,8 @@ public:
     // Formatted text, kept as Qt rich text (HTML). An empty column shows `emptyHtml`, which is
     // written only once the user changes it.
     void bind(QTextEdit* edit, const QString& column, const QString& emptyHtml = {});
+    // Plain text over several lines, held to the column's length limit.
+    void bind(QPlainTextEdit* edit, const QString& column);
     void bindPicture(QLabel* label, const QString& column);
 
     // Shows a picture in a bound label and marks it changed.
@@ -40,7 +43,7 @@ public:
     bool isChanged(QWidget* widget) const { return m_changed.contains(widget); }
 
 private:
-    enum class Kind { Line, Check, Combo, Rich, Picture };
+    enum class Kind { Line, Check, Combo, Rich, Plain, Picture };
     struct Binding {
         QPointer<QWidget> widget;
         QString column;
@@ -50,6 +53,7 @@ private:
 
     void add(QWidget* widget, const QString& column, Kind kind, const QString& emptyHtml = {});
     void markChanged(QWidget* widget);
+    int limitOf(const QString& column) const;
 
     Recordset& m_source;
     QList<Binding> m_bindings;

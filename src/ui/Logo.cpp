@@ -3,6 +3,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPolygonF>
 
 QImage corvellaLogo(int width, int height) {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -27,5 +29,42 @@ QImage corvellaLogo(int width, int height) {
     p.setPen(QPen(QColor(0xd0, 0xe4, 0xf7), std::max(2.0, w / 60)));
     p.setBrush(QColor(0xfb, 0xfc, 0xff));
     p.drawPath(tooth);
+    return image;
+}
+
+QIcon glyphIcon(const QString& mark, const QColor& colour) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(colour.darker(140));
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(1.5, 1.5, 29, 29), 6, 6);
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPixelSize(mark.size() > 1 ? 12 : 18);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, mark);
+    return QIcon(pixmap);
+}
+
+QImage warningSign(int size, bool lit) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = size;
+    QPolygonF triangle(
+        {QPointF(s / 2, s * 0.06), QPointF(s * 0.96, s * 0.92), QPointF(s * 0.04, s * 0.92)});
+    p.setPen(QPen(QColor(0x80, 0, 0), std::max(1.0, s / 16)));
+    p.setBrush(lit ? QColor(0xff, 0x30, 0x20) : QColor(0xff, 0xd0, 0x30));
+    p.drawPolygon(triangle);
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(int(s * 0.55));
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QRectF(0, s * 0.22, s, s * 0.7), Qt::AlignCenter, QStringLiteral("!"));
     return image;
 }

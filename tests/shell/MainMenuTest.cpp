@@ -96,8 +96,9 @@ TEST(MainMenu, ChangingTheDatabaseLocationClearsTheRememberedPosition) {
     ASSERT_EQ(storedSetup(t.databasePath(), "C25"), "1");
 
     TestApp::trigger(&menu, "Modifica posizione Database");
-    EXPECT_EQ(t.dialogs().texts(),
-              QStringList{"E' possibile spostare il database in una posizione a proprio pacimento"});
+    EXPECT_EQ(
+        t.dialogs().texts(),
+        QStringList{"E' possibile spostare il database in una posizione a proprio pacimento"});
     EXPECT_EQ(storedSetup(t.databasePath(), "C25"), "0");
     FormDB& location = t.app().screen<FormDB>();
     EXPECT_TRUE(location.isVisible()) << "the location window waits for the user";
@@ -128,8 +129,7 @@ TEST(MainMenu, HelpAboutAndCommandsNotYetAvailable) {
         EXPECT_EQ(a->toolTip(), "Non ancora disponibile");
     }
     EXPECT_EQ(TestApp::action(&menu, "Cerca")->shortcut(), QKeySequence(Qt::Key_F1));
-    for (const char* caption : {"Cerca Paziente", "Nuovo Paziente", "Elenco Pazienti", "Query",
-                                "Agenda"})
+    for (const char* caption : {"Cerca Paziente", "Elenco Pazienti", "Query", "Agenda"})
         EXPECT_FALSE(TestApp::button(&menu, caption)->isEnabled()) << caption;
 }
 

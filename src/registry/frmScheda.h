@@ -1,0 +1,111 @@
+#pragma once
+
+#include "ui/Screen.h"
+
+class Binder;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTimer;
+class Recordset;
+
+// "Scheda": the patient card. Its current row of Pazienti is the current patient of the whole
+// program. The form and its checks are in frmScheda.cpp, the commands in frmSchedaCommands.cpp.
+class frmScheda : public Screen {
+    Q_OBJECT
+public:
+    static inline const QString kName = QStringLiteral("frmScheda");
+    static inline const QString kCurrent = QStringLiteral("(Scheda Corrente)");
+    static inline const QString kArchived = QStringLiteral("(Scheda Archiviata)");
+    explicit frmScheda(App& app);
+
+    void load() override;
+    void activated() override;
+    void closing() override;
+
+    Recordset& records() const { return *m_cards; }
+    // Re-opens the card's source on its first row (the main menu does it when it becomes active);
+    // a failure leaves the card as it was.
+    void reopen();
+
+    // The main menu's "Nuovo Paziente": a blank card compiled today, the menu hidden.
+    void newCardFromMenu();
+
+    // Commands.
+    void newCard();
+    void deleteCard();
+    void duplicateCard();
+    void print();
+    void goToMenu();
+    void showPrescriptionsNotice();
+    void setRecall(int days); // 0: empty the recall date
+
+    // Checks, as the user's pointer and keys trigger them.
+    enum class Trigger { LeaveMainField, BackgroundClick, PointerMove, DoubleClickMainField };
+    void runChecks(Trigger trigger);
+
+    // The age shown: years and remaining months, or nothing when hidden.
+    struct Age {
+        int years;
+        int months;
+    };
+    static Age ageOn(const QDate& birth, const QDate& today);
+    std::optional<Age> shownAge() const;
+
+protected:
+    void closeBoxClicked() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildToolbarAndMenus();
+    void buildFields();
+    enum class Step { First, Previous, Next, Last };
+    void navigate(Step step);
+    QLineEdit* field(const QString& caption, const QString& column, int labelLeft, int labelTop,
+                     int labelWidth, int left, int top, int width);
+    void showAge();
+    void hideAge();
+    void updateWarning();
+    void fillStatusLine();
+    bool requiredDataPresent(bool birthDateToo = true);
+    // Writes the pending edits by moving away and back; false (the card closed) when they cannot
+    // be written.
+    bool saveStep();
+    void failedToWrite();
+    void tableEmpty();
+
+    Recordset* m_cards;
+    Binder* m_binder;
+    QAction* m_deleteAction = nullptr;
+    QLineEdit* m_id = nullptr;
+    QLineEdit* m_surname = nullptr;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_address = nullptr;
+    QLineEdit* m_birth = nullptr;
+    QLineEdit* m_compiled = nullptr;
+    QLineEdit* m_dateCode = nullptr;
+    QLineEdit* m_mobile = nullptr;
+    QLineEdit* m_recall = nullptr;
+    QLineEdit* m_spee = nullptr;
+    QCheckBox* m_archived = nullptr;
+    QCheckBox* m_duplicated = nullptr;
+    QCheckBox* m_male = nullptr;
+    QCheckBox* m_female = nullptr;
+    QComboBox* m_status = nullptr;
+    QPlainTextEdit* m_notes = nullptr;
+    QLabel* m_statusLine = nullptr;
+    QList<QLabel*> m_ageLabels;
+    QLabel* m_years = nullptr;
+    QLabel* m_months = nullptr;
+    QLabel* m_warning = nullptr;
+    QLabel* m_warningBlink = nullptr;
+    QTimer* m_blinkOn = nullptr;
+    QTimer* m_blinkOff = nullptr;
+    QLabel* m_statusDate = nullptr;
+    QLabel* m_statusTime = nullptr;
+    QList<QLineEdit*> m_mainFields;
+    bool m_checking = false;
+};

@@ -1,0 +1,317 @@
+// The patient card's commands: toolbar, menus, new card, delete, duplicate, print.
+#include "registry/frmScheda.h"
+
+#include "app/App.h"
+#include "common/Clock.h"
+#include "common/ItalianFormats.h"
+#include "shell/frmInizio.h"
+#include "store/Database.h"
+#include "store/Recordset.h"
+#include "ui/Dialogs.h"
+#include "ui/Logo.h"
+#include "ui/NotYet.h"
+#include "ui/Twips.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+namespace {
+
+const QString kTableEmpty = QStringLiteral(" La tabella è vuota.");
+
+} // namespace
+
+void frmScheda::buildToolbarAndMenus() {
+    // The toolbar lies inside the client area, as the layout's coordinates count it.
+    auto* toolbar = new QToolBar(centralWidget());
+    toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    toolbar->setIconSize(QSize(32, 32));
+    twips::place(toolbar, 0, 0, 9840, 900);
+    const struct {
+        const char* key;
+        const char* tip;
+        const char* mark;
+        QColor colour;
+    } buttons[] = {
+        {"Metro", "Lavori da eseguire / Memorandum", "52", QColor(0x2e, 0x7d, 0x32)},
+        {"Camera", "Preventivo / Impostazione lavori da eseguire  ", "€", QColor(0x6a, 0x1b, 0x9a)},
+        {"Cancella", "Cancella", "✕", QColor(0xc6, 0x28, 0x28)},
+        {"Cerca", "Cerca", "?", QColor(0x15, 0x65, 0xc0)},
+        {"Elenco", "Elenco", "≡", QColor(0x00, 0x83, 0x8f)},
+        {"CartellaCl", "Cartella clinica", "CC", QColor(0x45, 0x5a, 0x64)},
+        {"Nuovo", "Aggiungi nuovo paziente", "+", QColor(0x2e, 0x7d, 0x32)},
+        {"Menu", "Menu", "M", QColor(0x37, 0x47, 0x4f)},
+        {"Diario", "Diario - Fatture - Ricettario", "D", QColor(0xef, 0x6c, 0x00)},
+    };
+    for (const auto& b : buttons) {
+        QAction* action = toolbar->addAction(glyphIcon(QString::fromUtf8(b.mark), b.colour),
+                                             QString::fromUtf8(b.tip));
+        action->setObjectName(QString::fromLatin1(b.key));
+        action->setToolTip(QString::fromUtf8(b.tip));
+        if (QWidget* w = toolbar->widgetForAction(action)) {
+            w->setObjectName(QString::fromLatin1(b.key));
+            w->setAccessibleName(QString::fromUtf8(b.tip));
+        }
+        const QString key = QString::fromLatin1(b.key);
+        if (key == u"Cancella") {
+            m_deleteAction = action;
+            connect(action, &QAction::triggered, this, &frmScheda::deleteCard);
+        } else if (key == u"Nuovo") {
+            connect(action, &QAction::triggered, this, &frmScheda::newCard);
+        } else if (key == u"Menu") {
+            connect(action, &QAction::triggered, this, &frmScheda::goToMenu);
+        } else {
+            notYetAvailable(action);
+        }
+    }
+    toolbar->addSeparator();
+
+    auto item = [this](QMenu* menu, const QString& caption) {
+        QAction* a = menu ? menu->addAction(caption) : menuBar()->addAction(caption);
+        a->setObjectName(caption);
+        return a;
+    };
+    connect(item(nullptr, QStringLiteral("Ch&iudi")), &QAction::triggered, this,
+            [this] { app().closeAll(); });
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&Visualizza"));
+    view->setObjectName(QStringLiteral("&Visualizza"));
+    view->setToolTipsVisible(true);
+    notYetAvailable(item(view, QStringLiteral("&Cartella clinica")));
+    view->addSeparator();
+    QAction* works = item(view, QStringLiteral("&Lavori da eseguire"));
+    works->setShortcut(Qt::Key_F2);
+    notYetAvailable(works);
+    view->addSeparator();
+    QAction* diary = item(view, QStringLiteral("&Diario"));
+    diary->setShortcut(Qt::Key_F1);
+    notYetAvailable(diary);
+    view->addSeparator();
+    notYetAvailable(item(view, QStringLiteral("&Preventivo / Piano di trattamento")));
+    view->addSeparator();
+    connect(item(view, QStringLiteral("&Ricettario")), &QAction::triggered, this,
+            &frmScheda::showPrescriptionsNotice);
+    view->addSeparator();
+    notYetAvailable(item(view, QStringLiteral("&Tariffario")));
+    connect(item(nullptr, QStringLiteral("&Stampa")), &QAction::triggered, this, &frmScheda::print);
+    notYetAvailable(item(nullptr, QStringLiteral("&Fatture emesse")));
+    notYetAvailable(item(nullptr, QStringLiteral("&Diario")));
+}
+
+bool frmScheda::requiredDataPresent(bool birthDateToo) {
+    const bool missing = m_surname->text().trimmed().isEmpty() ||
+                         m_name->text().trimmed().isEmpty() ||
+                         (birthDateToo && m_birth->text().trimmed().isEmpty());
+    if (missing)
+        app().dialogs().inform(
+            this,
+            QStringLiteral("Raccolta dei dati indispensabili non completa! I campi "
+                           "Nome, Cognome e Data di nascita sono obbligatori."),
+            Dialogs::Icon::Warning, QStringLiteral("Richiesta dati"));
+    return !missing;
+}
+
+void frmScheda::tableEmpty() {
+    app().dialogs().inform(this, kTableEmpty, Dialogs::Icon::Information,
+                           QStringLiteral("Tabella vuota"));
+}
+
+void frmScheda::failedToWrite() {
+    // The edits cannot be stored: say so, drop them and close the card, which shows the menu.
+    app().dialogs().inform(this, QStringLiteral("Corvella ha intercettato un errore!"),
+                           Dialogs::Icon::Critical);
+    m_cards->cancelUpdate();
+    closeBoxClicked();
+}
+
+bool frmScheda::saveStep() {
+    try {
+        const qint64 id = m_cards->id();
+        m_cards->moveLast();
+        if (m_cards->eof())
+            m_cards->movePrevious();
+        if (m_cards->bof()) {
+            tableEmpty();
+            return true;
+        }
+        m_cards->seek(Recordset::Index::PrimaryKey, id);
+        return true;
+    } catch (const StoreError& error) {
+        if (error.code() == StoreErrorCode::PendingEditsNotWritable)
+            failedToWrite();
+        else
+            reportStoreError(error);
+        return false;
+    }
+}
+
+void frmScheda::goToMenu() {
+    if (!requiredDataPresent())
+        return;
+    app().hide(*this);
+    app().show(app().screen<frmInizio>());
+}
+
+void frmScheda::newCardFromMenu() {
+    m_deleteAction->setEnabled(false);
+    try {
+        m_cards->addNew();
+    } catch (const StoreError& error) {
+        if (error.code() == StoreErrorCode::PendingEditsNotWritable)
+            failedToWrite();
+        else
+            reportStoreError(error);
+        return;
+    }
+    app().show(*this);
+    const QDate today = app().clock().today();
+    m_compiled->setText(fmt::dateText(today));
+    m_status->setCurrentText(QStringLiteral("In corso"));
+    m_dateCode->setText(fmt::dayNumberText(today));
+    if (frmInizio* menu = app().loaded<frmInizio>())
+        app().hide(*menu);
+}
+
+void frmScheda::newCard() {
+    m_deleteAction->setEnabled(false);
+    if (m_cards->hasCurrent() && !requiredDataPresent())
+        return;
+    try {
+        m_cards->moveFirst();
+        m_cards->addNew();
+    } catch (const StoreError& error) {
+        if (error.code() == StoreErrorCode::PendingEditsNotWritable)
+            failedToWrite();
+        else
+            reportStoreError(error);
+        return;
+    }
+    m_compiled->setText(fmt::dateText(app().clock().today()));
+    m_status->setCurrentText(QStringLiteral("In corso"));
+    m_surname->setFocus();
+}
+
+void frmScheda::deleteCard() {
+    if (!m_cards->hasCurrent() || m_cards->isAdding())
+        return;
+    Dialogs& dialogs = app().dialogs();
+    const qint64 id = m_cards->id();
+    if (id <= 2) {
+        dialogs.inform(this,
+                       QStringLiteral("Questa scheda di esempio non è eliminabile.  Cancellare  "
+                                      "e riscrivere a proprio piacimento  i campi  riempiti."));
+        return;
+    }
+    if (!dialogs.askYesNo(this, QStringLiteral("Cancellare tutti i dati in questa scheda?")))
+        return;
+    try {
+        // The card and all of its ledger rows go together, or nothing goes.
+        Database& db = *m_cards->database();
+        Transaction tx(db);
+        db.exec(QStringLiteral("DELETE FROM Fatti WHERE CodicePaziente = ?"),
+                {QString::number(id)});
+        m_cards->cancelUpdate();
+        m_cards->deleteCurrent();
+        tx.commit();
+        m_cards->moveLast();
+        if (m_cards->eof())
+            m_cards->movePrevious();
+        if (m_cards->recordCount() == 0)
+            tableEmpty();
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+    }
+}
+
+void frmScheda::duplicateCard() {
+    if (!m_cards->hasCurrent())
+        return;
+    Dialogs& dialogs = app().dialogs();
+    if (m_cards->id() <= 2) {
+        dialogs.inform(this, QStringLiteral("Questa scheda di esempio non è duplicabile"));
+        return;
+    }
+    const QString line = m_statusLine->text();
+    bool fromArchived = false;
+    if (line == kArchived) {
+        fromArchived = true;
+        if (!dialogs.askYesNo(
+                this, QStringLiteral(
+                          "La duplicazione di una scheda precedentemente archiviata può essere "
+                          "utilizzata solo nel caso non si disponga di una scheda corrente, "
+                          "diversamente si avranno più  schede correnti per lo stesso paziente.  "
+                          "Vuoi duplicare questa scheda?)")))
+            return;
+    } else if (line == kCurrent) {
+        if (!dialogs.askYesNo(
+                this, QStringLiteral(
+                          "Si desidera duplicare questa scheda ed archiviare i dati passandoli "
+                          "definitivamente nello 'Storico'? ( La scheda duplicata diventerà "
+                          "automaticamente quella corrente e la precedente sarà rintracciabile "
+                          "tra le archiviate.)")))
+            return;
+    } else {
+        return;
+    }
+
+    // A: remember the personal data.
+    m_deleteAction->setEnabled(false);
+    const QStringList columns = {
+        "cognome",         "Nome",      "Indirizzo", "PHone", "Data di nascita",
+        "MedicoOperatore", "CELLULARE", "Teluff",    "Email", "CodFiscalePaz"};
+    QHash<QString, QString> kept;
+    for (const QString& column : columns)
+        kept.insert(column, findChild<QLineEdit*>(column)->text());
+    const bool male = m_male->isChecked();
+    const bool female = m_female->isChecked();
+    // B: archive this card.
+    m_archived->setChecked(true);
+    m_spee->setText(kArchived);
+    // C: the required data, or the duplication stops with this card archived.
+    if (!requiredDataPresent())
+        return;
+    // D: a new card with the same personal data.
+    try {
+        m_cards->moveFirst();
+        m_cards->addNew();
+    } catch (const StoreError& error) {
+        if (error.code() == StoreErrorCode::PendingEditsNotWritable)
+            failedToWrite();
+        else
+            reportStoreError(error);
+        return;
+    }
+    for (const QString& column : columns)
+        findChild<QLineEdit*>(column)->setText(kept.value(column));
+    m_male->setChecked(male);
+    m_female->setChecked(female);
+    m_surname->setFocus();
+
+    m_status->setCurrentText(QStringLiteral("In corso"));
+    m_compiled->setText(fmt::dateText(app().clock().today()));
+    m_spee->setText(kCurrent);
+    if (fromArchived) {
+        m_statusLine->setText(kCurrent);
+    } else {
+        m_duplicated->setChecked(true);
+        m_duplicated->show();
+    }
+}
+
+void frmScheda::print() {
+    printWindow();
+}
+
+void frmScheda::showPrescriptionsNotice() {
+    app().dialogs().inform(
+        this,
+        QStringLiteral("Si accede sia al preventivo che al ricettario esclusivamente dal diario!"));
+}
+
+void frmScheda::setRecall(int days) {
+    m_recall->setText(days == 0 ? QString() : fmt::dateText(app().clock().today().addDays(days)));
+}
