@@ -13,45 +13,54 @@
 namespace {
 
 const QStringList kSurnames = {
-    "ROSSI",    "RUSSO",    "FERRARI",  "ESPOSITO", "BIANCHI",   "ROMANO",    "COLOMBO",
-    "RICCI",    "MARINO",   "GRECO",    "BRUNO",    "GALLO",     "CONTI",     "DE LUCA",
-    "MANCINI",  "COSTA",    "GIORDANO", "RIZZO",    "LOMBARDI",  "MORETTI",   "BARBIERI",
-    "FONTANA",  "SANTORO",  "MARIANI",  "RINALDI",  "CARUSO",    "FERRARA",   "GALLI",
-    "MARTINI",  "LEONE",    "LONGO",    "GENTILE",  "MARTINELLI", "VITALE",   "LOMBARDO",
-    "SERRA",    "COPPOLA",  "DE SANTIS", "D'ANGELO", "MARCHETTI", "PARISI",   "VILLA",
-    "CONTE",    "FERRO",    "FABBRI",   "BIANCO",   "MARINI",    "GRASSO",    "VALENTINI",
-    "MESSINA",  "SALA",     "DE ANGELIS", "GATTI",  "PELLEGRINI", "PALUMBO",  "SANNA",
-    "FARINA",   "RIVA",     "MONTI",    "CATTANEO", "MORELLI",   "AMATO",     "SILVESTRI",
-    "MAZZA",    "TESTA",    "GRASSI",   "PELLEGRINO", "CARBONE", "GIULIANI",  "BENEDETTI",
-    "BARONE",   "ROSSETTI", "CAPUTO",   "MONTANARI", "GUERRA",   "PALMIERI",  "BERNARDI",
-    "MARTINO",  "FIORE",    "DE ROSA",  "FERRETTI", "BELLINI",   "BASILE",    "RIVA",
-    "DONATI",   "PIRAS",    "VITALI",   "BATTAGLIA", "SARTORI",  "NERI",      "COSTANTINI",
-    "MILANI",   "PAGANO",   "RUGGIERO", "SORRENTINO", "D'AMICO", "ORLANDO",   "DAMICO",
-    "NEGRI",    "PERRÀ",    "CANTÙ",    "NICOLÒ"};
+    "ROSSI",   "RUSSO",    "FERRARI",    "ESPOSITO",   "BIANCHI",    "ROMANO",   "COLOMBO",
+    "RICCI",   "MARINO",   "GRECO",      "BRUNO",      "GALLO",      "CONTI",    "DE LUCA",
+    "MANCINI", "COSTA",    "GIORDANO",   "RIZZO",      "LOMBARDI",   "MORETTI",  "BARBIERI",
+    "FONTANA", "SANTORO",  "MARIANI",    "RINALDI",    "CARUSO",     "FERRARA",  "GALLI",
+    "MARTINI", "LEONE",    "LONGO",      "GENTILE",    "MARTINELLI", "VITALE",   "LOMBARDO",
+    "SERRA",   "COPPOLA",  "DE SANTIS",  "D'ANGELO",   "MARCHETTI",  "PARISI",   "VILLA",
+    "CONTE",   "FERRO",    "FABBRI",     "BIANCO",     "MARINI",     "GRASSO",   "VALENTINI",
+    "MESSINA", "SALA",     "DE ANGELIS", "GATTI",      "PELLEGRINI", "PALUMBO",  "SANNA",
+    "FARINA",  "RIVA",     "MONTI",      "CATTANEO",   "MORELLI",    "AMATO",    "SILVESTRI",
+    "MAZZA",   "TESTA",    "GRASSI",     "PELLEGRINO", "CARBONE",    "GIULIANI", "BENEDETTI",
+    "BARONE",  "ROSSETTI", "CAPUTO",     "MONTANARI",  "GUERRA",     "PALMIERI", "BERNARDI",
+    "MARTINO", "FIORE",    "DE ROSA",    "FERRETTI",   "BELLINI",    "BASILE",   "RIVA",
+    "DONATI",  "PIRAS",    "VITALI",     "BATTAGLIA",  "SARTORI",    "NERI",     "COSTANTINI",
+    "MILANI",  "PAGANO",   "RUGGIERO",   "SORRENTINO", "D'AMICO",    "ORLANDO",  "DAMICO",
+    "NEGRI",   "PERRÀ",    "CANTÙ",      "NICOLÒ"};
 const QStringList kNames = {
-    "Marco",    "Giuseppe", "Giovanni", "Antonio",  "Mario",    "Luigi",    "Francesco",
-    "Alessandro", "Andrea", "Luca",     "Paolo",    "Stefano",  "Roberto",  "Davide",
-    "Matteo",   "Lorenzo",  "Simone",   "Federico", "Niccolò",  "Nicola",   "Maria",
-    "Anna",     "Giulia",   "Francesca", "Chiara",  "Sara",     "Laura",    "Valentina",
-    "Elena",    "Silvia",   "Alessia",  "Martina",  "Paola",    "Federica", "Elisa",
-    "Roberta",  "Giovanna", "Rosa",     "Angela",   "Lucia",    "Teresa",   "Carla",
-    "Daniela",  "Cristina", "Monica",   "Barbara",  "Beatrice", "Aurora",   "Sofia",
-    "Emma",     "Greta",    "Noemi",    "Ilaria",   "Marta",    "Irene",    "Camilla"};
-const QStringList kStatuses = {"In corso",         "Concluso",   "Interrotto",
-                               "Solo prima visita", "In debito", "Controlli semestrali",
-                               "Ortodonzia",       "Implantologia", "Da controllare",
-                               "Azzerato",         "In attesa",  "Leggi note"};
-const QStringList kTreatments = {"Otturazione",     "Devitalizzazione", "Estrazione",
-                                 "Ablazione tartaro", "Corona in ceramica", "Impianto",
-                                 "Intarsio",        "Sbiancamento",     "Visita di controllo",
-                                 "Radiografia endorale", "Ricostruzione", "Levigatura radicolare"};
-const QString kCycleEnd = QStringLiteral(
-    "        FINE CICLO   <>   FINE CICLO   <>   FINE CICLO   <>   FINE CICLO   ");
+    "Marco",  "Giuseppe", "Giovanni", "Antonio",   "Mario",    "Luigi",   "Francesco", "Alessandro",
+    "Andrea", "Luca",     "Paolo",    "Stefano",   "Roberto",  "Davide",  "Matteo",    "Lorenzo",
+    "Simone", "Federico", "Niccolò",  "Nicola",    "Maria",    "Anna",    "Giulia",    "Francesca",
+    "Chiara", "Sara",     "Laura",    "Valentina", "Elena",    "Silvia",  "Alessia",   "Martina",
+    "Paola",  "Federica", "Elisa",    "Roberta",   "Giovanna", "Rosa",    "Angela",    "Lucia",
+    "Teresa", "Carla",    "Daniela",  "Cristina",  "Monica",   "Barbara", "Beatrice",  "Aurora",
+    "Sofia",  "Emma",     "Greta",    "Noemi",     "Ilaria",   "Marta",   "Irene",     "Camilla"};
+const QStringList kStatuses = {"In corso",          "Concluso",      "Interrotto",
+                               "Solo prima visita", "In debito",     "Controlli semestrali",
+                               "Ortodonzia",        "Implantologia", "Da controllare",
+                               "Azzerato",          "In attesa",     "Leggi note"};
+const QStringList kTreatments = {"Otturazione",
+                                 "Devitalizzazione",
+                                 "Estrazione",
+                                 "Ablazione tartaro",
+                                 "Corona in ceramica",
+                                 "Impianto",
+                                 "Intarsio",
+                                 "Sbiancamento",
+                                 "Visita di controllo",
+                                 "Radiografia endorale",
+                                 "Ricostruzione",
+                                 "Levigatura radicolare"};
+const QString kCycleEnd =
+    QStringLiteral("        FINE CICLO   <>   FINE CICLO   <>   FINE CICLO   <>   FINE CICLO   ");
 
 class Generator {
 public:
     Generator(const QString& folder, const PracticeSize& size, unsigned seed)
-        : m_folder(folder), m_size(size), m_random(seed) {}
+        : m_folder(folder)
+        , m_size(size)
+        , m_random(seed) {}
 
     void run() {
         m_folder.ensureExists();
@@ -94,15 +103,17 @@ private:
             const QDate born = dateBetween(QDate(1930, 1, 1), QDate(2020, 12, 31));
             const QDate traced = dateBetween(QDate(1995, 1, 1), today);
             const bool archived = chance(0.05);
-            const QString recall = chance(0.4) ? fmt::dateText(dateBetween(today.addYears(-2),
-                                                                           today.addYears(1)))
-                                               : QString();
+            const QString recall =
+                chance(0.4) ? fmt::dateText(dateBetween(today.addYears(-2), today.addYears(1)))
+                            : QString();
             insert
-                .bind({id, kSurnames[pick(int(kSurnames.size()))],
-                       kNames[pick(int(kNames.size()))], born.toString(Qt::ISODate),
+                .bind({id, kSurnames[pick(int(kSurnames.size()))], kNames[pick(int(kNames.size()))],
+                       born.toString(Qt::ISODate),
                        QStringLiteral("0%1 %2").arg(2 + pick(97)).arg(100000 + pick(900000)),
                        QStringLiteral("3%1 %2").arg(20 + pick(80)).arg(1000000 + pick(9000000)),
-                       QStringLiteral("Via %1 %2").arg(kSurnames[pick(int(kSurnames.size()))]).arg(1 + pick(200)),
+                       QStringLiteral("Via %1 %2")
+                           .arg(kSurnames[pick(int(kSurnames.size()))])
+                           .arg(1 + pick(200)),
                        traced.toString(Qt::ISODate), fmt::dayNumberText(traced), recall,
                        kStatuses[pick(int(kStatuses.size()))],
                        archived ? "(Scheda Archiviata)" : "(Scheda Corrente)", archived ? 1 : 0})
@@ -117,8 +128,9 @@ private:
                 const QString tooth = teeth[pick(32)];
                 const QString kind = QStringList{"Fatto:", "In Corso:", "Da Fare:"}[pick(3)];
                 const QString entry =
-                    QStringLiteral("%1 %2 %3").arg(kind, fmt::dateText(dateBetween(today.addYears(-5), today)),
-                                                 kTreatments[pick(int(kTreatments.size()))]);
+                    QStringLiteral("%1 %2 %3")
+                        .arg(kind, fmt::dateText(dateBetween(today.addYears(-5), today)),
+                             kTreatments[pick(int(kTreatments.size()))]);
                 db.exec(QStringLiteral("UPDATE Pazienti SET %1 = ? WHERE ID = ?")
                             .arg(schema::quoted(tooth)),
                         {entry, id});
@@ -153,7 +165,8 @@ private:
             v[13] = fmt::dayNumberText(day);
             if (kind < 70) { // treatment, sometimes only a payment
                 const QString tooth = QString::number((1 + pick(4)) * 10 + 1 + pick(8));
-                v[1] = QStringLiteral("%1:  %2").arg(tooth, kTreatments[pick(int(kTreatments.size()))]);
+                v[1] = QStringLiteral("%1:  %2").arg(tooth,
+                                                     kTreatments[pick(int(kTreatments.size()))]);
                 v[2] = chance(0.8) ? units(amount(30, 1500)) : QVariant();
                 v[3] = chance(0.6) ? units(amount(30, 800)) : QVariant();
                 v[5] = code;
@@ -201,9 +214,11 @@ private:
             QStringList items;
             for (int field = 0; field < 124; ++field) {
                 if (field < 20 || (field >= 88 && field < 104))
-                    items << QStringLiteral("%1:%2").arg(9 + field % 10).arg(field % 2 ? "30" : "00");
+                    items
+                        << QStringLiteral("%1:%2").arg(9 + field % 10).arg(field % 2 ? "30" : "00");
                 else if (chance(0.3))
-                    items << kSurnames[pick(int(kSurnames.size()))] + u' ' + kNames[pick(int(kNames.size()))];
+                    items << kSurnames[pick(int(kSurnames.size()))] + u' ' +
+                                 kNames[pick(int(kNames.size()))];
                 else
                     items << QString();
             }

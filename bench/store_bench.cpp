@@ -75,10 +75,10 @@ void BM_PatientLedgerRows(benchmark::State& state) {
 BENCHMARK(BM_PatientLedgerRows)->Unit(benchmark::kMillisecond);
 
 void BM_YearPeriodReadAndSum(benchmark::State& state) {
-    const QString sql = ledger::periodSelect(
-        QStringLiteral("Fatti.ID, Fatti.Data, Fatti.Riferimento, Fatti.PagamentiCtn, "
-                       "Fatti.PagamentiBanca, Fatti.versamentoCC, Fatti.Prelievi, Fatti.Dovuto, "
-                       "Fatti.Pagato, Fatti.Fatturato, Fatti.Cognome, Fatti.Nome, Fatti.DateDiffer"));
+    const QString sql = ledger::periodSelect(QStringLiteral(
+        "Fatti.ID, Fatti.Data, Fatti.Riferimento, Fatti.PagamentiCtn, "
+        "Fatti.PagamentiBanca, Fatti.versamentoCC, Fatti.Prelievi, Fatti.Dovuto, "
+        "Fatti.Pagato, Fatti.Fatturato, Fatti.Cognome, Fatti.Nome, Fatti.DateDiffer"));
     const QStringList columns = {"PagamentiCtn", "PagamentiBanca", "versamentoCC", "Prelievi",
                                  "Dovuto",       "Pagato",         "Fatturato"};
     const qint64 from = fmt::dayNumber(QDate(2020, 1, 1));

@@ -20,9 +20,8 @@ int main(int argc, char* argv[]) {
         QApplication::installTranslator(&qtItalian);
 
     QCommandLineParser parser;
-    const QCommandLineOption folderOption(QStringLiteral("folder"),
-                                          QStringLiteral("Cartella del programma."),
-                                          QStringLiteral("DIR"));
+    const QCommandLineOption folderOption(
+        QStringLiteral("folder"), QStringLiteral("Cartella del programma."), QStringLiteral("DIR"));
     const QCommandLineOption shotOption(QStringLiteral("screenshot"),
                                         QStringLiteral("Salva l'immagine della prima finestra "
                                                        "dopo due secondi ed esce."),

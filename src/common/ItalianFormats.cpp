@@ -124,15 +124,15 @@ QDate dateOfDayNumber(qint64 day) {
 }
 
 QString weekdayName(const QDate& date) {
-    static const char* const names[] = {"lunedì", "martedì", "mercoledì", "giovedì",
+    static const char* const names[] = {"lunedì",  "martedì", "mercoledì", "giovedì",
                                         "venerdì", "sabato",  "domenica"};
     return date.isValid() ? QString::fromUtf8(names[date.dayOfWeek() - 1]) : QString();
 }
 
 QString monthName(int month) {
-    static const char* const names[] = {"gennaio", "febbraio", "marzo",     "aprile",
-                                        "maggio",  "giugno",   "luglio",    "agosto",
-                                        "settembre", "ottobre", "novembre", "dicembre"};
+    static const char* const names[] = {"gennaio",   "febbraio", "marzo",    "aprile",
+                                        "maggio",    "giugno",   "luglio",   "agosto",
+                                        "settembre", "ottobre",  "novembre", "dicembre"};
     return month >= 1 && month <= 12 ? QString::fromUtf8(names[month - 1]) : QString();
 }
 
@@ -154,7 +154,8 @@ Amount readAmount(const QString& text) {
 }
 
 bool isNumberText(const QString& text) {
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)\\s*$"));
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)\\s*$"));
     return number.match(text).hasMatch();
 }
 

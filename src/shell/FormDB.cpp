@@ -15,7 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-FormDB::FormDB(App& app) : Screen(app, kName, QStringLiteral("Localizza DataBase")) {
+FormDB::FormDB(App& app)
+    : Screen(app, kName, QStringLiteral("Localizza DataBase")) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     twips::fixWindowSize(this, 6945, 3105);
@@ -79,10 +80,10 @@ void FormDB::rememberPosition() {
 }
 
 void FormDB::browse() {
-    const std::optional<QString> chosen = app().dialogs().openFile(
-        this, QStringLiteral("Scegli immagine"),
-        QStringLiteral("File di DataBase (*.mdb);; Tutti i file(*.*) (*)"),
-        QFileInfo(databasePath()).absolutePath());
+    const std::optional<QString> chosen =
+        app().dialogs().openFile(this, QStringLiteral("Scegli immagine"),
+                                 QStringLiteral("File di DataBase (*.mdb);; Tutti i file(*.*) (*)"),
+                                 QFileInfo(databasePath()).absolutePath());
     if (chosen)
         m_path->setText(*chosen);
 }
@@ -118,8 +119,9 @@ void FormDB::confirm() {
         m_rememberRequested = false;
     }
     if (!quotedfile::write(app().folder().locdbPath(), {path}))
-        dialogs.inform(this, QStringLiteral("Impossibile scrivere il file Locdb nella cartella del "
-                                            "programma."),
+        dialogs.inform(this,
+                       QStringLiteral("Impossibile scrivere il file Locdb nella cartella del "
+                                      "programma."),
                        Dialogs::Icon::Warning);
     app().show(app().screen<frmSplash>());
     app().hide(*this);

@@ -13,7 +13,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-frmSplash::frmSplash(App& app) : Screen(app, kName, QString()) {
+frmSplash::frmSplash(App& app)
+    : Screen(app, kName, QString()) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     twips::fixSize(this, 10005, 6150);
     twips::centreOnScreen(this);

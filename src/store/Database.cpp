@@ -108,12 +108,12 @@ void insertFirstRunData(Database& db, const QDate& today) {
         "CELLULARE, \"Data tracciato\", MedicoOperatore, motiv, spee, ContenzBite) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'In corso', '(Scheda Corrente)', ?)");
     const QString traced = today.toString(Qt::ISODate);
-    db.exec(insertCard, {1, "ESEMPIO", "Paziente", "1970-05-14", "Via delle Prove 1, Paese",
-                         "000 0000001", "300 0000001", traced, fmt::dayNumberText(today),
-                         "Scheda di esempio"});
-    db.exec(insertCard, {2, "PROVA", "Scheda", "1985-11-02", "Piazza Fittizia 2, Paese",
-                         "000 0000002", "300 0000002", traced, fmt::dayNumberText(today),
-                         "Scheda di esempio"});
+    db.exec(insertCard,
+            {1, "ESEMPIO", "Paziente", "1970-05-14", "Via delle Prove 1, Paese", "000 0000001",
+             "300 0000001", traced, fmt::dayNumberText(today), "Scheda di esempio"});
+    db.exec(insertCard,
+            {2, "PROVA", "Scheda", "1985-11-02", "Piazza Fittizia 2, Paese", "000 0000002",
+             "300 0000002", traced, fmt::dayNumberText(today), "Scheda di esempio"});
     db.exec(QStringLiteral("INSERT INTO Setup (ID, numeroprogr, bollo) VALUES (1, '1', '2')"));
 
     // Mornings 09:00-13:45 in the left half, afternoons 14:30-19:15 in the right, every quarter
@@ -134,7 +134,8 @@ void insertFirstRunData(Database& db, const QDate& today) {
             const bool afternoon = slot >= 20;
             const int minutes = (afternoon ? 14 * 60 + 30 : 9 * 60) + (slot % 20) * 15;
             const bool open = d < 5 || (d == 5 && !afternoon);
-            values << (open ? QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0'))
+            values << (open ? QStringLiteral("%1:%2")
+                                  .arg(minutes / 60, 2, 10, QLatin1Char('0'))
                                   .arg(minutes % 60, 2, 10, QLatin1Char('0'))
                             : QString());
         }
@@ -157,7 +158,8 @@ const QList<std::function<void(Database&)>>& migrations() {
 
 // ---------------------------------------------------------------------------------------------
 
-Statement::Statement(sqlite3* db, const QString& sql) : m_db(db) {
+Statement::Statement(sqlite3* db, const QString& sql)
+    : m_db(db) {
     const QByteArray utf8 = sql.toUtf8();
     check(sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr));
 }
@@ -276,11 +278,12 @@ QVariant Statement::value(int column) const {
 
 // ---------------------------------------------------------------------------------------------
 
-Database::Database(QString path) : m_path(std::move(path)) {
+Database::Database(QString path)
+    : m_path(std::move(path)) {
     const QByteArray file = QFile::encodeName(m_path);
-    const int rc = sqlite3_open_v2(file.constData(), &m_db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(file.constData(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString detail = m_db ? lastError(m_db) : QStringLiteral("out of memory");
         sqlite3_close(m_db);
@@ -393,14 +396,16 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) {
 qint64 Database::reserveId(const TableDef& table) {
     Transaction tx(*this);
     const QString name = table.name;
-    const qint64 seq = scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {name})
-                           .toLongLong();
+    const qint64 seq =
+        scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {name})
+            .toLongLong();
     const qint64 highest =
         scalar(QStringLiteral("SELECT MAX(ID) FROM %1").arg(schema::quoted(name))).toLongLong();
     const qint64 next = std::max(seq, highest) + 1;
     if (table.maxId > 0 && next > table.maxId)
         fail(StoreErrorCode::CounterExhausted, name);
-    if (scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_sequence WHERE name = ?"), {name}).toInt())
+    if (scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_sequence WHERE name = ?"), {name})
+            .toInt())
         exec(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"), {next, name});
     else
         exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {name, next});
@@ -410,7 +415,8 @@ qint64 Database::reserveId(const TableDef& table) {
 
 // ---------------------------------------------------------------------------------------------
 
-Transaction::Transaction(Database& db) : m_db(db) {
+Transaction::Transaction(Database& db)
+    : m_db(db) {
     static quint64 counter = 0;
     m_name = QStringLiteral("tx%1").arg(++counter);
     m_db.exec(QStringLiteral("SAVEPOINT ") + m_name);

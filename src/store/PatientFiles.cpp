@@ -31,8 +31,7 @@ bool PatientFiles::write(qint64 id, const QString& surname, const QStringList& i
     return quotedfile::write(path(id, surname, suffix), items);
 }
 
-bool PatientFiles::createIfMissing(qint64 id, const QString& surname,
-                                   const QString& suffix) const {
+bool PatientFiles::createIfMissing(qint64 id, const QString& surname, const QString& suffix) const {
     ensureFolder();
     return quotedfile::createIfMissing(path(id, surname, suffix));
 }

@@ -8,7 +8,8 @@
 // ("" for the works-to-do list, "Memo" for the memo file).
 class PatientFiles {
 public:
-    explicit PatientFiles(const ProgramFolder& folder) : m_folder(folder) {}
+    explicit PatientFiles(const ProgramFolder& folder)
+        : m_folder(folder) {}
 
     // Creates Prv when it is missing; a failure shows at the next write.
     void ensureFolder() const;

@@ -39,7 +39,9 @@ public:
     // Prints the items at the current position, then goes to the start of the next line; with
     // `continued` the position stays after the last item, on the same line.
     void printLine(const QList<Item>& items, bool continued = false);
-    void printLine(const QString& text, bool continued = false) { printLine({Item{text}}, continued); }
+    void printLine(const QString& text, bool continued = false) {
+        printLine({Item{text}}, continued);
+    }
     void blankLine() { printLine(QList<Item>{}); }
     // The image of a window at screen size (15 twips a pixel), at the top-left of the page.
     void printWindow(const QImage& image, const QString& what);

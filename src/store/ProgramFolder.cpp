@@ -5,7 +5,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
-ProgramFolder::ProgramFolder(QString path) : m_path(QDir::cleanPath(std::move(path))) {}
+ProgramFolder::ProgramFolder(QString path)
+    : m_path(QDir::cleanPath(std::move(path))) {}
 
 QString ProgramFolder::defaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +

@@ -59,8 +59,9 @@ QVariant fromStorage(ColumnKind kind, const QVariant& stored) {
 
 // The table written by a SELECT of our own: the first name after FROM.
 const TableDef* baseTableOf(const QString& sql) {
-    static const QRegularExpression from(QStringLiteral("\\bfrom\\s+\"?([\\w\\x{00C0}-\\x{00FF}]+)"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression from(
+        QStringLiteral("\\bfrom\\s+\"?([\\w\\x{00C0}-\\x{00FF}]+)"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = from.match(sql);
     return m.hasMatch() ? schema::table(m.captured(1)) : nullptr;
 }
@@ -86,7 +87,8 @@ ResultColumns::Form Recordset::formOf(const Column& column) {
     return ResultColumns::Form::Any;
 }
 
-Recordset::Recordset(QObject* parent) : QObject(parent) {}
+Recordset::Recordset(QObject* parent)
+    : QObject(parent) {}
 
 Recordset::~Recordset() = default;
 
@@ -172,11 +174,12 @@ void Recordset::load() {
 
     sqlite3* handle = m_db->handle();
     if (m_isTableSource) {
-        m_rowQuery = std::make_unique<Statement>(
-            handle, m_select + QStringLiteral(" WHERE ID = ?"));
+        m_rowQuery =
+            std::make_unique<Statement>(handle, m_select + QStringLiteral(" WHERE ID = ?"));
         describe(*m_rowQuery);
-        Statement keys(handle, QStringLiteral("SELECT ID FROM %1 ORDER BY ID")
-                                   .arg(schema::quoted(m_table->name)));
+        Statement keys(
+            handle,
+            QStringLiteral("SELECT ID FROM %1 ORDER BY ID").arg(schema::quoted(m_table->name)));
         keys.bind({});
         while (keys.step())
             m_keys.append(keys.int64(0));
@@ -234,8 +237,7 @@ bool Recordset::bof() const {
 }
 
 bool Recordset::hasCurrent() const {
-    return m_open &&
-           (m_adding || (!m_afterDelete && m_pos >= 0 && m_pos < m_keys.size()));
+    return m_open && (m_adding || (!m_afterDelete && m_pos >= 0 && m_pos < m_keys.size()));
 }
 
 void Recordset::moveFirst() {
@@ -547,9 +549,7 @@ void Recordset::setValue(const QString& column, const QVariant& value) {
 
 QVariant Recordset::toStorage(int column, const QVariant& value) const {
     const Column& col = m_columns[column];
-    auto refuse = [&col]() -> QVariant {
-        fail(StoreErrorCode::PendingEditsNotWritable, col.name);
-    };
+    auto refuse = [&col]() -> QVariant { fail(StoreErrorCode::PendingEditsNotWritable, col.name); };
     // A date or an amount that holds a value cannot go back to empty: the row cannot be stored.
     auto emptied = [&]() -> QVariant {
         const QVariant stored = current(column);

@@ -125,8 +125,8 @@ private:
     int m_idColumn = -1;
 
     QVector<qint64> m_keys;
-    ResultColumns m_result; // query sources: every row, in storage form
-    QVector<QVariant> m_row;           // table sources: the current row, in storage form
+    ResultColumns m_result;  // query sources: every row, in storage form
+    QVector<QVariant> m_row; // table sources: the current row, in storage form
     int m_pos = -1;
     bool m_afterDelete = false;
     bool m_adding = false;

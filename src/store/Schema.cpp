@@ -70,8 +70,8 @@ TableDef pazienti() {
     addAll(t, toothColumns(), K::Memo);
     add(t, "Odontotecnici", K::Memo);
     addAll(t,
-           {"ablazione", "trattamparodontale", "protesi", "chirurgia", "ortodonzia",
-            "rxmanodarich", "rxmrich", "rxmeseg"},
+           {"ablazione", "trattamparodontale", "protesi", "chirurgia", "ortodonzia", "rxmanodarich",
+            "rxmrich", "rxmeseg"},
            K::Flag);
     // Clinical record.
     QStringList cc;
@@ -83,14 +83,16 @@ TableDef pazienti() {
     addAll(t, {"IndicePlacca", "IndiceSanguinam", "leeway"}, K::Text, 100);
     addAll(t, {"LegaColore", "Prev2"}, K::Text, 255);
     addAll(t, {"collab", "igiene", "clmoldx", "clmolsx", "clcandx", "clcansx"}, K::Text, 20);
-    addAll(t,
-           {"semaforoSI", "semaforoNo", "Aperturaoraum", "Aperturaornorm", "Aperturaorridotta",
-            "Bruxomania", "Ipermax", "Ipomax", "Normomax", "Lichen", "aden", "ansia", "asimm",
-            "cbant", "cbdx", "cbsx", "click", "compet", "daapplteo", "deglutat", "del",
-            "devlineamed", "disloc", "dolore", "el2d", "el2s", "el3d", "el3s", "estrdaeseg",
-            "estreseg", "fonesi", "incoord", "inusoteo", "ipermob", "ipert", "ipot", "limitaz",
-            "macrod", "postlingbass", "precont", "respor", "sospteo", "teo", "tfdaatt",
-            "tfinatto", "tfsost"},
+    addAll(t, {"semaforoSI", "semaforoNo",  "Aperturaoraum", "Aperturaornorm", "Aperturaorridotta",
+               "Bruxomania", "Ipermax",     "Ipomax",        "Normomax",       "Lichen",
+               "aden",       "ansia",       "asimm",         "cbant",          "cbdx",
+               "cbsx",       "click",       "compet",        "daapplteo",      "deglutat",
+               "del",        "devlineamed", "disloc",        "dolore",         "el2d",
+               "el2s",       "el3d",        "el3s",          "estrdaeseg",     "estreseg",
+               "fonesi",     "incoord",     "inusoteo",      "ipermob",        "ipert",
+               "ipot",       "limitaz",     "macrod",        "postlingbass",   "precont",
+               "respor",     "sospteo",     "teo",           "tfdaatt",        "tfinatto",
+               "tfsost"},
            K::Flag);
     addAll(t, {"ConclusioniDiaPro", "tipologia", "remember", "piano di tratt"}, K::Memo);
     add(t, "Data RX", K::Date);
@@ -230,7 +232,8 @@ QStringList createStatements() {
         QStringList cols;
         for (const ColumnDef& c : t.columns)
             cols << quoted(c.name) + u' ' + columnType(c.kind);
-        sql << QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(t.name), cols.join(QStringLiteral(", ")));
+        sql << QStringLiteral("CREATE TABLE %1 (%2)")
+                   .arg(quoted(t.name), cols.join(QStringLiteral(", ")));
     }
     sql << QStringLiteral("CREATE INDEX CodicePaziente ON Fatti(CodicePaziente)")
         << QStringLiteral("CREATE INDEX FattiDayNumber ON Fatti(%1)").arg(kDayNumberExpr)

@@ -11,7 +11,8 @@
 #include <QCloseEvent>
 #include <QPushButton>
 
-Screen::Screen(App& app, const QString& name, const QString& caption) : m_app(app) {
+Screen::Screen(App& app, const QString& name, const QString& caption)
+    : m_app(app) {
     setObjectName(name);
     setWindowTitle(caption);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -24,7 +25,8 @@ Screen::Screen(App& app, const QString& name, const QString& caption) : m_app(ap
 
 bool Screen::printWindow() {
     const QImage image = centralWidget()->grab().toImage();
-    return m_app.print(this, [&](PrintSurface& surface) { surface.printWindow(image, objectName()); });
+    return m_app.print(this,
+                       [&](PrintSurface& surface) { surface.printWindow(image, objectName()); });
 }
 
 void Screen::reportStoreError(const StoreError& error) {
@@ -47,8 +49,8 @@ void Screen::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
 }
 
-QAbstractButton* Screen::addButton(const QString& caption, int left, int top, int width,
-                                   int height, QWidget* parent) {
+QAbstractButton* Screen::addButton(const QString& caption, int left, int top, int width, int height,
+                                   QWidget* parent) {
     auto* button = new QPushButton(caption, parent ? parent : centralWidget());
     button->setObjectName(caption);
     button->setAccessibleName(QString(caption).remove(u'&'));

@@ -11,16 +11,26 @@ TEST(Formats, ParseDateReadsTypedFormsAndRefusesImpossibleDates) {
         const char* typed;
         QDate expected; // invalid: refused
     } cases[] = {
-        {"3 1 90", QDate(1990, 1, 3)},      {"3/1/1990", QDate(1990, 1, 3)},
-        {"03-01-90", QDate(1990, 1, 3)},    {"3.1.90", QDate(1990, 1, 3)},
-        {"03011990", QDate(1990, 1, 3)},    {"030190", QDate(1990, 1, 3)},
-        {" 14/05/1970 ", QDate(1970, 5, 14)}, {"1/1/29", QDate(2029, 1, 1)},
-        {"1/1/30", QDate(1930, 1, 1)},      {"1/1/00", QDate(2000, 1, 1)},
-        {"29/02/2024", QDate(2024, 2, 29)}, {"29/02/2023", QDate()},
-        {"31/02/2005", QDate()},            {"1/13/2000", QDate()},
-        {"0/1/2000", QDate()},              {"3 1", QDate()},
-        {"", QDate()},                      {"abc", QDate()},
-        {"3/1/199", QDate()},               {"12/12/12/12", QDate()},
+        {"3 1 90", QDate(1990, 1, 3)},
+        {"3/1/1990", QDate(1990, 1, 3)},
+        {"03-01-90", QDate(1990, 1, 3)},
+        {"3.1.90", QDate(1990, 1, 3)},
+        {"03011990", QDate(1990, 1, 3)},
+        {"030190", QDate(1990, 1, 3)},
+        {" 14/05/1970 ", QDate(1970, 5, 14)},
+        {"1/1/29", QDate(2029, 1, 1)},
+        {"1/1/30", QDate(1930, 1, 1)},
+        {"1/1/00", QDate(2000, 1, 1)},
+        {"29/02/2024", QDate(2024, 2, 29)},
+        {"29/02/2023", QDate()},
+        {"31/02/2005", QDate()},
+        {"1/13/2000", QDate()},
+        {"0/1/2000", QDate()},
+        {"3 1", QDate()},
+        {"", QDate()},
+        {"abc", QDate()},
+        {"3/1/199", QDate()},
+        {"12/12/12/12", QDate()},
     };
     for (const auto& c : cases) {
         const std::optional<QDate> d = fmt::parseDate(QString::fromUtf8(c.typed));
@@ -37,9 +47,9 @@ TEST(Formats, DayNumbersBothWays) {
     const struct {
         QDate date;
         qint64 day;
-    } cases[] = {{QDate(1960, 1, 1), 0},      {QDate(2005, 1, 1), 16437},
-                 {QDate(1987, 5, 18), 9999},  {QDate(1987, 5, 19), 10000},
-                 {QDate(1959, 12, 31), -1},   {QDate(2233, 10, 15), 99999}};
+    } cases[] = {{QDate(1960, 1, 1), 0},     {QDate(2005, 1, 1), 16437},
+                 {QDate(1987, 5, 18), 9999}, {QDate(1987, 5, 19), 10000},
+                 {QDate(1959, 12, 31), -1},  {QDate(2233, 10, 15), 99999}};
     for (const auto& c : cases) {
         EXPECT_EQ(fmt::dayNumber(c.date), c.day) << fmt::dateText(c.date).toStdString();
         EXPECT_EQ(fmt::dateOfDayNumber(c.day), c.date);
@@ -61,9 +71,9 @@ TEST(Formats, ReadAmountTakesTheLeadingNumber) {
     const struct {
         const char* text;
         double expected;
-    } cases[] = {{"12.5 euro", 12.5}, {"12,5", 12},    {"abc", 0},      {"", 0},
-                 {"  7", 7},          {"-3.25", -3.25}, {".5", 0.5},    {"1.23456", 1.2346},
-                 {"1200", 1200},      {"0050", 50},     {"5.", 5},      {"+4", 4}};
+    } cases[] = {{"12.5 euro", 12.5}, {"12,5", 12},     {"abc", 0},  {"", 0},
+                 {"  7", 7},          {"-3.25", -3.25}, {".5", 0.5}, {"1.23456", 1.2346},
+                 {"1200", 1200},      {"0050", 50},     {"5.", 5},   {"+4", 4}};
     for (const auto& c : cases)
         EXPECT_EQ(fmt::readAmount(QString::fromUtf8(c.text)), euro(c.expected)) << c.text;
 }
@@ -88,8 +98,13 @@ TEST(Formats, AmountTextIsPlainDecimal) {
     const struct {
         double value;
         const char* text;
-    } cases[] = {{50, "50"},     {50.5, "50.5"},   {1200, "1200"}, {0, "0"},
-                 {-3.25, "-3.25"}, {0.0001, "0.0001"}, {1234567.89, "1234567.89"}};
+    } cases[] = {{50, "50"},
+                 {50.5, "50.5"},
+                 {1200, "1200"},
+                 {0, "0"},
+                 {-3.25, "-3.25"},
+                 {0.0001, "0.0001"},
+                 {1234567.89, "1234567.89"}};
     for (const auto& c : cases)
         EXPECT_EQ(fmt::amountText(euro(c.value)), c.text);
 }
@@ -98,8 +113,12 @@ TEST(Formats, CurrencyTextHasEuroSignGroupingAndTwoDecimals) {
     const struct {
         double value;
         const char* text;
-    } cases[] = {{1234.5, "€ 1.234,50"}, {0, "€ 0,00"},         {-120, "-€ 120,00"},
-                 {0.005, "€ 0,01"},      {1234567.891, "€ 1.234.567,89"}, {999.999, "€ 1.000,00"},
+    } cases[] = {{1234.5, "€ 1.234,50"},
+                 {0, "€ 0,00"},
+                 {-120, "-€ 120,00"},
+                 {0.005, "€ 0,01"},
+                 {1234567.891, "€ 1.234.567,89"},
+                 {999.999, "€ 1.000,00"},
                  {-0.001, "€ 0,00"}};
     for (const auto& c : cases)
         EXPECT_EQ(fmt::currencyText(euro(c.value)), QString::fromUtf8(c.text)) << c.value;
@@ -109,9 +128,9 @@ TEST(Formats, CurrencyTextReadsBack) {
     const struct {
         const char* text;
         std::optional<double> value;
-    } cases[] = {{"€ 1.234,50", 1234.5}, {"€ 0,00", 0},  {"€ 0.00", 0},       {"-€ 120,00", -120},
-                 {"€ -5,00", -5},        {"€ 1.000", 1000}, {"1.234,50", {}},  {"", {}},
-                 {"€ abc", {}}};
+    } cases[] = {{"€ 1.234,50", 1234.5}, {"€ 0,00", 0},   {"€ 0.00", 0},
+                 {"-€ 120,00", -120},    {"€ -5,00", -5}, {"€ 1.000", 1000},
+                 {"1.234,50", {}},       {"", {}},        {"€ abc", {}}};
     for (const auto& c : cases) {
         const std::optional<Amount> a = fmt::parseCurrencyText(QString::fromUtf8(c.text));
         ASSERT_EQ(a.has_value(), c.value.has_value()) << c.text;

@@ -1,10 +1,10 @@
-#include "common/Cp1252.h"
 #include "common/QuotedLineFile.h"
+#include "common/Cp1252.h"
 
+#include "support/Printers.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include "support/Printers.h"
 
 #include <gtest/gtest.h>
 

@@ -99,7 +99,8 @@ TEST(Registers, PrintingTheVisibleRegister) {
     TestApp::trigger(&registers, "&Stampa");
     const QStringList printed = t.app().lastPrintTranscript();
     ASSERT_FALSE(printed.isEmpty());
-    EXPECT_TRUE(printed.first().startsWith("text p1 ") && printed.first().endsWith(" Odontotecnici"))
+    EXPECT_TRUE(printed.first().startsWith("text p1 ") &&
+                printed.first().endsWith(" Odontotecnici"))
         << printed.first().toStdString();
     EXPECT_TRUE(printed.contains("page 2")) << "a long register runs onto more pages";
     EXPECT_EQ(printed.filter(QRegularExpression("Laboratorio \\d+,")).size(), 120);

@@ -3,9 +3,9 @@
 #include "store/Schema.h"
 #include "support/TempDatabase.h"
 
+#include "support/Printers.h"
 #include <QFile>
 #include <QTemporaryDir>
-#include "support/Printers.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -21,8 +21,8 @@ QByteArray bytesOf(const QString& path) {
 TEST(Database, NewDatabaseHasTheSchemaAndFirstRunData) {
     TempDatabase t(QDate(2026, 3, 5));
     Database& db = t.db();
-    for (const char* name : {"Pazienti", "Fatti", "Setup", "Agenda", "Contabilità", "FattiQuery",
-                             "IDFirst"})
+    for (const char* name :
+         {"Pazienti", "Fatti", "Setup", "Agenda", "Contabilità", "FattiQuery", "IDFirst"})
         EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = ?",
                             {QString::fromUtf8(name)})
                       .toInt(),
@@ -161,12 +161,11 @@ TEST(Database, LikeAndCollationIgnoreCaseForItalianLetters) {
         const char* pattern;
         const char* text;
         bool match;
-    } cases[] = {{"*rossi*", "ROSSI", true},     {"*perrà*", "PERRÀ", true},
-                 {"*È*", "caffè", true},         {"d'ang*", "D'Angelo", true},
-                 {"*ang*", "D'Angelo", true},   {"r?ssi", "Rossi", true},
-                 {"r?ssi", "Russo", false},     {"*x*", "Rossi", false},
-                 {"*", "", true},               {"a*b*c", "aXXbYYc", true},
-                 {"a*b*c", "aXXbYY", false},    {"*1234*", "333 1234567", true}};
+    } cases[] = {
+        {"*rossi*", "ROSSI", true},   {"*perrà*", "PERRÀ", true},  {"*È*", "caffè", true},
+        {"d'ang*", "D'Angelo", true}, {"*ang*", "D'Angelo", true}, {"r?ssi", "Rossi", true},
+        {"r?ssi", "Russo", false},    {"*x*", "Rossi", false},     {"*", "", true},
+        {"a*b*c", "aXXbYYc", true},   {"a*b*c", "aXXbYY", false},  {"*1234*", "333 1234567", true}};
     for (const auto& c : cases)
         EXPECT_EQ(t.db()
                       .scalar("SELECT it_like(?, ?)",

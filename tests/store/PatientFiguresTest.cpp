@@ -1,5 +1,5 @@
-#include "common/ItalianFormats.h"
 #include "store/PatientFigures.h"
+#include "common/ItalianFormats.h"
 #include "support/TempDatabase.h"
 
 #include "support/Printers.h"
@@ -15,7 +15,7 @@ Amount euro(int value) {
 TEST(PatientFigures, SumsOnePatientsRowsOnly) {
     TempDatabase t;
     t.addLedgerRow("1", "01/02/2026", "300", "100");
-    t.addLedgerRow("1", "02/02/2026", "", "100");     // a payment: lowers the balance
+    t.addLedgerRow("1", "02/02/2026", "", "100");    // a payment: lowers the balance
     t.addLedgerRow("1", "03/02/2026", "", "", "80"); // an invoice: lowers "Da fatturare"
     t.addLedgerRow("", "03/02/2026", "999", "999");  // a cash row of the practice
     t.addLedgerRow("12", "03/02/2026", "50");        // another patient

@@ -1,10 +1,10 @@
 #include "store/PatientFiles.h"
 
+#include "support/Printers.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include "support/Printers.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@ TEST(PatientFiles, NameIsIdSurnameAndSuffixInsidePrv) {
     const struct {
         const char* surname;
         const char* name;
-    } cases[] = {{"D'ANGELO", "7D'ANGELO"},  {"A/B", "7A_B"},        {"..", "7.."},
-                 {"../../etc", "7.._.._etc"}, {"C:\\x", "7C__x"},    {"a*b?c", "7a_b_c"},
-                 {"", "7"},                  {"DE LUCA", "7DE LUCA"}};
+    } cases[] = {
+        {"D'ANGELO", "7D'ANGELO"}, {"A/B", "7A_B"},     {"..", "7.."}, {"../../etc", "7.._.._etc"},
+        {"C:\\x", "7C__x"},        {"a*b?c", "7a_b_c"}, {"", "7"},     {"DE LUCA", "7DE LUCA"}};
     for (const auto& c : cases) {
         const QString path = files.path(7, QString::fromUtf8(c.surname));
         EXPECT_EQ(QFileInfo(path).fileName(), QString::fromUtf8(c.name)) << c.surname;

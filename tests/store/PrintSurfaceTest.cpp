@@ -1,10 +1,10 @@
 #include "store/PrintSurface.h"
 
+#include "support/Printers.h"
 #include <QFile>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include "support/Printers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,9 @@ namespace {
 
 class PrintSurfaceTest : public ::testing::Test {
 protected:
-    PrintSurfaceTest() : pdf(dir.filePath("out.pdf")), writer(pdf) {
+    PrintSurfaceTest()
+        : pdf(dir.filePath("out.pdf"))
+        , writer(pdf) {
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setResolution(600);
     }
@@ -36,7 +38,8 @@ TEST_F(PrintSurfaceTest, LinesTabsLineBreaksAndContinuations) {
     s.printLine("prima\r\nseconda");
     s.printLine("Nome: ", true);
     s.printLine("Rossi");
-    s.printLine({PrintSurface::Item{"una riga lunga"}, PrintSurface::tab(2), PrintSurface::Item{"C"}});
+    s.printLine(
+        {PrintSurface::Item{"una riga lunga"}, PrintSurface::tab(2), PrintSurface::Item{"C"}});
     s.endDocument();
 
     EXPECT_EQ(s.transcript().first(), "font verdana 12 italic #ff0000");
@@ -48,7 +51,8 @@ TEST_F(PrintSurfaceTest, LinesTabsLineBreaksAndContinuations) {
     EXPECT_EQ(t[3], QString("text p1 x0 y%1 prima").arg(3 * line));
     EXPECT_EQ(t[4], QString("text p1 x0 y%1 seconda").arg(4 * line));
     EXPECT_EQ(t[5], QString("text p1 x0 y%1 Nome: ").arg(5 * line));
-    EXPECT_TRUE(t[6].startsWith(QString("text p1 x")) && t[6].endsWith(QString(" y%1 Rossi").arg(5 * line)))
+    EXPECT_TRUE(t[6].startsWith(QString("text p1 x")) &&
+                t[6].endsWith(QString(" y%1 Rossi").arg(5 * line)))
         << t[6].toStdString();
     EXPECT_FALSE(t[6].startsWith("text p1 x0 ")) << "a continued line goes on after its item";
     EXPECT_EQ(t[8], QString("text p1 x%1 y%2 C").arg(column).arg(7 * line))

@@ -1,10 +1,10 @@
+#include "store/Recordset.h"
 #include "common/ItalianFormats.h"
 #include "store/Ledger.h"
-#include "store/Recordset.h"
 #include "support/TempDatabase.h"
 
-#include <QSignalSpy>
 #include "support/Printers.h"
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -141,7 +141,8 @@ TEST_F(RecordsetTest, PendingEditsAreWrittenBeforeEveryMove) {
     cards->moveLast();
     cards->setValue("Indirizzo", "Via Roma 1");
     cards->close();
-    EXPECT_EQ(t.db().scalar("SELECT Indirizzo FROM Pazienti WHERE ID = 2").toString(), "Via Roma 1");
+    EXPECT_EQ(t.db().scalar("SELECT Indirizzo FROM Pazienti WHERE ID = 2").toString(),
+              "Via Roma 1");
 }
 
 TEST_F(RecordsetTest, AValueThatDoesNotFitStopsTheMoveAndWritesNothing) {
@@ -240,8 +241,8 @@ TEST_F(RecordsetTest, QuerySourcesWriteBackToTheirTable) {
     list->moveFirst();
     EXPECT_EQ(list->text("phone"), "06 123456");
 
-    auto selection = open("SELECT * FROM Pazienti WHERE it_like(?, CELLULARE) ORDER BY ID DESC",
-                          {"*0000002*"});
+    auto selection =
+        open("SELECT * FROM Pazienti WHERE it_like(?, CELLULARE) ORDER BY ID DESC", {"*0000002*"});
     ASSERT_EQ(selection->recordCount(), 1);
     EXPECT_EQ(selection->id(), 2);
     const qint64 added = selection->addNew();

@@ -11,7 +11,8 @@
 // print dialog that prints to a PDF file in `pdfFolder`.
 class ScriptedDialogs : public Dialogs {
 public:
-    explicit ScriptedDialogs(QString pdfFolder) : m_pdfFolder(std::move(pdfFolder)) {}
+    explicit ScriptedDialogs(QString pdfFolder)
+        : m_pdfFolder(std::move(pdfFolder)) {}
 
     Answer show(QWidget* parent, const Message& message) override;
     std::optional<QString> openFile(QWidget* parent, const QString& title, const QString& filter,

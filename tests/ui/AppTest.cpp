@@ -17,7 +17,8 @@ struct Counts {
 class ProbeA : public Screen {
     Q_OBJECT
 public:
-    explicit ProbeA(App& app) : Screen(app, "ProbeA", "Sonda A") {
+    explicit ProbeA(App& app)
+        : Screen(app, "ProbeA", "Sonda A") {
         new QLabel("contenuto", centralWidget());
     }
     void load() override { ++counts.loads; }
@@ -35,7 +36,8 @@ public:
 class ProbeB : public Screen {
     Q_OBJECT
 public:
-    explicit ProbeB(App& app) : Screen(app, "ProbeB", "Sonda B") {}
+    explicit ProbeB(App& app)
+        : Screen(app, "ProbeB", "Sonda B") {}
     void activated() override { ++counts.activations; }
     void deactivated() override { ++counts.deactivations; }
     void closing() override {

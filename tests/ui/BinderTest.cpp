@@ -1,7 +1,7 @@
+#include "ui/Binder.h"
 #include "store/Recordset.h"
 #include "support/Printers.h"
 #include "support/TempDatabase.h"
-#include "ui/Binder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +14,8 @@ namespace {
 
 class BinderTest : public ::testing::Test {
 protected:
-    BinderTest() : binder(cards) {
+    BinderTest()
+        : binder(cards) {
         cards.setDatabaseName(t.path());
         cards.setRecordSource("Pazienti");
         binder.bind(&surname, "cognome");
