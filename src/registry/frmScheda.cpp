@@ -71,7 +71,7 @@ frmScheda::frmScheda(App& app)
     showNow();
 
     // Sized to hold the layout below its menu bar, with the status bar under it.
-    setFixedSize(twips::toPixels(9930 - 90), twips::toPixels(5460) +
+    setFixedSize(twips::toPixels(9930 - 90), twips::toPixels(5700) +
                                                  menuBar()->sizeHint().height() +
                                                  statusBar()->sizeHint().height());
     twips::centreOnScreen(this);
