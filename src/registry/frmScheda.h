@@ -40,6 +40,10 @@ public:
     void duplicateCard();
     void print();
     void goToMenu();
+    void goToSearch();
+    void goToList();
+    void goToNotes(); // "&Fatture emesse"
+    void goToPriceList();
     void showPrescriptionsNotice();
     void setRecall(int days); // 0: empty the recall date
 
@@ -73,7 +77,7 @@ private:
     bool requiredDataPresent(bool birthDateToo = true);
     // Writes the pending edits by moving away and back; false (the card closed) when they cannot
     // be written.
-    bool saveStep();
+    bool saveStep(bool toNext = false);
     void failedToWrite();
     void tableEmpty();
 

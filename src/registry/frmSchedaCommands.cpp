@@ -4,6 +4,10 @@
 #include "app/App.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
+#include "documents/FrmAutori.h"
+#include "registry/FormImport.h"
+#include "registry/frmCerca.h"
+#include "registry/frmElenco.h"
 #include "shell/frmInizio.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
@@ -65,6 +69,10 @@ void frmScheda::buildToolbarAndMenus() {
             connect(action, &QAction::triggered, this, &frmScheda::newCard);
         } else if (key == u"Menu") {
             connect(action, &QAction::triggered, this, &frmScheda::goToMenu);
+        } else if (key == u"Cerca") {
+            connect(action, &QAction::triggered, this, &frmScheda::goToSearch);
+        } else if (key == u"Elenco") {
+            connect(action, &QAction::triggered, this, &frmScheda::goToList);
         } else {
             notYetAvailable(action);
         }
@@ -96,9 +104,11 @@ void frmScheda::buildToolbarAndMenus() {
     connect(item(view, QStringLiteral("&Ricettario")), &QAction::triggered, this,
             &frmScheda::showPrescriptionsNotice);
     view->addSeparator();
-    notYetAvailable(item(view, QStringLiteral("&Tariffario")));
+    connect(item(view, QStringLiteral("&Tariffario")), &QAction::triggered, this,
+            &frmScheda::goToPriceList);
     connect(item(nullptr, QStringLiteral("&Stampa")), &QAction::triggered, this, &frmScheda::print);
-    notYetAvailable(item(nullptr, QStringLiteral("&Fatture emesse")));
+    connect(item(nullptr, QStringLiteral("&Fatture emesse")), &QAction::triggered, this,
+            &frmScheda::goToNotes);
     notYetAvailable(item(nullptr, QStringLiteral("&Diario")));
 }
 
@@ -128,10 +138,13 @@ void frmScheda::failedToWrite() {
     closeBoxClicked();
 }
 
-bool frmScheda::saveStep() {
+bool frmScheda::saveStep(bool toNext) {
     try {
         const qint64 id = m_cards->id();
-        m_cards->moveLast();
+        if (toNext)
+            m_cards->moveNext();
+        else
+            m_cards->moveLast();
         if (m_cards->eof())
             m_cards->movePrevious();
         if (m_cards->bof()) {
@@ -154,6 +167,51 @@ void frmScheda::goToMenu() {
         return;
     app().hide(*this);
     app().show(app().screen<frmInizio>());
+}
+
+void frmScheda::goToSearch() {
+    if (!requiredDataPresent())
+        return;
+    app().show(app().screen<frmCerca>());
+    app().hide(*this);
+}
+
+void frmScheda::goToList() {
+    if (!requiredDataPresent())
+        return;
+    try {
+        m_cards->moveLast();
+    } catch (const StoreError& error) {
+        if (error.code() == StoreErrorCode::PendingEditsNotWritable)
+            failedToWrite();
+        else
+            reportStoreError(error);
+        return;
+    }
+    app().show(app().screen<frmElenco>());
+    app().hide(*this);
+}
+
+void frmScheda::goToNotes() {
+    if (!requiredDataPresent(false))
+        return;
+    const qint64 id = m_cards->id();
+    if (!saveStep(true))
+        return;
+    FormImport& notes = app().screen<FormImport>();
+    try {
+        notes.records().seek(Recordset::Index::PrimaryKey, id);
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return;
+    }
+    app().show(notes);
+    app().hide(*this);
+}
+
+void frmScheda::goToPriceList() {
+    app().hide(*this);
+    app().show(app().screen<FrmAutori>());
 }
 
 void frmScheda::newCardFromMenu() {

@@ -3,6 +3,9 @@
 #include "app/App.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
+#include "documents/FrmAutori.h"
+#include "registry/frmCerca.h"
+#include "registry/frmElenco.h"
 #include "registry/frmScheda.h"
 #include "shell/FormDB.h"
 #include "shell/formReg.h"
@@ -62,6 +65,10 @@ frmInizio::frmInizio(App& app)
             connect(button, &QAbstractButton::clicked, this, &frmInizio::quit);
         else if (captions[i] == u"Nuovo Paziente")
             connect(button, &QAbstractButton::clicked, this, &frmInizio::newPatient);
+        else if (captions[i] == u"Cerca Paziente")
+            connect(button, &QAbstractButton::clicked, this, &frmInizio::showSearch);
+        else if (captions[i] == u"Elenco Pazienti")
+            connect(button, &QAbstractButton::clicked, this, &frmInizio::showList);
         else
             notYetAvailable(button);
     }
@@ -93,7 +100,7 @@ void frmInizio::buildMenus() {
     file->setToolTipsVisible(true);
     QAction* search = action(file, QStringLiteral("Cerca"));
     search->setShortcut(Qt::Key_F1);
-    notYetAvailable(search);
+    connect(search, &QAction::triggered, this, &frmInizio::showSearch);
     for (const char* caption :
          {"&Scadenziario", "&Laboratorio odontotecnico", "&Magazzino", "&In Esaurimento"})
         connect(action(file, QString::fromUtf8(caption)), &QAction::triggered, this,
@@ -107,7 +114,8 @@ void frmInizio::buildMenus() {
 
     connect(action(nullptr, QStringLiteral("&Setup")), &QAction::triggered, this,
             &frmInizio::showSettings);
-    notYetAvailable(action(nullptr, QStringLiteral("&Tariffario")));
+    connect(action(nullptr, QStringLiteral("&Tariffario")), &QAction::triggered, this,
+            &frmInizio::showPriceList);
     m_deleteMenu = action(nullptr, QStringLiteral("&Cancella"));
     notYetAvailable(m_deleteMenu);
 }
@@ -157,6 +165,21 @@ void frmInizio::remindRecall() {
 void frmInizio::activated() {
     m_deleteMenu->setVisible(!app().screen<frmInput>().deletionDisabled());
     app().screen<frmScheda>().reopen();
+}
+
+void frmInizio::showSearch() {
+    app().show(app().screen<frmCerca>());
+    app().hide(*this);
+}
+
+void frmInizio::showList() {
+    app().show(app().screen<frmElenco>());
+    app().hide(*this);
+}
+
+void frmInizio::showPriceList() {
+    app().hide(*this);
+    app().show(app().screen<FrmAutori>());
 }
 
 void frmInizio::newPatient() {

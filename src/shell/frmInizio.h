@@ -22,6 +22,9 @@ public:
     void quit();
     // "Nuovo Paziente".
     void newPatient();
+    void showSearch();    // "Cerca Paziente", F1
+    void showList();      // "Elenco Pazienti"
+    void showPriceList(); // "&Tariffario"
     void showRegisters();
     void showSettings();
     void showHelp();

@@ -1,11 +1,11 @@
 #include "shell/frmInput.h"
 
 #include "app/App.h"
+#include "documents/FrmAutori.h"
 #include "shell/frmInizio.h"
 #include "store/Recordset.h"
 #include "ui/Binder.h"
 #include "ui/Fonts.h"
-#include "ui/NotYet.h"
 #include "ui/Twips.h"
 
 #include <QAbstractButton>
@@ -86,7 +86,11 @@ frmInput::frmInput(App& app)
     twips::place(cycleEnd, 8400, 240, 9135, 5295);
     m_binder->bind(cycleEnd, QStringLiteral("fineciclo"));
 
-    notYetAvailable(addButton(QStringLiteral("Tariffario"), 8400, 5880, 2625, 615));
+    connect(addButton(QStringLiteral("Tariffario"), 8400, 5880, 2625, 615),
+            &QAbstractButton::clicked, this, [this] {
+                this->app().hide(*this);
+                this->app().show(this->app().screen<FrmAutori>());
+            });
     connect(addButton(QStringLiteral("Esci"), 11400, 5880, 2625, 615), &QAbstractButton::clicked,
             this, &frmInput::leave);
 }

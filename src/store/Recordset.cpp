@@ -57,6 +57,23 @@ QVariant fromStorage(ColumnKind kind, const QVariant& stored) {
     return stored.toString();
 }
 
+// Dates dd/mm/yyyy, amounts plain decimal, flags "Sì"/"No"; a null reads "".
+QString displayOf(const QVariant& v) {
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return fmt::dateText(v.toDate());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("Sì") : QStringLiteral("No");
+    default:
+        break;
+    }
+    if (v.typeId() == QMetaType::fromType<Amount>().id())
+        return fmt::amountText(v.value<Amount>());
+    return v.toString();
+}
+
 // The table written by a SELECT of our own: the first name after FROM.
 const TableDef* baseTableOf(const QString& sql) {
     static const QRegularExpression from(
@@ -505,21 +522,22 @@ QVariant Recordset::value(const QString& column) const {
     return fromStorage(kind, current(c));
 }
 
-QString Recordset::text(const QString& column) const {
-    const QVariant v = value(column);
-    if (!v.isValid() || v.isNull())
+QString Recordset::textAt(int row, int column) const {
+    ensureOpen();
+    if (row < 0 || row >= m_keys.size() || column < 0 || column >= m_columns.size())
         return {};
-    switch (v.typeId()) {
-    case QMetaType::QDate:
-        return fmt::dateText(v.toDate());
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("Sì") : QStringLiteral("No");
-    default:
-        break;
-    }
-    if (v.canConvert<Amount>() && v.typeId() == QMetaType::fromType<Amount>().id())
-        return fmt::amountText(v.value<Amount>());
-    return v.toString();
+    if (!m_isTableSource)
+        return displayOf(fromStorage(m_columns[column].kind, m_result.at(row, column)));
+    m_rowQuery->bind({m_keys[row]});
+    QVariant stored;
+    if (m_rowQuery->step())
+        stored = m_rowQuery->value(column);
+    m_rowQuery->bind({});
+    return displayOf(fromStorage(m_columns[column].kind, stored));
+}
+
+QString Recordset::text(const QString& column) const {
+    return displayOf(value(column));
 }
 
 bool Recordset::flag(const QString& column) const {

@@ -72,6 +72,9 @@ public:
 
     qint64 id() const;
     QStringList columnNames() const;
+    int columnCount() const { return int(m_columns.size()); }
+    // Display text of any row by position, without moving the cursor (grids read rows this way).
+    QString textAt(int row, int column) const;
     bool hasColumn(const QString& column) const;
     // The value in its natural type: QString, QDate, Amount, bool, qint64 or QByteArray; a null
     // reads as an invalid QVariant.

@@ -122,14 +122,14 @@ TEST(MainMenu, HelpAboutAndCommandsNotYetAvailable) {
     EXPECT_TRUE(menu.isVisible());
     EXPECT_EQ(t.app().activeScreen(), &menu);
 
-    for (const char* caption : {"Cerca", "&Ricettario", "&Tariffario"}) {
+    for (const char* caption : {"&Ricettario"}) {
         QAction* a = TestApp::action(&menu, caption);
         ASSERT_NE(a, nullptr);
         EXPECT_FALSE(a->isEnabled()) << caption;
         EXPECT_EQ(a->toolTip(), "Non ancora disponibile");
     }
     EXPECT_EQ(TestApp::action(&menu, "Cerca")->shortcut(), QKeySequence(Qt::Key_F1));
-    for (const char* caption : {"Cerca Paziente", "Elenco Pazienti", "Query", "Agenda"})
+    for (const char* caption : {"Query", "Agenda"})
         EXPECT_FALSE(TestApp::button(&menu, caption)->isEnabled()) << caption;
 }
 

@@ -1,0 +1,153 @@
+#include "documents/FrmAutori.h"
+
+#include "app/App.h"
+#include "common/ItalianFormats.h"
+#include "shell/frmInizio.h"
+#include "store/PriceList.h"
+#include "ui/Dialogs.h"
+#include "ui/Fonts.h"
+#include "ui/Twips.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QStringListModel>
+
+FrmAutori::FrmAutori(App& app)
+    : Screen(app, kName, QStringLiteral("Tariffario - Elenco delle voci"))
+    , m_model(new QStringListModel(this)) {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    twips::fixWindowSize(this, 9195, 5535);
+    QWidget* client = centralWidget();
+    client->setMouseTracking(true);
+    client->installEventFilter(this);
+
+    m_description = new QLineEdit(client);
+    m_description->setObjectName(QStringLiteral("Text1"));
+    twips::place(m_description, 240, 480, 6015, 375);
+    auto* descriptionLabel = new QLabel(QStringLiteral("Prestazione:"), client);
+    twips::place(descriptionLabel, 240, 840, 2000, 255);
+    descriptionLabel->setBuddy(m_description);
+    m_description->setAccessibleName(QStringLiteral("Prestazione"));
+
+    m_fee = new QLineEdit(client);
+    m_fee->setObjectName(QStringLiteral("TextPrezzo"));
+    m_fee->setAlignment(Qt::AlignCenter);
+    m_fee->setFont(layoutFont(QStringLiteral("MS Sans Serif"), 12, true));
+    twips::place(m_fee, 7200, 480, 1335, 375);
+    auto* feeLabel = new QLabel(QStringLiteral("Importo:"), client);
+    twips::place(feeLabel, 7200, 840, 1335, 255);
+    feeLabel->setBuddy(m_fee);
+    m_fee->setAccessibleName(QStringLiteral("Importo"));
+
+    m_list = new QListView(client);
+    m_list->setObjectName(QStringLiteral("List1"));
+    m_list->setAccessibleName(QStringLiteral("Voci del tariffario"));
+    m_list->setModel(m_model);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setUniformItemSizes(true);
+    twips::place(m_list, 240, 1320, 6015, 3765);
+    connect(m_list, &QListView::doubleClicked, this,
+            [this](const QModelIndex& index) { pickRow(index.row()); });
+
+    connect(addButton(QStringLiteral("Aggiungi"), 7200, 1440, 1335, 615), &QAbstractButton::clicked,
+            this, &FrmAutori::add);
+    connect(addButton(QStringLiteral("Elimina"), 7200, 2320, 1335, 615), &QAbstractButton::clicked,
+            this, &FrmAutori::removeSelected);
+    connect(addButton(QStringLiteral("Cancella"), 7200, 3200, 1335, 615), &QAbstractButton::clicked,
+            this, &FrmAutori::clearDescription);
+    connect(addButton(QStringLiteral("OK"), 7200, 4080, 1335, 615), &QAbstractButton::clicked, this,
+            &FrmAutori::leave);
+}
+
+QStringList FrmAutori::entries() const {
+    return m_model->stringList();
+}
+
+void FrmAutori::activated() {
+    m_description->setFocus();
+    m_model->setStringList({});
+    const std::optional<QStringList> read = pricelist::read(app().folder().tariffarioPath());
+    if (!read) {
+        app().dialogs().inform(this, QStringLiteral("Impossibile leggere il file Tariffario."),
+                               Dialogs::Icon::Warning);
+        return;
+    }
+    QStringList sorted = *read;
+    pricelist::sortEntries(sorted);
+    m_model->setStringList(sorted);
+}
+
+void FrmAutori::writeFile(const QStringList& entries) {
+    if (!pricelist::write(app().folder().tariffarioPath(), entries))
+        app().dialogs().inform(this,
+                               QStringLiteral("Impossibile scrivere il file Tariffario: le modifiche "
+                                              "non sono state salvate."),
+                               Dialogs::Icon::Warning);
+}
+
+void FrmAutori::add() {
+    Dialogs& dialogs = app().dialogs();
+    if (m_description->text().isEmpty()) {
+        dialogs.inform(this, QStringLiteral("Devi specificare una dicitura!"));
+        return;
+    }
+    if (m_fee->text().isEmpty() &&
+        !dialogs.askYesNo(this, QStringLiteral("Non è stato  specificato il prezzo relativo alla "
+                                               "prestazione, devo memorizzare la prestazione come "
+                                               "non associata ad un corrispettivo?")))
+        return;
+    QStringList list = entries();
+    list << pricelist::makeEntry(m_description->text(), m_fee->text());
+    pricelist::sortEntries(list);
+    m_model->setStringList(list);
+    writeFile(list);
+    m_description->clear();
+    m_fee->clear();
+}
+
+void FrmAutori::removeSelected() {
+    const QModelIndex current = m_list->currentIndex();
+    if (!current.isValid() || !m_list->selectionModel()->isSelected(current))
+        return;
+    m_model->removeRow(current.row());
+    writeFile(entries());
+}
+
+void FrmAutori::clearDescription() {
+    m_description->clear();
+}
+
+void FrmAutori::pickRow(int row) {
+    const QString entry = entries().value(row);
+    m_fee->setText(pricelist::editorFee(entry));
+    m_description->setText(pricelist::description(entry));
+}
+
+void FrmAutori::checkFee() {
+    if (m_checking || m_fee->text().isEmpty() || fmt::isNumberText(m_fee->text()))
+        return;
+    m_checking = true;
+    app().dialogs().inform(this, QStringLiteral("I caratteri immessi non sono validi!"));
+    m_fee->clear();
+    m_fee->setFocus();
+    m_checking = false;
+}
+
+void FrmAutori::leave() {
+    app().hide(*this);
+    app().show(app().screen<frmInizio>());
+}
+
+void FrmAutori::closeBoxClicked() {
+    leave();
+}
+
+bool FrmAutori::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget() && event->type() == QEvent::MouseMove)
+        checkFee();
+    return Screen::eventFilter(watched, event);
+}

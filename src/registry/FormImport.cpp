@@ -1,0 +1,76 @@
+#include "registry/FormImport.h"
+
+#include "app/App.h"
+#include "registry/frmScheda.h"
+#include "store/PrintSurface.h"
+#include "store/Recordset.h"
+#include "ui/Binder.h"
+#include "ui/Dialogs.h"
+#include "ui/Twips.h"
+
+#include <QMenuBar>
+#include <QTextEdit>
+
+FormImport::FormImport(App& app)
+    : Screen(app, kName, QStringLiteral("Appunti"))
+    , m_cards(new Recordset(this))
+    , m_binder(new Binder(*m_cards, this)) {
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    twips::fixWindowSize(this, 11880, 8070);
+    m_cards->setRecordSource(QStringLiteral("Pazienti"));
+    m_notes = new QTextEdit(centralWidget());
+    m_notes->setAccessibleName(QStringLiteral("Appunti"));
+    twips::place(m_notes, 60, 60, 11535, 7815 - 435 - 300);
+    m_binder->bind(m_notes, QStringLiteral("Appunti"));
+
+    auto item = [this](const QString& caption, void (FormImport::*slot)()) {
+        QAction* a = menuBar()->addAction(caption);
+        a->setObjectName(caption);
+        connect(a, &QAction::triggered, this, slot);
+    };
+    item(QStringLiteral("&Scheda"), &FormImport::backToCard);
+    item(QStringLiteral("&Stampa"), &FormImport::print);
+    item(QStringLiteral("&?"), &FormImport::showHint);
+}
+
+void FormImport::load() {
+    try {
+        m_cards->setDatabaseName(app().databasePath());
+        m_cards->refresh();
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+    }
+}
+
+void FormImport::closing() {
+    m_cards->close();
+}
+
+void FormImport::backToCard() {
+    try {
+        if (m_cards->hasCurrent())
+            m_cards->update();
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return;
+    }
+    app().show(app().screen<frmScheda>());
+    app().hide(*this);
+}
+
+void FormImport::print() {
+    const QString text = m_notes->toPlainText().left(kPrintedCharacters);
+    app().print(this, [&](PrintSurface& surface) { surface.printLine(text); });
+}
+
+void FormImport::showHint() {
+    app().dialogs().inform(this, QStringLiteral("Utilizzare Copia e Incolla per inserire in questa "
+                                                "pagina appunti in formato testo da qualsiasi "
+                                                "origine."));
+}
+
+void FormImport::closeBoxClicked() {
+    app().hide(*this);
+    app().show(app().screen<frmScheda>());
+    app().closeScreen(*this);
+}

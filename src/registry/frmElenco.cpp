@@ -1,0 +1,161 @@
+#include "registry/frmElenco.h"
+
+#include "app/App.h"
+#include "common/ItalianFormats.h"
+#include "registry/frmCerca.h"
+#include "registry/frmScheda.h"
+#include "shell/frmInizio.h"
+#include "store/Recordset.h"
+#include "ui/Dialogs.h"
+#include "ui/Fonts.h"
+#include "ui/Logo.h"
+#include "ui/RecordsetTableModel.h"
+#include "ui/Twips.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTableView>
+
+frmElenco::frmElenco(App& app)
+    : Screen(app, kName, QStringLiteral("Elenco"))
+    , m_source(new Recordset(this))
+    , m_model(new RecordsetTableModel(*m_source, this)) {
+    resize(twips::toPixels(11985 - 90), twips::toPixels(8310 - 435));
+    twips::centreOnScreen(this);
+    m_source->setRecordSource(QStringLiteral("IDFirst"));
+
+    m_grid = new QTableView(centralWidget());
+    m_grid->setObjectName(QStringLiteral("MSFlexGrid1"));
+    m_grid->setAccessibleName(QStringLiteral("Elenco dei pazienti"));
+    m_grid->setToolTip(
+        QStringLiteral("Fare doppio click nella cella ID per visualizzare la scheda relativa."));
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->setDefaultSectionSize(18);
+    twips::place(m_grid, 0, 0, 8895, 8040 - 435 - 300);
+    connect(m_grid, &QTableView::doubleClicked, this, &frmElenco::openCell);
+
+    auto* countLabel = new QLabel(QStringLiteral("Schede complessive:"), centralWidget());
+    twips::place(countLabel, 9120, 240, 2200, 300);
+    m_count = new QLabel(centralWidget());
+    m_count->setObjectName(QStringLiteral("lblTotale"));
+    twips::place(m_count, 9120, 600, 2200, 300);
+
+    const QFont font = layoutFont(QStringLiteral("MS Sans Serif"), 12, true);
+    for (const auto& [caption, top] : {std::pair{"Cerca", 1200}, std::pair{"Menu", 1920}}) {
+        QAbstractButton* b = addButton(QString::fromLatin1(caption), 9120, top, 2200, 600);
+        b->setFont(font);
+        b->setStyleSheet(QStringLiteral("QPushButton { color: green; }"));
+    }
+    connect(findChild<QAbstractButton*>(QStringLiteral("Cerca")), &QAbstractButton::clicked, this,
+            &frmElenco::goToSearch);
+    connect(findChild<QAbstractButton*>(QStringLiteral("Menu")), &QAbstractButton::clicked, this,
+            &frmElenco::goToMenu);
+
+    m_picture = new QLabel(centralWidget());
+    m_picture->setObjectName(QStringLiteral("Image1"));
+    m_picture->setScaledContents(true);
+    m_picture->setPixmap(QPixmap::fromImage(corvellaLogo(twips::toPixels(1215), twips::toPixels(1215))));
+    m_picture->installEventFilter(this);
+    twips::place(m_picture, 9600, 2880, 1215, 1215);
+
+    QMenu* sortMenu = menuBar()->addMenu(QStringLiteral("&Ordina"));
+    sortMenu->setObjectName(QStringLiteral("&Ordina"));
+    QAction* up = sortMenu->addAction(QStringLiteral("&Crescente"));
+    connect(up, &QAction::triggered, this, [this] { sort(Qt::AscendingOrder); });
+    QAction* down = sortMenu->addAction(QStringLiteral("&Decrescente"));
+    connect(down, &QAction::triggered, this, [this] { sort(Qt::DescendingOrder); });
+    QAction* print = menuBar()->addAction(QStringLiteral("&Stampa"));
+    connect(print, &QAction::triggered, this, [this] { printWindow(); });
+}
+
+void frmElenco::load() {
+    m_source->setDatabaseName(app().databasePath());
+    reopen();
+    const int widths[] = {1000, 2100, 2100, 1200, 1200};
+    for (int c = 0; c < 5 && c < m_model->columnCount(); ++c)
+        m_grid->setColumnWidth(c, twips::toPixels(widths[c]));
+    m_model->setAlignment(4, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void frmElenco::reopen() {
+    try {
+        m_source->refresh();
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+    }
+    m_model->reload();
+    m_count->setText(QString::number(m_model->rowCount()));
+}
+
+void frmElenco::activated() {
+    reopen();
+}
+
+void frmElenco::closing() {
+    m_source->close();
+}
+
+void frmElenco::sort(Qt::SortOrder order) {
+    QList<int> columns;
+    for (const QModelIndex& index : m_grid->selectionModel()->selectedIndexes())
+        if (!columns.contains(index.column()))
+            columns << index.column();
+    if (columns.isEmpty() && m_grid->currentIndex().isValid())
+        columns << m_grid->currentIndex().column();
+    std::sort(columns.begin(), columns.end());
+    m_model->sortBy(columns, order);
+}
+
+void frmElenco::openCell(const QModelIndex& index) {
+    const QString text = index.data().toString().trimmed();
+    if (!fmt::isNumberText(text) || text.contains(u'.') || text.contains(u','))
+        return;
+    frmScheda& card = app().screen<frmScheda>();
+    try {
+        card.records().seek(Recordset::Index::PrimaryKey, text);
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return;
+    }
+    app().show(card);
+    app().hide(*this);
+}
+
+void frmElenco::goToSearch() {
+    app().show(app().screen<frmCerca>());
+    app().hide(*this);
+}
+
+void frmElenco::goToMenu() {
+    app().show(app().screen<frmInizio>());
+    app().hide(*this);
+}
+
+void frmElenco::paintGrid(bool cyan) {
+    m_grid->setStyleSheet(cyan ? QStringLiteral("QTableView { background: #80ffff; }")
+                               : QStringLiteral("QTableView { background: white; }"));
+}
+
+void frmElenco::closeBoxClicked() {
+    app().hide(*this);
+    app().show(app().screen<frmInizio>());
+}
+
+bool frmElenco::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_picture) {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            paintGrid(true);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress) {
+            paintGrid(false);
+            return true;
+        }
+    }
+    return Screen::eventFilter(watched, event);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The price list file Tariffario: one quoted entry per line, each the description, the marker
+// " ( )", 251 blanks and the fee as typed (or nothing), in case-insensitive alphabetical order.
+// The editor writes it; the estimate and the treatment entry pick from it with the rules below.
+namespace pricelist {
+
+inline constexpr int kPadding = 251;
+
+// A description can never carry a double quote or a line break into the file: a double quote
+// becomes an apostrophe, CR and LF a blank.
+QString cleanDescription(const QString& description);
+QString makeEntry(const QString& description, const QString& fee);
+
+// The description: the first 100 characters, trimmed (the marker stays when it fits).
+QString description(const QString& entry);
+// The fee as the picking screens take it: the last 8 characters, trimmed.
+QString pickedFee(const QString& entry);
+// The fee as the editor shows it: the last 10 characters, trimmed.
+QString editorFee(const QString& entry);
+
+// Sorts entries alphabetically, ignoring case; equal entries keep their order.
+void sortEntries(QStringList& entries);
+
+// The entries of the file; a missing file is an empty list. Nothing when it cannot be read.
+std::optional<QStringList> read(const QString& path);
+bool write(const QString& path, const QStringList& entries);
+
+} // namespace pricelist
