@@ -34,12 +34,7 @@ FormImport::FormImport(App& app)
 }
 
 void FormImport::load() {
-    try {
-        m_cards->setDatabaseName(app().databasePath());
-        m_cards->refresh();
-    } catch (const StoreError& error) {
-        reportStoreError(error);
-    }
+    openOnDatabase(*m_cards);
 }
 
 void FormImport::closing() {

@@ -284,20 +284,12 @@ void frmScheda::navigate(Step step) {
         else if (m_cards->bof() && m_cards->recordCount() > 0)
             m_cards->moveFirst();
     } catch (const StoreError& error) {
-        if (error.code() == StoreErrorCode::PendingEditsNotWritable)
-            failedToWrite();
-        else
-            reportStoreError(error);
+        leavingFailed(error);
     }
 }
 
 void frmScheda::load() {
-    try {
-        m_cards->setDatabaseName(app().databasePath());
-        m_cards->refresh();
-    } catch (const StoreError& error) {
-        reportStoreError(error);
-    }
+    openOnDatabase(*m_cards);
     updateWarning();
 }
 

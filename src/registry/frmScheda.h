@@ -11,6 +11,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTimer;
 class Recordset;
+class StoreError;
 
 // "Scheda": the patient card. Its current row of Pazienti is the current patient of the whole
 // program. The form and its checks are in frmScheda.cpp, the commands in frmSchedaCommands.cpp.
@@ -79,6 +80,9 @@ private:
     // be written.
     bool saveStep(bool toNext = false);
     void failedToWrite();
+    // A command that leaves the row failed: edits that cannot be written close the card, other
+    // failures are reported.
+    void leavingFailed(const StoreError& error);
     void tableEmpty();
 
     Recordset* m_cards;

@@ -130,6 +130,13 @@ void frmScheda::tableEmpty() {
                            QStringLiteral("Tabella vuota"));
 }
 
+void frmScheda::leavingFailed(const StoreError& error) {
+    if (error.code() == StoreErrorCode::PendingEditsNotWritable)
+        failedToWrite();
+    else
+        reportStoreError(error);
+}
+
 void frmScheda::failedToWrite() {
     // The edits cannot be stored: say so, drop them and close the card, which shows the menu.
     app().dialogs().inform(this, QStringLiteral("Corvella ha intercettato un errore!"),
@@ -154,10 +161,7 @@ bool frmScheda::saveStep(bool toNext) {
         m_cards->seek(Recordset::Index::PrimaryKey, id);
         return true;
     } catch (const StoreError& error) {
-        if (error.code() == StoreErrorCode::PendingEditsNotWritable)
-            failedToWrite();
-        else
-            reportStoreError(error);
+        leavingFailed(error);
         return false;
     }
 }
@@ -182,10 +186,7 @@ void frmScheda::goToList() {
     try {
         m_cards->moveLast();
     } catch (const StoreError& error) {
-        if (error.code() == StoreErrorCode::PendingEditsNotWritable)
-            failedToWrite();
-        else
-            reportStoreError(error);
+        leavingFailed(error);
         return;
     }
     app().show(app().screen<frmElenco>());
@@ -219,10 +220,7 @@ void frmScheda::newCardFromMenu() {
     try {
         m_cards->addNew();
     } catch (const StoreError& error) {
-        if (error.code() == StoreErrorCode::PendingEditsNotWritable)
-            failedToWrite();
-        else
-            reportStoreError(error);
+        leavingFailed(error);
         return;
     }
     app().show(*this);
@@ -242,10 +240,7 @@ void frmScheda::newCard() {
         m_cards->moveFirst();
         m_cards->addNew();
     } catch (const StoreError& error) {
-        if (error.code() == StoreErrorCode::PendingEditsNotWritable)
-            failedToWrite();
-        else
-            reportStoreError(error);
+        leavingFailed(error);
         return;
     }
     m_compiled->setText(fmt::dateText(app().clock().today()));
@@ -337,10 +332,7 @@ void frmScheda::duplicateCard() {
         m_cards->moveFirst();
         m_cards->addNew();
     } catch (const StoreError& error) {
-        if (error.code() == StoreErrorCode::PendingEditsNotWritable)
-            failedToWrite();
-        else
-            reportStoreError(error);
+        leavingFailed(error);
         return;
     }
     for (const QString& column : columns)

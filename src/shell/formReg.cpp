@@ -73,12 +73,7 @@ formReg::formReg(App& app)
 }
 
 void formReg::load() {
-    try {
-        m_setup->setDatabaseName(app().databasePath());
-        m_setup->refresh();
-    } catch (const StoreError& error) {
-        reportStoreError(error);
-    }
+    openOnDatabase(*m_setup);
 }
 
 void formReg::closing() {

@@ -121,14 +121,8 @@ void frmInizio::buildMenus() {
 }
 
 void frmInizio::load() {
-    try {
-        m_setup->setDatabaseName(app().databasePath());
-        m_setup->refresh();
-    } catch (const StoreError& error) {
-        reportStoreError(error);
-        return;
-    }
-    remindRecall();
+    if (openOnDatabase(*m_setup))
+        remindRecall();
 }
 
 void frmInizio::remindRecall() {

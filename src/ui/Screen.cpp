@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "store/PrintSurface.h"
+#include "store/Recordset.h"
 #include "store/StoreError.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
@@ -27,6 +28,17 @@ bool Screen::printWindow() {
     const QImage image = centralWidget()->grab().toImage();
     return m_app.print(this,
                        [&](PrintSurface& surface) { surface.printWindow(image, objectName()); });
+}
+
+bool Screen::openOnDatabase(Recordset& source) {
+    try {
+        source.setDatabaseName(m_app.databasePath());
+        source.refresh();
+        return true;
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return false;
+    }
 }
 
 void Screen::reportStoreError(const StoreError& error) {

@@ -4,6 +4,7 @@
 
 class App;
 class QAbstractButton;
+class Recordset;
 class StoreError;
 
 // A window of the program. App creates it the first time anything references it and runs its
@@ -26,6 +27,10 @@ public:
 
     // Prints the image of the window's client area as it looks now; false when cancelled.
     bool printWindow();
+
+    // Points a record source at the program's database and opens it on its first row; a failure
+    // is reported and gives false.
+    bool openOnDatabase(Recordset& source);
 
     // Shows the message of a failed store operation.
     void reportStoreError(const StoreError& error);

@@ -35,6 +35,14 @@ class StartupTest : public ::testing::Test {
 protected:
     QString locdb() const { return ProgramFolder(t.folder()).locdbPath(); }
     FormDB& location() { return t.app().screen<FormDB>(); }
+    // A practice whose database position is remembered, started: it stands on the splash.
+    frmSplash* startRemembered() {
+        Database::create(t.databasePath(), t.clock().today());
+        setRememberFlag(t.databasePath(), true);
+        quotedfile::write(locdb(), {t.databasePath()});
+        t.start();
+        return t.app().loaded<frmSplash>();
+    }
     TestApp t;
 };
 
@@ -132,11 +140,7 @@ TEST_F(StartupTest, AFlagOnAMissingDatabaseReadsAsNotSetAndCreatesNothing) {
 }
 
 TEST_F(StartupTest, SplashGivesWayToTheMenuAfterItsTimer) {
-    Database::create(t.databasePath(), t.clock().today());
-    setRememberFlag(t.databasePath(), true);
-    quotedfile::write(locdb(), {t.databasePath()});
-    t.start();
-    auto* splash = t.app().loaded<frmSplash>();
+    frmSplash* splash = startRemembered();
     ASSERT_NE(splash, nullptr);
     auto* timer = splash->findChild<QTimer*>("Timer1");
     ASSERT_NE(timer, nullptr);
@@ -148,11 +152,7 @@ TEST_F(StartupTest, SplashGivesWayToTheMenuAfterItsTimer) {
 }
 
 TEST_F(StartupTest, AKeyOnTheSplashOpensTheMenuOnce) {
-    Database::create(t.databasePath(), t.clock().today());
-    setRememberFlag(t.databasePath(), true);
-    quotedfile::write(locdb(), {t.databasePath()});
-    t.start();
-    auto* splash = t.app().loaded<frmSplash>();
+    frmSplash* splash = startRemembered();
     ASSERT_NE(splash, nullptr);
     QTest::keyClick(splash, Qt::Key_Space);
     TestApp::settle();
