@@ -39,15 +39,18 @@ frmElenco::frmElenco(App& app)
     twips::place(m_grid, 0, 0, 8895, 8040 - 435 - 300);
     connect(m_grid, &QTableView::doubleClicked, this, &frmElenco::openCell);
 
-    auto* countLabel = new QLabel(QStringLiteral("Schede complessive:"), centralWidget());
-    twips::place(countLabel, 9120, 240, 2200, 300);
-    m_count = new QLabel(centralWidget());
+    // The count, the buttons and the picture stay at the grid's right as the window is resized.
+    m_side = new QWidget(centralWidget());
+    twips::place(m_side, 9120, 0, 2400, 4200);
+    auto* countLabel = new QLabel(QStringLiteral("Schede complessive:"), m_side);
+    twips::place(countLabel, 0, 240, 2200, 300);
+    m_count = new QLabel(m_side);
     m_count->setObjectName(QStringLiteral("lblTotale"));
-    twips::place(m_count, 9120, 600, 2200, 300);
+    twips::place(m_count, 0, 600, 2200, 300);
 
     const QFont font = layoutFont(QStringLiteral("MS Sans Serif"), 12, true);
     for (const auto& [caption, top] : {std::pair{"Cerca", 1200}, std::pair{"Menu", 1920}}) {
-        QAbstractButton* b = addButton(QString::fromLatin1(caption), 9120, top, 2200, 600);
+        QAbstractButton* b = addButton(QString::fromLatin1(caption), 0, top, 2200, 600, m_side);
         b->setFont(font);
         b->setStyleSheet(QStringLiteral("QPushButton { color: green; }"));
     }
@@ -56,12 +59,12 @@ frmElenco::frmElenco(App& app)
     connect(findChild<QAbstractButton*>(QStringLiteral("Menu")), &QAbstractButton::clicked, this,
             &frmElenco::goToMenu);
 
-    m_picture = new QLabel(centralWidget());
+    m_picture = new QLabel(m_side);
     m_picture->setObjectName(QStringLiteral("Image1"));
     m_picture->setScaledContents(true);
     m_picture->setPixmap(QPixmap::fromImage(corvellaLogo(twips::toPixels(1215), twips::toPixels(1215))));
     m_picture->installEventFilter(this);
-    twips::place(m_picture, 9600, 2880, 1215, 1215);
+    twips::place(m_picture, 480, 2880, 1215, 1215);
 
     QMenu* sortMenu = menuBar()->addMenu(QStringLiteral("&Ordina"));
     sortMenu->setObjectName(QStringLiteral("&Ordina"));
@@ -144,6 +147,15 @@ void frmElenco::paintGrid(bool cyan) {
 void frmElenco::closeBoxClicked() {
     app().hide(*this);
     app().show(app().screen<frmInizio>());
+}
+
+void frmElenco::resizeEvent(QResizeEvent* event) {
+    Screen::resizeEvent(event);
+    // The grid takes the window's room, left of the buttons.
+    const QRect client = centralWidget()->rect();
+    const int gridWidth = std::max(200, client.width() - twips::toPixels(3000));
+    m_grid->setGeometry(0, 0, gridWidth, client.height());
+    m_side->move(gridWidth + twips::toPixels(225), 0);
 }
 
 bool frmElenco::eventFilter(QObject* watched, QEvent* event) {

@@ -32,6 +32,7 @@ public:
 protected:
     void closeBoxClicked() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void reopen();
@@ -41,4 +42,5 @@ private:
     QTableView* m_grid;
     QLabel* m_count;
     QLabel* m_picture;
+    QWidget* m_side;
 };
