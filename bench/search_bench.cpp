@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     const QString folder = qEnvironmentVariableIsSet("CORVELLA_BENCH_FOLDER")
                                ? qEnvironmentVariable("CORVELLA_BENCH_FOLDER")
-                               : QStringLiteral("bench-practice");
+                               : QDir::tempPath() + QStringLiteral("/corvella-bench-practice");
     const ProgramFolder programFolder(folder);
     if (!QFileInfo::exists(programFolder.defaultDatabasePath())) {
         std::printf("generating the large practice in %s ...\n", qPrintable(folder));

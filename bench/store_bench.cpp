@@ -7,6 +7,7 @@
 #include "store/Recordset.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString folder = qEnvironmentVariableIsSet("CORVELLA_BENCH_FOLDER")
                                ? qEnvironmentVariable("CORVELLA_BENCH_FOLDER")
-                               : QStringLiteral("bench-practice");
+                               : QDir::tempPath() + QStringLiteral("/corvella-bench-practice");
     g_path = ProgramFolder(folder).defaultDatabasePath();
     if (!QFileInfo::exists(g_path)) {
         std::printf("generating the large practice in %s ...\n", qPrintable(folder));
