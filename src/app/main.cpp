@@ -37,6 +37,8 @@ int main(int argc, char* argv[]) {
     QtDialogs dialogs;
     App app{ProgramFolder(folder), clock, dialogs};
     QObject::connect(&app, &App::finished, &qapp, &QApplication::quit, Qt::QueuedConnection);
+    // Ending the desktop session quits without "Chiudi": pending edits are written all the same.
+    QObject::connect(&qapp, &QApplication::aboutToQuit, &app, &App::closeAll);
 
     if (parser.isSet(shotOption)) {
         const QString shot = parser.value(shotOption);

@@ -1,4 +1,6 @@
+#include "shell/FormDB.h"
 #include "shell/frmInizio.h"
+#include "shell/frmSplash.h"
 #include "shell/frmInput.h"
 #include "store/Database.h"
 #include "support/Printers.h"
@@ -39,6 +41,21 @@ TEST(Settings, FieldsAreKeptAcrossARestart) {
     EXPECT_TRUE(reloaded.annualRecall());
     EXPECT_FALSE(reloaded.rememberPosition());
     EXPECT_EQ(reloaded.findChild<QLineEdit*>("intest1")->maxLength(), 100);
+}
+
+TEST(Settings, TickingRememberPositionSkipsTheLocationWindowNextTime) {
+    TestApp t;
+    TestApp::trigger(&t.startToMenu(), "&Setup");
+    frmInput& settings = t.app().screen<frmInput>();
+    settings.findChild<QCheckBox*>("C25")->setChecked(true);
+    TestApp::click(&settings, "Esci");
+    t.app().closeAll();
+    TestApp::settle();
+
+    TestApp again(t.folder());
+    again.start();
+    EXPECT_FALSE(again.app().screen<FormDB>().isVisible());
+    EXPECT_NE(again.app().loaded<frmSplash>(), nullptr);
 }
 
 TEST(Settings, TheSettingsEditTheDatabaseInUse) {
