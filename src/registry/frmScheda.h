@@ -84,6 +84,8 @@ private:
     // failures are reported.
     void leavingFailed(const StoreError& error);
     void tableEmpty();
+    // Writes the card being left (by moving to the first row) and starts a blank one.
+    bool startBlankCard();
 
     Recordset* m_cards;
     Binder* m_binder;

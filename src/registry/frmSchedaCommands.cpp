@@ -232,17 +232,23 @@ void frmScheda::newCardFromMenu() {
         app().hide(*menu);
 }
 
+bool frmScheda::startBlankCard() {
+    try {
+        m_cards->moveFirst();
+        m_cards->addNew();
+        return true;
+    } catch (const StoreError& error) {
+        leavingFailed(error);
+        return false;
+    }
+}
+
 void frmScheda::newCard() {
     m_deleteAction->setEnabled(false);
     if (m_cards->hasCurrent() && !requiredDataPresent())
         return;
-    try {
-        m_cards->moveFirst();
-        m_cards->addNew();
-    } catch (const StoreError& error) {
-        leavingFailed(error);
+    if (!startBlankCard())
         return;
-    }
     m_compiled->setText(fmt::dateText(app().clock().today()));
     m_status->setCurrentText(QStringLiteral("In corso"));
     m_surname->setFocus();
@@ -328,13 +334,8 @@ void frmScheda::duplicateCard() {
     if (!requiredDataPresent())
         return;
     // D: a new card with the same personal data.
-    try {
-        m_cards->moveFirst();
-        m_cards->addNew();
-    } catch (const StoreError& error) {
-        leavingFailed(error);
+    if (!startBlankCard())
         return;
-    }
     for (const QString& column : columns)
         findChild<QLineEdit*>(column)->setText(kept.value(column));
     m_male->setChecked(male);
