@@ -243,8 +243,6 @@ void frmScheda::buildFields() {
     m_archived = new QCheckBox(QStringLiteral("Archivia questa scheda"), client);
     m_archived->hide();
     m_binder->bind(m_archived, QStringLiteral("microd"));
-    connect(m_archived, &QCheckBox::toggled, this,
-            [this](bool on) { m_spee->setText(on ? kArchived : kCurrent); });
     for (const char* column : {"BOLLO", "daf"}) {
         auto* hidden = new QLineEdit(client);
         hidden->hide();

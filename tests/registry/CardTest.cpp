@@ -137,6 +137,21 @@ TEST_F(CardTest, PointerMovementMarksAnUnmarkedCardCurrent) {
     EXPECT_EQ(stored("spee", 3).toString(), frmScheda::kCurrent);
 }
 
+TEST_F(CardTest, EveryRowShowsItsOwnStatus) {
+    db->exec("UPDATE Pazienti SET microd = 1, spee = '(Scheda Archiviata)' WHERE ID = 2");
+    db->exec("UPDATE Pazienti SET spee = NULL WHERE ID = 3");
+    frmScheda& c = open(2);
+    EXPECT_EQ(edit("spee")->text(), frmScheda::kArchived);
+    QTest::mouseClick(c.findChild<QAbstractButton*>("Successivo"), Qt::LeftButton);
+    EXPECT_EQ(edit("ID")->text(), "3");
+    EXPECT_EQ(edit("spee")->text(), "");
+    t.app().hide(c);
+    t.app().show(c);
+    EXPECT_EQ(c.findChild<QLabel*>("lblStatoScheda")->text(), "");
+    QTest::mouseClick(c.findChild<QAbstractButton*>("Primo"), Qt::LeftButton);
+    EXPECT_TRUE(stored("spee", 3).isNull()) << "moving on writes nothing the user did not change";
+}
+
 TEST_F(CardTest, RecallButtons) {
     frmScheda& c = open(3);
     const struct {
