@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextEdit>
@@ -94,6 +95,23 @@ TEST_F(BinderTest, AnEmptiedRichTextStoresEmptyText) {
     notes.clear();
     cards.update();
     EXPECT_EQ(stored("Appunti", 1), "");
+}
+
+TEST_F(BinderTest, PicturesAreKeptAsImages) {
+    QLabel photo;
+    binder.bindPicture(&photo, "Foto2");
+    cards.refresh();
+    EXPECT_TRUE(photo.pixmap().isNull());
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    binder.setPicture(&photo, image);
+    cards.moveNext();
+    EXPECT_FALSE(t.db().scalar("SELECT Foto2 FROM Pazienti WHERE ID = 1").toByteArray().isEmpty());
+    EXPECT_TRUE(photo.pixmap().isNull());
+    cards.moveFirst();
+    ASSERT_FALSE(photo.pixmap().isNull());
+    EXPECT_EQ(photo.pixmap().size(), QSize(40, 30));
+    EXPECT_EQ(photo.pixmap().toImage().pixelColor(5, 5), QColor(Qt::red));
 }
 
 } // namespace
