@@ -25,23 +25,21 @@ FrmAutori::FrmAutori(App& app)
     client->setMouseTracking(true);
     client->installEventFilter(this);
 
-    m_description = new QLineEdit(client);
-    m_description->setObjectName(QStringLiteral("Text1"));
-    twips::place(m_description, 240, 480, 6015, 375);
-    auto* descriptionLabel = new QLabel(QStringLiteral("Prestazione:"), client);
-    twips::place(descriptionLabel, 240, 840, 2000, 255);
-    descriptionLabel->setBuddy(m_description);
-    m_description->setAccessibleName(QStringLiteral("Prestazione"));
-
-    m_fee = new QLineEdit(client);
-    m_fee->setObjectName(QStringLiteral("TextPrezzo"));
+    // A box with its caption under it.
+    auto box = [client](const QString& name, const QString& caption, int left, int width) {
+        auto* edit = new QLineEdit(client);
+        edit->setObjectName(name);
+        edit->setAccessibleName(QString(caption).remove(u':'));
+        twips::place(edit, left, 480, width, 375);
+        auto* label = new QLabel(caption, client);
+        twips::place(label, left, 840, std::min(width, 2000), 255);
+        label->setBuddy(edit);
+        return edit;
+    };
+    m_description = box(QStringLiteral("Text1"), QStringLiteral("Prestazione:"), 240, 6015);
+    m_fee = box(QStringLiteral("TextPrezzo"), QStringLiteral("Importo:"), 7200, 1335);
     m_fee->setAlignment(Qt::AlignCenter);
     m_fee->setFont(layoutFont(QStringLiteral("MS Sans Serif"), 12, true));
-    twips::place(m_fee, 7200, 480, 1335, 375);
-    auto* feeLabel = new QLabel(QStringLiteral("Importo:"), client);
-    twips::place(feeLabel, 7200, 840, 1335, 255);
-    feeLabel->setBuddy(m_fee);
-    m_fee->setAccessibleName(QStringLiteral("Importo"));
 
     m_list = new QListView(client);
     m_list->setObjectName(QStringLiteral("List1"));
@@ -83,10 +81,11 @@ void FrmAutori::activated() {
 
 void FrmAutori::writeFile(const QStringList& entries) {
     if (!pricelist::write(app().folder().tariffarioPath(), entries))
-        app().dialogs().inform(this,
-                               QStringLiteral("Impossibile scrivere il file Tariffario: le modifiche "
-                                              "non sono state salvate."),
-                               Dialogs::Icon::Warning);
+        app().dialogs().inform(
+            this,
+            QStringLiteral("Impossibile scrivere il file Tariffario: le modifiche "
+                           "non sono state salvate."),
+            Dialogs::Icon::Warning);
 }
 
 void FrmAutori::add() {

@@ -42,13 +42,8 @@ void FormImport::closing() {
 }
 
 void FormImport::backToCard() {
-    try {
-        if (m_cards->hasCurrent())
-            m_cards->update();
-    } catch (const StoreError& error) {
-        reportStoreError(error);
+    if (!saveRow(*m_cards))
         return;
-    }
     app().show(app().screen<frmScheda>());
     app().hide(*this);
 }

@@ -81,13 +81,8 @@ void formReg::closing() {
 }
 
 void formReg::leave() {
-    try {
-        if (m_setup->hasCurrent())
-            m_setup->update();
-    } catch (const StoreError& error) {
-        reportStoreError(error);
+    if (!saveRow(*m_setup))
         return;
-    }
     app().hide(*this);
     app().show(app().screen<frmInizio>());
 }

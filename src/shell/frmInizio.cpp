@@ -181,12 +181,7 @@ void frmInizio::newPatient() {
 }
 
 void frmInizio::deactivated() {
-    try {
-        if (m_setup->hasCurrent())
-            m_setup->update();
-    } catch (const StoreError& error) {
-        reportStoreError(error);
-    }
+    saveRow(*m_setup);
 }
 
 void frmInizio::closing() {

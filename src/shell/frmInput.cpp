@@ -141,13 +141,7 @@ bool frmInput::deletionDisabled() {
 }
 
 void frmInput::save() {
-    if (!m_setup->hasCurrent())
-        return;
-    try {
-        m_setup->update();
-    } catch (const StoreError& error) {
-        reportStoreError(error);
-    }
+    saveRow(*m_setup);
 }
 
 void frmInput::closing() {

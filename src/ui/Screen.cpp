@@ -41,6 +41,17 @@ bool Screen::openOnDatabase(Recordset& source) {
     }
 }
 
+bool Screen::saveRow(Recordset& source) {
+    try {
+        if (source.hasCurrent())
+            source.update();
+        return true;
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return false;
+    }
+}
+
 void Screen::reportStoreError(const StoreError& error) {
     m_app.dialogs().inform(this, storeErrorMessage(error), Dialogs::Icon::Critical);
 }

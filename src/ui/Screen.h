@@ -32,6 +32,10 @@ public:
     // is reported and gives false.
     bool openOnDatabase(Recordset& source);
 
+    // Writes the source's current row now (update-record); a failure is reported and gives
+    // false. With no current row there is nothing to write.
+    bool saveRow(Recordset& source);
+
     // Shows the message of a failed store operation.
     void reportStoreError(const StoreError& error);
 
