@@ -25,6 +25,8 @@ public:
     void showSearch();    // "Cerca Paziente", F1
     void showList();      // "Elenco Pazienti"
     void showPriceList(); // "&Tariffario"
+    void showAccounts();  // "Query"
+    void showCleanUp();   // "&Cancella"
     void showRegisters();
     void showSettings();
     void showHelp();

@@ -226,6 +226,17 @@ QString quoted(const QString& name) {
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
+QString dayNumberExpr(const QString& column) {
+    // The text of the index's expression: a query uses the index only when it spells it the same.
+    return QStringLiteral("(CASE WHEN %1 <> '' AND %1 NOT GLOB '*[^0-9]*' "
+                          "THEN CAST(%1 AS INTEGER) END)")
+        .arg(column);
+}
+
+QString textCompareNoCase(const QString& column, const QString& op) {
+    return QStringLiteral("(COALESCE(%1, '') %2 ? COLLATE ITNOCASE)").arg(quoted(column), op);
+}
+
 QStringList createStatements() {
     QStringList sql;
     for (const TableDef& t : tables()) {
@@ -236,7 +247,8 @@ QStringList createStatements() {
                    .arg(quoted(t.name), cols.join(QStringLiteral(", ")));
     }
     sql << QStringLiteral("CREATE INDEX CodicePaziente ON Fatti(CodicePaziente)")
-        << QStringLiteral("CREATE INDEX FattiDayNumber ON Fatti(%1)").arg(kDayNumberExpr)
+        << QStringLiteral("CREATE INDEX FattiDayNumber ON Fatti(%1)")
+               .arg(dayNumberExpr(QStringLiteral("DateDiffer")))
         << QStringLiteral("CREATE INDEX PazientiCognome ON Pazienti(cognome)")
         << QStringLiteral("CREATE INDEX PazientiNome ON Pazienti(Nome)")
         << QStringLiteral("CREATE INDEX AgendaGiorno ON Agenda(giorno)");

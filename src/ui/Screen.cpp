@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QPushButton>
+#include <QToolButton>
 
 Screen::Screen(App& app, const QString& name, const QString& caption)
     : m_app(app) {
@@ -52,6 +53,13 @@ bool Screen::saveRow(Recordset& source) {
     }
 }
 
+bool Screen::writePendingEdits() {
+    for (Recordset* source : findChildren<Recordset*>())
+        if (source->isOpen() && source->writtenTable() && !saveRow(*source))
+            return false;
+    return true;
+}
+
 void Screen::reportStoreError(const StoreError& error) {
     m_app.dialogs().inform(this, storeErrorMessage(error), Dialogs::Icon::Critical);
 }
@@ -77,6 +85,19 @@ QAbstractButton* Screen::addButton(const QString& caption, int left, int top, in
     auto* button = new QPushButton(caption, parent ? parent : centralWidget());
     button->setObjectName(caption);
     button->setAccessibleName(QString(caption).remove(u'&'));
+    twips::place(button, left, top, width, height);
+    return button;
+}
+
+QAbstractButton* Screen::addPictureButton(const QString& caption, const QIcon& picture, int left,
+                                          int top, int width, int height, QWidget* parent) {
+    auto* button = new QToolButton(parent ? parent : centralWidget());
+    button->setText(caption);
+    button->setObjectName(caption);
+    button->setAccessibleName(QString(caption).remove(u'&'));
+    button->setIcon(picture);
+    button->setIconSize(QSize(32, 32));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     twips::place(button, left, top, width, height);
     return button;
 }

@@ -4,6 +4,7 @@
 
 class App;
 class QAbstractButton;
+class QIcon;
 class Recordset;
 class StoreError;
 
@@ -24,6 +25,9 @@ public:
     virtual void deactivated() {}
     // Closing steps: bound record sources write their pending edits.
     virtual void closing() {}
+    // Writes the pending edits of the window's record sources now; a failure is reported and
+    // gives false.
+    virtual bool writePendingEdits();
 
     // Prints the image of the window's client area as it looks now; false when cancelled.
     bool printWindow();
@@ -47,6 +51,9 @@ protected:
     // A push button with its caption, access key included.
     QAbstractButton* addButton(const QString& caption, int left, int top, int width, int height,
                                QWidget* parent = nullptr);
+    // A picture button: the picture above its caption.
+    QAbstractButton* addPictureButton(const QString& caption, const QIcon& picture, int left,
+                                      int top, int width, int height, QWidget* parent = nullptr);
 
 private:
     App& m_app;
