@@ -42,12 +42,13 @@ EntryChecks::EntryChecks(Dialogs& dialogs, QWidget* window)
     , m_window(window) {}
 
 void EntryChecks::fail(QLineEdit* box, const QString& message, OnFailure onFailure) {
+    // Moving the focus to the box is part of the failure: the focus loss it causes checks nothing.
     m_busy = true;
     m_dialogs.inform(m_window, message);
-    m_busy = false;
     if (onFailure == OnFailure::Empty)
         box->clear();
     box->setFocus();
+    m_busy = false;
 }
 
 bool EntryChecks::checkDate(QLineEdit* box, OnFailure onFailure, bool required,
