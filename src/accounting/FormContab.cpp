@@ -8,6 +8,7 @@
 #include "shell/frmInizio.h"
 #include "store/Ledger.h"
 #include "store/Recordset.h"
+#include "ui/Fonts.h"
 #include "ui/RecordsetTableModel.h"
 #include "ui/Twips.h"
 
@@ -53,6 +54,8 @@ FormContab::FormContab(App& app)
     m_grid->setAccessibleName(QStringLiteral("Righe del periodo"));
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Narrow enough for a date in the layout's column widths.
+    m_grid->setFont(layoutFont(QStringLiteral("MS Sans Serif"), 7.5));
     m_grid->verticalHeader()->setDefaultSectionSize(18);
     twips::place(m_grid, 135, 240, 11535, 5280);
     connect(m_grid, &QTableView::doubleClicked, this, &FormContab::openLine);

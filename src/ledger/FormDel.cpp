@@ -9,31 +9,13 @@
 #include "ui/Fonts.h"
 #include "ui/Twips.h"
 
+#include <QAbstractButton>
+#include <QIcon>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 
 namespace {
 
 const QString kTitle = QStringLiteral("A T T E N Z I O N E !!!!");
-
-// A push button whose caption wraps over several lines.
-class WrappingButton : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.text.clear();
-        painter.drawControl(QStyle::CE_PushButton, option);
-        painter.drawText(rect().adjusted(8, 8, -8, -8),
-                         Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, text());
-    }
-};
 
 } // namespace
 
@@ -58,12 +40,9 @@ FormDel::FormDel(App& app)
     } erasures[] = {{kIrregular, 1440, &FormDel::removeIrregularCards},
                     {kEverything, 5400, &FormDel::eraseEverything}};
     for (const auto& e : erasures) {
-        auto* button = new WrappingButton(e.caption, centralWidget());
-        button->setObjectName(e.caption);
-        button->setAccessibleName(e.caption);
+        QAbstractButton* button = addPictureButton(e.caption, QIcon(), e.left, 3000, 3135, 1455);
         button->setFont(large);
         button->setStyleSheet(QStringLiteral("QPushButton { background: #ff00ff; }"));
-        twips::place(button, e.left, 3000, 3135, 1455);
         connect(button, &QAbstractButton::clicked, this, e.command);
     }
     QAbstractButton* cancelButton = addButton(QStringLiteral("&Annulla"), 7320, 5040, 1215, 735);

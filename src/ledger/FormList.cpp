@@ -7,6 +7,7 @@
 #include "store/Ledger.h"
 #include "store/Recordset.h"
 #include "store/Schema.h"
+#include "ui/Fonts.h"
 #include "ui/RecordsetTableModel.h"
 #include "ui/Twips.h"
 
@@ -39,6 +40,8 @@ FormList::FormList(App& app)
     m_grid->setAccessibleName(QStringLiteral("Righe del periodo"));
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Narrow enough for a date in the layout's column widths.
+    m_grid->setFont(layoutFont(QStringLiteral("MS Sans Serif"), 7.5));
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(18);

@@ -8,6 +8,7 @@
 #include "store/Recordset.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
+#include "ui/Fonts.h"
 #include "ui/Logo.h"
 #include "ui/Twips.h"
 
@@ -48,6 +49,7 @@ frmInsertBis::frmInsertBis(App& app)
         {QStringLiteral("Prelievo:"), QStringLiteral("Prelievi"), 2760, 1335}};
     for (const auto& b : boxes) {
         auto* label = new QLabel(b.caption, client);
+        label->setFont(layoutFont(QStringLiteral("MS Sans Serif"), 7.5));
         twips::place(label, 120, b.top + 30, 2000, 255);
         auto* box = new QLineEdit(client);
         box->setAccessibleName(QString(b.caption).remove(u':'));
@@ -91,6 +93,7 @@ frmInsertBis::frmInsertBis(App& app)
     for (const auto& b : buttons) {
         QAbstractButton* button = addPictureButton(
             b.caption, glyphIcon(QString::fromUtf8(b.mark), b.colour), b.left, 2340, 975, 705);
+        button->setIconSize(QSize(20, 20));
         // The buttons leave the focus where it is, so a save sees the boxes as typed.
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QAbstractButton::clicked, this, b.command);

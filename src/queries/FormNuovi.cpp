@@ -50,10 +50,18 @@ FormNuovi::FormNuovi(App& app)
     twips::place(frame, 7200, 360, 2655, 2295);
     const QStringList kinds = {"Nuovi per primo inserimento", "Nuovi per duplicazione scheda ",
                                "Nuovi per migrazione da altro database"};
+    // The captions are longer than the frame is wide: each wraps in a label beside its button,
+    // and a click on the label chooses the option.
     for (int i = 0; i < kinds.size(); ++i) {
-        auto* option = new QRadioButton(kinds[i], frame);
+        auto* option = new QRadioButton(frame);
         option->setObjectName(kinds[i]);
-        twips::place(option, 60, 360 + i * 600, 2555, 495);
+        option->setAccessibleName(kinds[i].trimmed());
+        twips::place(option, 60, 360 + i * 600, 300, 495);
+        auto* caption = new QLabel(kinds[i], frame);
+        caption->setWordWrap(true);
+        caption->setBuddy(option);
+        caption->installEventFilter(this);
+        twips::place(caption, 360, 360 + i * 600, 2235, 495);
         m_kinds << option;
     }
 
@@ -224,6 +232,12 @@ void FormNuovi::openSelected() {
 }
 
 bool FormNuovi::eventFilter(QObject* watched, QEvent* event) {
+    if (auto* caption = qobject_cast<QLabel*>(watched);
+        caption && event->type() == QEvent::MouseButtonPress) {
+        if (auto* option = qobject_cast<QRadioButton*>(caption->buddy()))
+            option->setChecked(true);
+        return true;
+    }
     if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         // The press before the double-click has already selected the line under the pointer.
         openSelected();

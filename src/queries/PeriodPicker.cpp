@@ -64,9 +64,9 @@ PeriodPicker::PeriodPicker(App& app, const QString& name, const QString& caption
     m_from = dateBox(QStringLiteral("txtDal"), QStringLiteral("Dal:"), 480);
     m_to = dateBox(QStringLiteral("txtAl"), QStringLiteral("Al:"), 3000);
 
-    QAbstractButton* show = addButton(QStringLiteral("&Visualizza"), 5160, 480, 1455, 855);
-    show->setIcon(glyphIcon(QStringLiteral("▶"), QColor(0x2e, 0x7d, 0x32)));
-    show->setIconSize(QSize(24, 24));
+    QAbstractButton* show = addPictureButton(
+        QStringLiteral("&Visualizza"), glyphIcon(QStringLiteral("▶"), QColor(0x2e, 0x7d, 0x32)),
+        5160, 480, 1455, 855);
     connect(show, &QAbstractButton::clicked, this, &PeriodPicker::showResult);
 
     const struct {
@@ -80,8 +80,8 @@ PeriodPicker::PeriodPicker(App& app, const QString& name, const QString& caption
                    {form.thirdPreset, 3480, 2400, form.thirdDays},
                    {QStringLiteral("Ultimi sette giorni"), 5160, 2400, 6}};
     for (const auto& p : presets)
-        connect(addButton(p.caption, p.left, p.top, 1455, 495), &QAbstractButton::clicked, this,
-                [this, days = p.days] { preset(days); });
+        connect(addPictureButton(p.caption, QIcon(), p.left, p.top, 1455, 495),
+                &QAbstractButton::clicked, this, [this, days = p.days] { preset(days); });
 }
 
 void PeriodPicker::load() {

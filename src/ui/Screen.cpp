@@ -6,12 +6,12 @@
 #include "store/StoreError.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
+#include "ui/PictureButton.h"
 #include "ui/StoreMessages.h"
 #include "ui/Twips.h"
 
 #include <QCloseEvent>
 #include <QPushButton>
-#include <QToolButton>
 
 Screen::Screen(App& app, const QString& name, const QString& caption)
     : m_app(app) {
@@ -91,13 +91,9 @@ QAbstractButton* Screen::addButton(const QString& caption, int left, int top, in
 
 QAbstractButton* Screen::addPictureButton(const QString& caption, const QIcon& picture, int left,
                                           int top, int width, int height, QWidget* parent) {
-    auto* button = new QToolButton(parent ? parent : centralWidget());
-    button->setText(caption);
+    auto* button = new PictureButton(caption, picture, parent ? parent : centralWidget());
     button->setObjectName(caption);
     button->setAccessibleName(QString(caption).remove(u'&'));
-    button->setIcon(picture);
-    button->setIconSize(QSize(32, 32));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     twips::place(button, left, top, width, height);
     return button;
 }

@@ -51,7 +51,7 @@ protected:
     // A push button with its caption, access key included.
     QAbstractButton* addButton(const QString& caption, int left, int top, int width, int height,
                                QWidget* parent = nullptr);
-    // A picture button: the picture above its caption.
+    // A button whose caption wraps, with the picture (if any) above it.
     QAbstractButton* addPictureButton(const QString& caption, const QIcon& picture, int left,
                                       int top, int width, int height, QWidget* parent = nullptr);
 
