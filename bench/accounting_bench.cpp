@@ -95,6 +95,7 @@ void BM_GeneralAccountingBecomesActive(benchmark::State& state) {
         state.PauseTiming();
         g_app->hide(accounts);
         g_app->show(select);
+        QCoreApplication::processEvents();
         state.ResumeTiming();
         g_app->show(accounts);
         QCoreApplication::processEvents();
@@ -110,6 +111,7 @@ void BM_SummaryLoads(benchmark::State& state) {
         state.PauseTiming();
         g_app->show(picker);
         setPeriod(picker);
+        QCoreApplication::processEvents();
         state.ResumeTiming();
         picker.showResult();
         QCoreApplication::processEvents();
@@ -144,6 +146,7 @@ void BM_SaveCashRowUntilTheYearShows(benchmark::State& state) {
             ->setText(QStringLiteral("Affitto"));
         entry.findChild<QLineEdit*>(QStringLiteral("PagamentiBanca"))
             ->setText(QStringLiteral("900"));
+        QCoreApplication::processEvents();
         state.ResumeTiming();
         entry.save();
         QCoreApplication::processEvents();

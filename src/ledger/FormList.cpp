@@ -6,7 +6,6 @@
 #include "shell/frmInizio.h"
 #include "store/Ledger.h"
 #include "store/Recordset.h"
-#include "store/Schema.h"
 #include "ui/Fonts.h"
 #include "ui/RecordsetTableModel.h"
 #include "ui/Twips.h"
@@ -87,12 +86,8 @@ void FormList::activated() {
     m_frame->setTitle(period.caption());
     ledger::PeriodTotals totals;
     try {
-        // Newest day first; the rows of one day in the order they were entered.
-        m_rows->setRecordSource(
-            ledger::periodSelect(kColumns,
-                                 schema::dayNumberExpr(QStringLiteral("Fatti.DateDiffer")) +
-                                     QStringLiteral(" DESC, Fatti.ID")),
-            {period.fromDay(), period.toDay()});
+        m_rows->setRecordSource(ledger::periodSelectNewestDayFirst(kColumns),
+                                {period.fromDay(), period.toDay()});
         m_rows->refresh();
         totals = ledger::periodTotals(*m_rows->database(), period.fromDay(), period.toDay());
     } catch (const StoreError& error) {

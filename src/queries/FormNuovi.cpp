@@ -174,16 +174,16 @@ void FormNuovi::start() {
 }
 
 void FormNuovi::debtors() {
-    run(schema::textCompareNoCase(QStringLiteral("BOLLO")) + QStringLiteral(" AND ") + inPeriod(),
+    run(schema::equalsIgnoringCase(QStringLiteral("\"BOLLO\"")) + QStringLiteral(" AND ") +
+            inPeriod(),
         QVariantList{QStringLiteral("Deve")} + periodBounds(), Form::B);
 }
 
 void FormNuovi::pending() {
     // A debtor with no status at all is pending too.
-    const QString notStatus =
-        schema::textCompareNoCase(QStringLiteral("motiv"), QStringLiteral("<>"));
-    run(schema::textCompareNoCase(QStringLiteral("BOLLO")) + QStringLiteral(" AND ") + notStatus +
-            QStringLiteral(" AND ") + notStatus + QStringLiteral(" AND ") + inPeriod(),
+    const QString notStatus = schema::differsIgnoringCase(QStringLiteral("COALESCE(motiv, '')"));
+    run(schema::equalsIgnoringCase(QStringLiteral("\"BOLLO\"")) + QStringLiteral(" AND ") +
+            notStatus + QStringLiteral(" AND ") + notStatus + QStringLiteral(" AND ") + inPeriod(),
         QVariantList{QStringLiteral("Deve"), QStringLiteral("In Corso"),
                      QStringLiteral("Ortodonzia")} +
             periodBounds(),

@@ -17,6 +17,13 @@ QString periodSelect(const QString& columns, const QString& orderBy) {
         .arg(columns, dayNumberBetween(QStringLiteral("DateDiffer")), orderBy);
 }
 
+QString periodSelectNewestDayFirst(const QString& columns) {
+    const QString day = schema::dayNumberExpr(QStringLiteral("DateDiffer"));
+    return QStringLiteral(
+               "SELECT %1 FROM Fatti WHERE %2 BETWEEN ? AND ? ORDER BY %2 DESC, Fatti.ID")
+        .arg(columns, day);
+}
+
 QString patientSelect(const QString& columns) {
     return QStringLiteral("SELECT %1 FROM Fatti WHERE CodicePaziente = ? ORDER BY Fatti.ID")
         .arg(columns);

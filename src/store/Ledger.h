@@ -14,6 +14,10 @@ namespace ledger {
 // one (invoices not yet saved again) fall outside every period.
 QString periodSelect(const QString& columns, const QString& orderBy = QStringLiteral("Fatti.ID"));
 
+// The same rows newest day first, the rows of one day in entry order: the engine walks the
+// day-number index backwards and sorts only within each day.
+QString periodSelectNewestDayFirst(const QString& columns);
+
 // SQL condition: a day-number column lies between two bound values, both included.
 QString dayNumberBetween(const QString& column);
 

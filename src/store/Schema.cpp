@@ -102,6 +102,7 @@ TableDef pazienti() {
 
 TableDef fatti() {
     TableDef t{QStringLiteral("Fatti"), {}, 0, {}};
+    t.filledStaysFilled = true;
     add(t, "ID", K::Counter);
     add(t, "Data", K::Date);
     add(t, "Prestazione eseguita", K::Text, 300);
@@ -222,6 +223,18 @@ QStringList toothColumns() {
     return teeth;
 }
 
+QString equalsIgnoringCase(const QString& expression) {
+    return QStringLiteral("(%1) = ? COLLATE ITNOCASE").arg(expression);
+}
+
+QString differsIgnoringCase(const QString& expression) {
+    return QStringLiteral("(%1) <> ? COLLATE ITNOCASE").arg(expression);
+}
+
+QString orderIgnoringCase(const QString& expression) {
+    return QStringLiteral("(%1) COLLATE ITNOCASE").arg(expression);
+}
+
 QString quoted(const QString& name) {
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
@@ -231,10 +244,6 @@ QString dayNumberExpr(const QString& column) {
     return QStringLiteral("(CASE WHEN %1 <> '' AND %1 NOT GLOB '*[^0-9]*' "
                           "THEN CAST(%1 AS INTEGER) END)")
         .arg(column);
-}
-
-QString textCompareNoCase(const QString& column, const QString& op) {
-    return QStringLiteral("(COALESCE(%1, '') %2 ? COLLATE ITNOCASE)").arg(quoted(column), op);
 }
 
 QStringList createStatements() {
