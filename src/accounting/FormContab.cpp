@@ -8,12 +8,11 @@
 #include "shell/frmInizio.h"
 #include "store/Ledger.h"
 #include "store/Recordset.h"
-#include "ui/Fonts.h"
+#include "ui/RecordGrid.h"
 #include "ui/RecordsetTableModel.h"
 #include "ui/Twips.h"
 
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTableView>
@@ -37,7 +36,7 @@ const QStringList kHeadings = {"ID",
                                "Cognome",
                                "Nome",
                                ""};
-const int kWidths[] = {500, 1100, 3900, 1100, 1100, 1100, 1100, 1100, 1100, 1100};
+const QList<int> kWidths = {500, 1100, 3900, 1100, 1100, 1100, 1100, 1100, 1100, 1100};
 
 } // namespace
 
@@ -49,14 +48,7 @@ FormContab::FormContab(App& app)
                    Qt::MSWindowsFixedSizeDialogHint);
     m_model->setHeaderTexts(kHeadings);
 
-    m_grid = new QTableView(centralWidget());
-    m_grid->setObjectName(QStringLiteral("MSFlexGrid1"));
-    m_grid->setAccessibleName(QStringLiteral("Righe del periodo"));
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Narrow enough for a date in the layout's column widths.
-    m_grid->setFont(layoutFont(QStringLiteral("MS Sans Serif"), 7.5));
-    m_grid->verticalHeader()->setDefaultSectionSize(18);
+    m_grid = recordGrid(centralWidget(), m_model, QStringLiteral("Righe del periodo"));
     twips::place(m_grid, 135, 240, 11535, 5280);
     connect(m_grid, &QTableView::doubleClicked, this, &FormContab::openLine);
 
@@ -129,8 +121,7 @@ void FormContab::activated() {
     }
     m_model->reload();
     m_count->setText(QString::number(m_model->rowCount()));
-    for (int c = 0; c < int(std::size(kWidths)); ++c)
-        m_grid->setColumnWidth(c, twips::toPixels(kWidths[c]));
+    setColumnWidths(m_grid, kWidths);
 
     const bool any = totals.rows > 0;
     const std::pair<const char*, Amount> sums[] = {{"Incassato", totals.paid},

@@ -6,7 +6,7 @@
 #include "shell/frmInizio.h"
 #include "store/Ledger.h"
 #include "store/Recordset.h"
-#include "ui/Fonts.h"
+#include "ui/RecordGrid.h"
 #include "ui/RecordsetTableModel.h"
 #include "ui/Twips.h"
 
@@ -21,7 +21,7 @@ namespace {
 const QString kColumns = QStringLiteral(
     "Fatti.Data, Fatti.Nome, Fatti.Cognome, Fatti.Dovuto, Fatti.Pagato, Fatti.Fatturato, Fatti.ID, "
     "Fatti.CodicePaziente, Fatti.\"Prestazione eseguita\", Fatti.DateDiffer");
-const int kWidths[] = {1000, 2380, 2380, 900, 900, 900, 1800};
+const QList<int> kWidths = {1000, 2380, 2380, 900, 900, 900, 1800};
 const QString kRows = QStringLiteral("Totale righe:");
 
 } // namespace
@@ -34,16 +34,9 @@ FormList::FormList(App& app)
     setFixedSize(twips::toPixels(11880), twips::toPixels(9045));
     move(twips::toPixels(150), twips::toPixels(795));
 
-    m_grid = new QTableView(centralWidget());
-    m_grid->setObjectName(QStringLiteral("MSFlexGrid1"));
-    m_grid->setAccessibleName(QStringLiteral("Righe del periodo"));
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Narrow enough for a date in the layout's column widths.
-    m_grid->setFont(layoutFont(QStringLiteral("MS Sans Serif"), 7.5));
+    m_grid = recordGrid(centralWidget(), m_model, QStringLiteral("Righe del periodo"));
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(18);
     twips::place(m_grid, 0, 15, 8895, 7440);
 
     m_frame = new QGroupBox(centralWidget());
@@ -94,8 +87,7 @@ void FormList::activated() {
         reportStoreError(error);
     }
     m_model->reload();
-    for (int c = 0; c < int(std::size(kWidths)); ++c)
-        m_grid->setColumnWidth(c, twips::toPixels(kWidths[c]));
+    setColumnWidths(m_grid, kWidths);
     const bool any = totals.rows > 0;
     const std::pair<QString, Amount> sums[] = {
         {QStringLiteral("Totale maturato"), totals.charged},
