@@ -73,7 +73,9 @@ FormAgend::FormAgend(App& app)
     , m_agenda(new Recordset(this)) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    twips::fixWindowSize(this, 14745, 10935);
+    // The button column ends at the layout's outer width: the window is wide enough to show it
+    // whole, with the calendar's margin on its right.
+    twips::fixWindowSize(this, 14745 + 90 + 120, 10935);
     m_agenda->setRecordSource(QStringLiteral("Agenda"));
     buildPage();
     buildCommands();
@@ -150,6 +152,7 @@ void FormAgend::buildCommands() {
     m_calendar->setFirstDayOfWeek(Qt::Monday);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+    m_calendar->setFont(layoutFont(QStringLiteral("MS Sans Serif"), 7.5));
     twips::place(m_calendar, 12180, 240, 2490, 2370);
     connect(m_calendar, &QCalendarWidget::clicked, this, &FormAgend::showDate);
 

@@ -28,7 +28,11 @@ FormEuroconv::FormEuroconv(App& app)
     QAction* leaveAction = menuBar()->addAction(QStringLiteral("&Esci"));
     leaveAction->setObjectName(QStringLiteral("&Esci"));
     connect(leaveAction, &QAction::triggered, this, &FormEuroconv::leave);
-    twips::fixWindowSize(this, 9675, 6600);
+    // The rounded panel reaches past the layout's 6600 twips: the window grows to show it whole,
+    // with the margin it has on the right.
+    constexpr int kClientHeight = 413 + 5775 + 300;
+    setFixedSize(twips::toPixels(9675 - 90),
+                 twips::toPixels(kClientHeight) + menuBar()->sizeHint().height());
 
     QWidget* client = centralWidget();
     client->setObjectName(QStringLiteral("FormEuroconv_client"));
