@@ -1,33 +1,18 @@
 // One keystroke in the patient search on a large practice: from the typed character to the
 // filled result list. Run through scripts/bench (a release build).
 #include "PracticeGenerator.h"
+#include "QuietDialogs.h"
 #include "app/App.h"
 #include "common/Clock.h"
-#include "common/QuotedLineFile.h"
 #include "registry/frmCerca.h"
 #include "shell/FormDB.h"
-#include "ui/Dialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 
 namespace {
-
-// Every dialog answered at once: a search with no result asks nothing of the benchmark.
-class QuietDialogs : public Dialogs {
-public:
-    Answer show(QWidget*, const Message&) override { return Answer::Ok; }
-    std::optional<QString> openFile(QWidget*, const QString&, const QString&,
-                                    const QString&) override {
-        return std::nullopt;
-    }
-    bool choosePrinter(QWidget*, QPrinter&) override { return false; }
-};
 
 frmCerca* g_search = nullptr;
 
@@ -51,16 +36,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
-    const QString folder = qEnvironmentVariableIsSet("CORVELLA_BENCH_FOLDER")
-                               ? qEnvironmentVariable("CORVELLA_BENCH_FOLDER")
-                               : QDir::tempPath() + QStringLiteral("/corvella-bench-practice");
-    const ProgramFolder programFolder(folder);
-    if (!QFileInfo::exists(programFolder.defaultDatabasePath())) {
-        std::printf("generating the large practice in %s ...\n", qPrintable(folder));
-        std::fflush(stdout);
-        generatePractice(folder);
-    }
-    quotedfile::write(programFolder.locdbPath(), {programFolder.defaultDatabasePath()});
+    const ProgramFolder programFolder(benchPracticeFolder());
 
     Clock clock;
     QuietDialogs dialogs;

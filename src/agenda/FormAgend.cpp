@@ -232,15 +232,16 @@ void FormAgend::showDate(const QDate& date) {
         page[m_slotField[slot]] = times[slot];
 
     const ProgramFolder& folder = app().folder();
-    folder.ensureSubfolder(kAgd);
     const QString path = folder.agendaDayPath(date);
     if (const std::optional<QStringList> items = quotedfile::read(path)) {
         const qsizetype count = std::min<qsizetype>(items->size(), kFields);
         for (qsizetype i = 0; i < count; ++i)
             page[i] = items->at(i);
     } else {
-        // The empty file of a date never opened carries nothing, so failing to make it loses
-        // nothing: the first save reports what is wrong.
+        // A file that was read has its folder; only a date never opened needs it made. Its
+        // empty file carries nothing, so failing to make it loses nothing: the first save
+        // reports what is wrong.
+        folder.ensureSubfolder(kAgd);
         quotedfile::createIfMissing(path);
     }
 
