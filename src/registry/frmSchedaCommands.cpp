@@ -132,17 +132,55 @@ void frmScheda::tableEmpty() {
 
 void frmScheda::leavingFailed(const StoreError& error) {
     if (error.code() == StoreErrorCode::PendingEditsNotWritable)
-        failedToWrite();
+        pendingEditNotWritable(error.detail());
     else
         reportStoreError(error);
 }
 
-void frmScheda::failedToWrite() {
-    // The edits cannot be stored: say so, drop them and close the card, which shows the menu.
-    app().dialogs().inform(this, QStringLiteral("Corvella ha intercettato un errore!"),
-                           Dialogs::Icon::Critical);
-    m_cards->cancelUpdate();
-    closeBoxClicked();
+void frmScheda::pendingEditNotWritable(const QString& column) {
+    auto* box = findChild<QLineEdit*>(column);
+    const QString caption = box ? box->accessibleName() : column;
+    const TableDef* table = schema::table(QStringLiteral("Pazienti"));
+    const int c = table->columnIndex(column);
+    const bool date = c >= 0 && table->columns[c].kind == ColumnKind::Date;
+    app().dialogs().inform(
+        this,
+        date ? QStringLiteral("La data indicata in %1 non è valida: correggila prima di lasciare "
+                              "la scheda.")
+                   .arg(caption)
+             : QStringLiteral("Il valore indicato in %1 non è valido: correggilo prima di "
+                              "lasciare la scheda.")
+                   .arg(caption),
+        Dialogs::Icon::Warning);
+    if (!isVisible())
+        app().show(*this);
+    if (box)
+        box->setFocus();
+}
+
+bool frmScheda::writePendingEdits() {
+    try {
+        if (m_cards->hasCurrent())
+            m_cards->update();
+        return true;
+    } catch (const StoreError& error) {
+        leavingFailed(error);
+        return false;
+    }
+}
+
+bool frmScheda::showPatient(qint64 id) {
+    if (!m_cards->holds(id))
+        return false;
+    if (!writePendingEdits())
+        return true;
+    try {
+        m_cards->seek(Recordset::Index::PrimaryKey, id);
+    } catch (const StoreError& error) {
+        leavingFailed(error);
+    }
+    app().show(*this);
+    return true;
 }
 
 bool frmScheda::saveStep(bool toNext) {
@@ -167,14 +205,14 @@ bool frmScheda::saveStep(bool toNext) {
 }
 
 void frmScheda::goToMenu() {
-    if (!requiredDataPresent())
+    if (!requiredDataPresent() || !writePendingEdits())
         return;
     app().hide(*this);
     app().show(app().screen<frmInizio>());
 }
 
 void frmScheda::goToSearch() {
-    if (!requiredDataPresent())
+    if (!requiredDataPresent() || !writePendingEdits())
         return;
     app().show(app().screen<frmCerca>());
     app().hide(*this);
@@ -194,7 +232,7 @@ void frmScheda::goToList() {
 }
 
 void frmScheda::goToNotes() {
-    if (!requiredDataPresent(false))
+    if (!m_cards->hasCurrent() || !requiredDataPresent(false))
         return;
     const qint64 id = m_cards->id();
     if (!saveStep(true))
@@ -227,12 +265,13 @@ void frmScheda::newCardFromMenu() {
     const QDate today = app().clock().today();
     m_compiled->setText(fmt::dateText(today));
     m_status->setCurrentText(QStringLiteral("In corso"));
-    m_dateCode->setText(fmt::dayNumberText(today));
     if (frmInizio* menu = app().loaded<frmInizio>())
         app().hide(*menu);
 }
 
 bool frmScheda::startBlankCard() {
+    if (!writePendingEdits())
+        return false;
     try {
         m_cards->moveFirst();
         m_cards->addNew();
@@ -244,11 +283,11 @@ bool frmScheda::startBlankCard() {
 }
 
 void frmScheda::newCard() {
-    m_deleteAction->setEnabled(false);
     if (m_cards->hasCurrent() && !requiredDataPresent())
         return;
     if (!startBlankCard())
         return;
+    m_deleteAction->setEnabled(false);
     m_compiled->setText(fmt::dateText(app().clock().today()));
     m_status->setCurrentText(QStringLiteral("In corso"));
     m_surname->setFocus();
@@ -316,6 +355,8 @@ void frmScheda::duplicateCard() {
     } else {
         return;
     }
+    if (!writePendingEdits())
+        return;
 
     // A: remember the personal data.
     m_deleteAction->setEnabled(false);
@@ -333,7 +374,7 @@ void frmScheda::duplicateCard() {
     // C: the required data, or the duplication stops with this card archived.
     if (!requiredDataPresent())
         return;
-    // D: a new card with the same personal data.
+    // D: a new card with the same personal data (the compilation date gives its DateCode).
     if (!startBlankCard())
         return;
     for (const QString& column : columns)

@@ -89,6 +89,14 @@ void Binder::fill() {
     for (const Binding& b : m_bindings) {
         if (!b.widget)
             continue;
+        // With no row there is nowhere to store an edit: the fields cannot be edited then.
+        // Widgets the screen disabled itself stay as the screen left them.
+        if (!has && b.widget->isEnabled()) {
+            b.widget->setEnabled(false);
+            m_disabledForNoRow.insert(b.widget);
+        } else if (has && m_disabledForNoRow.remove(b.widget)) {
+            b.widget->setEnabled(true);
+        }
         switch (b.kind) {
         case Kind::Line:
             static_cast<QLineEdit*>(b.widget.data())

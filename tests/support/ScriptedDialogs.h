@@ -25,6 +25,8 @@ public:
     QList<bool> printAnswers;
     QStringList fileTitles;
     int printDialogs = 0;
+    // Where a confirmed print dialog sends the PDF; empty: a new file in the PDF folder.
+    QString printTo;
     QString lastPdf;
 
     QStringList texts() const;
