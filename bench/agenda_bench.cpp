@@ -32,28 +32,20 @@ void stayOnGeneratedDays() {
         g_agenda->showDate(kFirstDay);
 }
 
-void BM_AgendaNextDay(benchmark::State& state) {
+// With `painted`, the page is painted as well.
+void BM_AgendaNextDay(benchmark::State& state, bool painted) {
     for (auto _ : state) {
         state.PauseTiming();
         stayOnGeneratedDays();
         state.ResumeTiming();
         g_nextDay->click();
+        if (painted)
+            g_agenda->repaint();
         benchmark::DoNotOptimize(g_agenda->field(23)->text());
     }
 }
-BENCHMARK(BM_AgendaNextDay)->Unit(benchmark::kMicrosecond);
-
-// The same, with the page painted as well.
-void BM_AgendaNextDayPainted(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        stayOnGeneratedDays();
-        state.ResumeTiming();
-        g_nextDay->click();
-        g_agenda->repaint();
-    }
-}
-BENCHMARK(BM_AgendaNextDayPainted)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_AgendaNextDay, filled, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_AgendaNextDay, painted, true)->Unit(benchmark::kMicrosecond);
 
 void BM_BareDayFileRead(benchmark::State& state) {
     QDate day = kFirstDay;
