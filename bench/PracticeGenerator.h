@@ -14,3 +14,7 @@ struct PracticeSize {
 };
 
 void generatePractice(const QString& folder, const PracticeSize& size = {}, unsigned seed = 1960);
+
+// The benchmarks' practice: the folder named by CORVELLA_BENCH_FOLDER (a temporary folder
+// otherwise), generated there on first use, with a Locdb naming its database.
+QString benchPracticeFolder();

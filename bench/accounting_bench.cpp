@@ -2,7 +2,8 @@
 // summary over a year, the patient queries, a cash row saved, and the clean-up's erasures and
 // backup copy. Everything runs on copies; the practice itself is never changed. Run through
 // scripts/bench (a release build).
-#include "BenchPractice.h"
+#include "PracticeGenerator.h"
+#include "QuietDialogs.h"
 #include "accounting/FormContab.h"
 #include "app/App.h"
 #include "common/Clock.h"

@@ -1,9 +1,9 @@
 // One keystroke in the patient search on a large practice: from the typed character to the
 // filled result list. Run through scripts/bench (a release build).
-#include "BenchPractice.h"
+#include "PracticeGenerator.h"
+#include "QuietDialogs.h"
 #include "app/App.h"
 #include "common/Clock.h"
-#include "common/QuotedLineFile.h"
 #include "registry/frmCerca.h"
 #include "shell/FormDB.h"
 
@@ -37,7 +37,6 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     const ProgramFolder programFolder(benchPracticeFolder());
-    quotedfile::write(programFolder.locdbPath(), {programFolder.defaultDatabasePath()});
 
     Clock clock;
     QuietDialogs dialogs;

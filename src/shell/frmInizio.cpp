@@ -1,5 +1,6 @@
 #include "shell/frmInizio.h"
 
+#include "agenda/FormAgend.h"
 #include "app/App.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
@@ -74,6 +75,8 @@ frmInizio::frmInizio(App& app)
             connect(button, &QAbstractButton::clicked, this, &frmInizio::showList);
         else if (captions[i] == u"Query")
             connect(button, &QAbstractButton::clicked, this, &frmInizio::showAccounts);
+        else if (captions[i] == u"Agenda")
+            connect(button, &QAbstractButton::clicked, this, &frmInizio::showAgenda);
         else
             notYetAvailable(button);
     }
@@ -184,6 +187,11 @@ void frmInizio::showAccounts() {
 void frmInizio::showCleanUp() {
     app().hide(*this);
     app().show(app().screen<FormDel>());
+}
+
+void frmInizio::showAgenda() {
+    app().hide(*this);
+    app().show(app().screen<FormAgend>());
 }
 
 void frmInizio::showPriceList() {
