@@ -218,17 +218,11 @@ void FormNuovi::openSelected() {
                                Dialogs::Icon::Warning, QStringLiteral(" Richiesta dati"));
         return;
     }
-    const QString id = current.data().toString().right(5).trimmed();
+    const qint64 id = current.data().toString().right(5).trimmed().toLongLong();
     frmScheda& card = app().screen<frmScheda>();
-    try {
-        card.records().seek(Recordset::Index::PrimaryKey, id);
-    } catch (const StoreError& error) {
-        reportStoreError(error);
-        return;
-    }
     card.showQueriesButton();
-    app().show(card);
-    app().hide(*this);
+    if (card.showPatient(id))
+        app().hide(*this);
 }
 
 bool FormNuovi::eventFilter(QObject* watched, QEvent* event) {

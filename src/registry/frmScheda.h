@@ -46,7 +46,7 @@ public:
     bool showPatient(qint64 id);
     // Writes the card's pending edits and stays on its row. Edits that cannot be written keep the
     // card open with all of them, the message naming the box at fault and the focus in it.
-    bool writePendingEdits();
+    bool writePendingEdits() override;
 
     // Commands.
     void newCard();
