@@ -14,7 +14,7 @@ enum class ColumnKind {
     Amount,  // euro, kept exactly as ten-thousandths
     Flag,    // yes/no
     Number,  // whole number
-    Picture, // an image, kept as PNG bytes
+    Picture, // an image, kept as the bytes of the file it came from (any format Qt reads)
 };
 
 struct ColumnDef {
@@ -42,7 +42,7 @@ struct ViewDef {
 
 namespace schema {
 
-inline constexpr int kVersion = 1;
+inline constexpr int kVersion = 2;
 // Marks a SQLite file as a Corvella database (PRAGMA application_id).
 inline constexpr int kApplicationId = 0x436F7276;
 
@@ -63,6 +63,8 @@ QStringList toothColumns();
 
 // Statements that build the whole schema of a new database.
 QStringList createStatements();
+// A column's definition as CREATE TABLE and ALTER TABLE ... ADD COLUMN take it.
+QString columnSql(const ColumnDef& column);
 
 // A name as SQL text: always double-quoted, so names with blanks or digits need no care.
 QString quoted(const QString& name);

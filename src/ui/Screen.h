@@ -44,6 +44,8 @@ protected:
     virtual void closeBoxClicked();
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Fixes the client area below the menu bar to hold a layout of this size in twips.
+    void fixClientSize(int width, int height);
     // A push button with its caption, access key included.
     QAbstractButton* addButton(const QString& caption, int left, int top, int width, int height,
                                QWidget* parent = nullptr);
