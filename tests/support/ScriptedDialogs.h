@@ -24,6 +24,7 @@ public:
     QList<std::optional<QString>> files;
     QList<bool> printAnswers;
     QStringList fileTitles;
+    QStringList filters;
     int printDialogs = 0;
     QString lastPdf;
 
