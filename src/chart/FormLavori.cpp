@@ -190,7 +190,8 @@ void FormLavori::buildForm() {
 
     QAbstractButton* discard =
         addButton(QStringLiteral("Annulla Modifiche"), 9840, 6480, 1335, 615);
-    discard->setStyleSheet(QStringLiteral("QPushButton { background: #3050c0; color: white; }"));
+    discard->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #3050c0; color: white; padding: 1px; font-size: 7pt; }"));
     connect(discard, &QAbstractButton::clicked, this, &FormLavori::discardEdits);
 
     // A picture of our own in a bevelled frame that looks pressed while the button is held.

@@ -113,9 +113,10 @@ QList<Item> functional() {
                   {"Dislocazione della mandibola", "disloc"},
                   {"Limitazione funzionale", "limitaz"},
                   {"Ipermobilità", "ipermob"}};
+    // Those under the frame "Abitudini viziate" have room for their longer captions.
     for (int i = 0; i < 12; ++i)
         rows.append({kFunzionale, Kind::Check, checks[i].caption, checks[i].column, 2880,
-                     1320 + i * 404, 2400, 375});
+                     1320 + i * 404, i < 6 ? 2400 : 3015, 375});
     const QString habits = QStringLiteral("Abitudini viziate");
     rows += QList<Item>{
         {kFunzionale, Kind::Frame, habits, "", 5280, 1200, 5895, 2655},
@@ -128,9 +129,9 @@ QList<Item> functional() {
          5655,
          2235,
          {.background = kPaleYellow, .points = 12}},
-        {kFunzionale, Kind::Label, "Posizione di riposo", "", 5400, 4200, 1575, 495},
+        {kFunzionale, Kind::Label, "Posizione di riposo", "", 7080, 3960, 3135, 255},
         {kFunzionale, Kind::Plain, "", "posizrip", 7080, 4200, 3135, 735},
-        {kFunzionale, Kind::Label, "Occlusione abituale", "", 5400, 5280, 1575, 495},
+        {kFunzionale, Kind::Label, "Occlusione abituale", "", 7080, 5040, 3135, 255},
         {kFunzionale, Kind::Plain, "", "occlabituale", 7080, 5280, 3135, 735},
     };
     return rows;
