@@ -1,12 +1,12 @@
 // One keystroke in the patient search on a large practice: from the typed character to the
 // filled result list. Run through scripts/bench (a release build).
 #include "PracticeGenerator.h"
+#include "QuietDialogs.h"
 #include "app/App.h"
 #include "common/Clock.h"
 #include "common/QuotedLineFile.h"
 #include "registry/frmCerca.h"
 #include "shell/FormDB.h"
-#include "ui/Dialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,17 +17,6 @@
 #include <cstdio>
 
 namespace {
-
-// Every dialog answered at once: a search with no result asks nothing of the benchmark.
-class QuietDialogs : public Dialogs {
-public:
-    Answer show(QWidget*, const Message&) override { return Answer::Ok; }
-    std::optional<QString> openFile(QWidget*, const QString&, const QString&,
-                                    const QString&) override {
-        return std::nullopt;
-    }
-    bool choosePrinter(QWidget*, QPrinter&) override { return false; }
-};
 
 frmCerca* g_search = nullptr;
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ui/Dialogs.h"
+
+// Every dialog answered at once: benchmarks ask nothing of a user.
+class QuietDialogs : public Dialogs {
+public:
+    Answer show(QWidget*, const Message&) override { return Answer::Ok; }
+    std::optional<QString> openFile(QWidget*, const QString&, const QString&,
+                                    const QString&) override {
+        return std::nullopt;
+    }
+    bool choosePrinter(QWidget*, QPrinter&) override { return false; }
+};
