@@ -7,7 +7,9 @@
 #include "store/Schema.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
+#include <cstdio>
 #include <random>
 
 namespace {
@@ -235,4 +237,18 @@ private:
 
 void generatePractice(const QString& folder, const PracticeSize& size, unsigned seed) {
     Generator(folder, size, seed).run();
+}
+
+ProgramFolder benchPractice() {
+    const QString folder = qEnvironmentVariableIsSet("CORVELLA_BENCH_FOLDER")
+                               ? qEnvironmentVariable("CORVELLA_BENCH_FOLDER")
+                               : QDir::tempPath() + QStringLiteral("/corvella-bench-practice");
+    const ProgramFolder programFolder(folder);
+    if (!QFileInfo::exists(programFolder.defaultDatabasePath())) {
+        std::printf("generating the large practice in %s ...\n", qPrintable(folder));
+        std::fflush(stdout);
+        generatePractice(folder);
+    }
+    quotedfile::write(programFolder.locdbPath(), {programFolder.defaultDatabasePath()});
+    return programFolder;
 }

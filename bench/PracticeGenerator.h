@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ProgramFolder.h"
+
 #include <QString>
 
 // Builds a large, realistic practice in a program folder: 32,767 cards, a million ledger rows over
@@ -14,3 +16,7 @@ struct PracticeSize {
 };
 
 void generatePractice(const QString& folder, const PracticeSize& size = {}, unsigned seed = 1960);
+
+// The practice the benchmarks run on (CORVELLA_BENCH_FOLDER, or a folder under the temporary
+// one), generated when missing, with a Locdb naming its database.
+ProgramFolder benchPractice();

@@ -8,7 +8,6 @@
 #include "chart/ToothSlots.h"
 #include "clinical/FormStorico.h"
 #include "common/Clock.h"
-#include "common/QuotedLineFile.h"
 #include "registry/frmScheda.h"
 #include "shell/FormDB.h"
 #include "store/Database.h"
@@ -17,8 +16,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
@@ -135,17 +132,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
-    const QString folder = qEnvironmentVariableIsSet("CORVELLA_BENCH_FOLDER")
-                               ? qEnvironmentVariable("CORVELLA_BENCH_FOLDER")
-                               : QDir::tempPath() + QStringLiteral("/corvella-bench-practice");
-    const ProgramFolder programFolder(folder);
-    if (!QFileInfo::exists(programFolder.defaultDatabasePath())) {
-        std::printf("generating the large practice in %s ...\n", qPrintable(folder));
-        std::fflush(stdout);
-        generatePractice(folder);
-    }
+    const ProgramFolder programFolder = benchPractice();
     enrich(*Database::open(programFolder.defaultDatabasePath()));
-    quotedfile::write(programFolder.locdbPath(), {programFolder.defaultDatabasePath()});
 
     Clock clock;
     QuietDialogs dialogs;

@@ -4,14 +4,11 @@
 #include "QuietDialogs.h"
 #include "app/App.h"
 #include "common/Clock.h"
-#include "common/QuotedLineFile.h"
 #include "registry/frmCerca.h"
 #include "shell/FormDB.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -40,16 +37,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
-    const QString folder = qEnvironmentVariableIsSet("CORVELLA_BENCH_FOLDER")
-                               ? qEnvironmentVariable("CORVELLA_BENCH_FOLDER")
-                               : QDir::tempPath() + QStringLiteral("/corvella-bench-practice");
-    const ProgramFolder programFolder(folder);
-    if (!QFileInfo::exists(programFolder.defaultDatabasePath())) {
-        std::printf("generating the large practice in %s ...\n", qPrintable(folder));
-        std::fflush(stdout);
-        generatePractice(folder);
-    }
-    quotedfile::write(programFolder.locdbPath(), {programFolder.defaultDatabasePath()});
+    const ProgramFolder programFolder = benchPractice();
 
     Clock clock;
     QuietDialogs dialogs;

@@ -7,8 +7,6 @@
 #include "store/Recordset.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <random>
@@ -102,15 +100,7 @@ BENCHMARK(BM_YearPeriodReadAndSum)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString folder = qEnvironmentVariableIsSet("CORVELLA_BENCH_FOLDER")
-                               ? qEnvironmentVariable("CORVELLA_BENCH_FOLDER")
-                               : QDir::tempPath() + QStringLiteral("/corvella-bench-practice");
-    g_path = ProgramFolder(folder).defaultDatabasePath();
-    if (!QFileInfo::exists(g_path)) {
-        std::printf("generating the large practice in %s ...\n", qPrintable(folder));
-        std::fflush(stdout);
-        generatePractice(folder);
-    }
+    g_path = benchPractice().defaultDatabasePath();
     // Keep the connection open for the whole run, as the program does.
     const std::shared_ptr<Database> db = Database::open(g_path);
 

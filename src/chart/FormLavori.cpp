@@ -207,25 +207,21 @@ void FormLavori::buildForm() {
 }
 
 void FormLavori::buildMenus() {
-    auto item = [this](QMenu* menu, const QString& caption) {
-        QAction* a = menu ? menu->addAction(caption) : menuBar()->addAction(caption);
-        a->setObjectName(caption);
-        return a;
-    };
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("&File"));
     file->setToolTipsVisible(true);
-    QAction* diary = item(file, QStringLiteral("Diario"));
+    QAction* diary = addMenuItem(file, QStringLiteral("Diario"));
     diary->setShortcut(Qt::Key_F1);
     notYetAvailable(diary);
-    QAction* card = item(file, QStringLiteral("&Scheda"));
+    QAction* card = addMenuItem(file, QStringLiteral("&Scheda"));
     card->setShortcut(Qt::Key_F2);
     connect(card, &QAction::triggered, this, &FormLavori::backToCard);
-    connect(item(file, QStringLiteral("&Stampa")), &QAction::triggered, this, &FormLavori::print);
-    notYetAvailable(item(nullptr, QStringLiteral("Diario F1")));
-    connect(item(nullptr, QStringLiteral("Scheda F2")), &QAction::triggered, this,
+    connect(addMenuItem(file, QStringLiteral("&Stampa")), &QAction::triggered, this,
+            &FormLavori::print);
+    notYetAvailable(addMenuItem(nullptr, QStringLiteral("Diario F1")));
+    connect(addMenuItem(nullptr, QStringLiteral("Scheda F2")), &QAction::triggered, this,
             &FormLavori::backToCard);
-    notYetAvailable(item(nullptr, QStringLiteral("Preventivo / Piano di trattamento")));
+    notYetAvailable(addMenuItem(nullptr, QStringLiteral("Preventivo / Piano di trattamento")));
 }
 
 void FormLavori::load() {

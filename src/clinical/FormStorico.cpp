@@ -73,9 +73,8 @@ FormStorico::FormStorico(App& app)
     }
     m_tabs->setCurrent(QStringLiteral("Immagine 1"));
 
-    QAction* exit = menuBar()->addAction(QStringLiteral("&Esci"));
-    exit->setObjectName(QStringLiteral("&Esci"));
-    connect(exit, &QAction::triggered, this, &FormStorico::leave);
+    connect(addMenuItem(nullptr, QStringLiteral("&Esci")), &QAction::triggered, this,
+            &FormStorico::leave);
     setWindowState(Qt::WindowMaximized);
 }
 

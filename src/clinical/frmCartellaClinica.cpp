@@ -106,26 +106,21 @@ void frmCartellaClinica::buildHeader() {
 }
 
 void frmCartellaClinica::buildMenus() {
-    auto item = [this](QMenu* menu, const QString& caption) {
-        QAction* a = menu ? menu->addAction(caption) : menuBar()->addAction(caption);
-        a->setObjectName(caption);
-        return a;
-    };
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("&File"));
-    connect(item(file, QStringLiteral("&Elenco")), &QAction::triggered, this,
+    connect(addMenuItem(file, QStringLiteral("&Elenco")), &QAction::triggered, this,
             [this] { leaveFor(app().screen<frmElenco>()); });
-    connect(item(file, QStringLiteral("&Menu")), &QAction::triggered, this,
+    connect(addMenuItem(file, QStringLiteral("&Menu")), &QAction::triggered, this,
             [this] { leaveFor(app().screen<frmInizio>()); });
-    connect(item(file, QStringLiteral("&Cerca")), &QAction::triggered, this,
+    connect(addMenuItem(file, QStringLiteral("&Cerca")), &QAction::triggered, this,
             [this] { leaveFor(app().screen<frmCerca>()); });
-    connect(item(file, QStringLiteral("Se&tup")), &QAction::triggered, this,
+    connect(addMenuItem(file, QStringLiteral("Se&tup")), &QAction::triggered, this,
             [this] { leaveFor(app().screen<frmInput>()); });
-    connect(item(file, QStringLiteral("Chiud&i")), &QAction::triggered, this,
+    connect(addMenuItem(file, QStringLiteral("Chiud&i")), &QAction::triggered, this,
             [this] { app().closeAll(); });
-    connect(item(nullptr, QStringLiteral("&Scheda")), &QAction::triggered, this,
+    connect(addMenuItem(nullptr, QStringLiteral("&Scheda")), &QAction::triggered, this,
             &frmCartellaClinica::backToCard);
-    connect(item(nullptr, QStringLiteral("Stam&pa")), &QAction::triggered, this,
+    connect(addMenuItem(nullptr, QStringLiteral("Stam&pa")), &QAction::triggered, this,
             &frmCartellaClinica::print);
 }
 

@@ -46,6 +46,16 @@ void applyStyle(QWidget* widget, const Style& style) {
     }
 }
 
+// A text box over several lines, plain or formatted.
+template <class Box> Box* textBox(QWidget* parent, const Item& item, Binder& binder) {
+    auto* box = new Box(parent);
+    box->setReadOnly(item.style.readOnly);
+    if (item.style.borderless)
+        box->setFrameShape(QFrame::NoFrame);
+    binder.bind(box, item.column);
+    return box;
+}
+
 } // namespace
 
 QHash<QString, QWidget*> build(const QList<Item>& items, QHash<QString, QWidget*> containers,
@@ -109,24 +119,12 @@ QHash<QString, QWidget*> build(const QList<Item>& items, QHash<QString, QWidget*
             widget = edit;
             break;
         }
-        case Kind::Plain: {
-            auto* edit = new QPlainTextEdit(parent);
-            edit->setReadOnly(item.style.readOnly);
-            if (item.style.borderless)
-                edit->setFrameShape(QFrame::NoFrame);
-            binder.bind(edit, item.column);
-            widget = edit;
+        case Kind::Plain:
+            widget = textBox<QPlainTextEdit>(parent, item, binder);
             break;
-        }
-        case Kind::Rich: {
-            auto* edit = new QTextEdit(parent);
-            edit->setReadOnly(item.style.readOnly);
-            if (item.style.borderless)
-                edit->setFrameShape(QFrame::NoFrame);
-            binder.bind(edit, item.column);
-            widget = edit;
+        case Kind::Rich:
+            widget = textBox<QTextEdit>(parent, item, binder);
             break;
-        }
         case Kind::Combo: {
             auto* box = new QComboBox(parent);
             box->setEditable(true);

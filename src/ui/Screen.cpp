@@ -73,6 +73,12 @@ void Screen::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
 }
 
+QAction* Screen::addMenuItem(QMenu* menu, const QString& caption) {
+    QAction* action = menu ? menu->addAction(caption) : menuBar()->addAction(caption);
+    action->setObjectName(caption);
+    return action;
+}
+
 void Screen::fixClientSize(int width, int height) {
     setFixedSize(twips::toPixels(width), twips::toPixels(height) + menuBar()->sizeHint().height());
 }
