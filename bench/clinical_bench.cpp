@@ -41,13 +41,14 @@ QByteArray largeJpeg(int seed) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 80);
+    image.save(&buffer, "JPG", 95);
     return bytes;
 }
 
 // Long notes on a few cards; fifty tooth entries and five pictures on one of them.
 void enrich(Database& db) {
-    if (!db.scalar("SELECT Foto6 FROM Pazienti WHERE ID = ?", {kRich}).isNull())
+    if (db.scalar("SELECT length(Foto6) FROM Pazienti WHERE ID = ?", {kRich}).toLongLong() >
+        4500000)
         return;
     std::printf("adding notes, tooth entries and pictures to card %lld ...\n", kRich);
     std::fflush(stdout);

@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include "app/GuardedApplication.h"
+
 #include "shell/FormDB.h"
 #include "store/PrintSurface.h"
 #include "store/StoreError.h"
@@ -13,9 +15,14 @@ App::App(ProgramFolder folder, Clock& clock, Dialogs& dialogs)
     , m_clock(clock)
     , m_dialogs(dialogs) {
     m_folder.ensureExists();
+    GuardedApplication::setErrorReporter([this](const QString&) {
+        m_dialogs.inform(m_active, QStringLiteral("Corvella ha intercettato un errore!"),
+                         Dialogs::Icon::Critical);
+    });
 }
 
 App::~App() {
+    GuardedApplication::setErrorReporter({});
     for (const QPointer<Screen>& s : m_screens)
         delete s.data();
 }
@@ -111,12 +118,36 @@ QString App::databasePath() {
     return screen<FormDB>().databasePath();
 }
 
+void App::useDatabase(const QString& path) {
+    if (path == m_databaseInUse)
+        return;
+    // Screens read from the old file write their pending edits there and are made again on the
+    // new one when next referenced; the location window itself stays.
+    for (Screen* screen : loadedScreens())
+        if (!qobject_cast<FormDB*>(screen))
+            closeScreen(*screen);
+    m_databaseInUse = path;
+}
+
 bool App::print(QWidget* parent, const std::function<void(PrintSurface&)>& draw) {
     QPrinter printer(QPrinter::HighResolution);
     if (!m_dialogs.choosePrinter(parent, printer))
         return false;
     PrintSurface surface(printer);
-    draw(surface);
+    try {
+        draw(surface);
+    } catch (const PrintFailed&) {
+        const QString where = printer.outputFileName().isEmpty()
+                                  ? QStringLiteral("la stampante %1").arg(printer.printerName())
+                                  : QStringLiteral("il file %1").arg(printer.outputFileName());
+        m_dialogs.inform(parent,
+                         QStringLiteral("Impossibile stampare: non è stato possibile aprire %1. "
+                                        "Nulla è stato stampato.")
+                             .arg(where),
+                         Dialogs::Icon::Critical);
+        m_lastTranscript.clear();
+        return false;
+    }
     surface.endDocument();
     m_lastTranscript = surface.transcript();
     return surface.printedAnything();

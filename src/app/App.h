@@ -58,6 +58,9 @@ public:
     Dialogs& dialogs() const { return m_dialogs; }
     // The database every screen opens: the path field of the location window.
     QString databasePath();
+    // The location window confirmed this database: every screen loaded on another one is closed,
+    // so that nothing goes on reading or writing the old file.
+    void useDatabase(const QString& path);
 
     // One printing command: the print dialog, then `draw` on the chosen printer, then end
     // document. Cancelling prints nothing; returns whether anything was printed.
@@ -80,4 +83,5 @@ private:
     QPointer<Screen> m_active;
     bool m_finished = false;
     QStringList m_lastTranscript;
+    QString m_databaseInUse;
 };

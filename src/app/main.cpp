@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/GuardedApplication.h"
 #include "common/Clock.h"
 #include "store/ProgramFolder.h"
 #include "ui/QtDialogs.h"
@@ -10,7 +11,7 @@
 #include <QTranslator>
 
 int main(int argc, char* argv[]) {
-    QApplication qapp(argc, argv);
+    GuardedApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvella"));
     QApplication::setQuitOnLastWindowClosed(false);
 

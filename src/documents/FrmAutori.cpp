@@ -69,6 +69,7 @@ void FrmAutori::activated() {
     m_description->setFocus();
     m_model->setStringList({});
     const std::optional<QStringList> read = pricelist::read(app().folder().tariffarioPath());
+    m_fileRead = read.has_value();
     if (!read) {
         app().dialogs().inform(this, QStringLiteral("Impossibile leggere il file Tariffario."),
                                Dialogs::Icon::Warning);
@@ -88,8 +89,21 @@ void FrmAutori::writeFile(const QStringList& entries) {
             Dialogs::Icon::Warning);
 }
 
+bool FrmAutori::fileReadOrSay() {
+    // The list on screen is rewritten as the whole file: without a successful read it would
+    // replace the practice's price list with an empty one.
+    if (!m_fileRead)
+        app().dialogs().inform(this,
+                               QStringLiteral("Il file Tariffario non è stato letto: non è "
+                                              "possibile modificarlo."),
+                               Dialogs::Icon::Warning);
+    return m_fileRead;
+}
+
 void FrmAutori::add() {
     Dialogs& dialogs = app().dialogs();
+    if (!fileReadOrSay() || !checkFee())
+        return;
     if (m_description->text().isEmpty()) {
         dialogs.inform(this, QStringLiteral("Devi specificare una dicitura!"));
         return;
@@ -110,7 +124,7 @@ void FrmAutori::add() {
 
 void FrmAutori::removeSelected() {
     const QModelIndex current = m_list->currentIndex();
-    if (!current.isValid() || !m_list->selectionModel()->isSelected(current))
+    if (!current.isValid() || !m_list->selectionModel()->isSelected(current) || !fileReadOrSay())
         return;
     m_model->removeRow(current.row());
     writeFile(entries());
@@ -126,14 +140,15 @@ void FrmAutori::pickRow(int row) {
     m_description->setText(pricelist::description(entry));
 }
 
-void FrmAutori::checkFee() {
-    if (m_checking || m_fee->text().isEmpty() || fmt::isNumberText(m_fee->text()))
-        return;
+bool FrmAutori::checkFee() {
+    if (m_checking || m_fee->text().isEmpty() || pricelist::isValidFee(m_fee->text()))
+        return true;
     m_checking = true;
     app().dialogs().inform(this, QStringLiteral("I caratteri immessi non sono validi!"));
     m_fee->clear();
     m_fee->setFocus();
     m_checking = false;
+    return false;
 }
 
 void FrmAutori::leave() {

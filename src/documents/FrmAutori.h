@@ -16,13 +16,14 @@ public:
 
     void activated() override;
 
-    void add();           // "Aggiungi"
-    void removeSelected(); // "Elimina"
+    void add();              // "Aggiungi"
+    void removeSelected();   // "Elimina"
     void clearDescription(); // "Cancella"
-    void leave();          // "OK"
-    void pickRow(int row); // double-click on a row
+    void leave();            // "OK"
+    void pickRow(int row);   // double-click on a row
     // The fee check run when the pointer moves over the window.
-    void checkFee();
+    // False, after its message, when the fee box holds more than digits and one ".".
+    bool checkFee();
 
     QStringList entries() const;
     QListView* list() const { return m_list; }
@@ -33,10 +34,12 @@ protected:
 
 private:
     void writeFile(const QStringList& entries);
+    bool fileReadOrSay();
 
     QLineEdit* m_description;
     QLineEdit* m_fee;
     QListView* m_list;
     QStringListModel* m_model;
     bool m_checking = false;
+    bool m_fileRead = false;
 };

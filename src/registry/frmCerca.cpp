@@ -38,6 +38,9 @@ frmCerca::frmCerca(App& app)
     m_box->setAccessibleName(QStringLiteral("Testo da cercare"));
     m_box->setEditable(true);
     m_box->setInsertPolicy(QComboBox::NoInsert);
+    // Earlier searches are offered in the list only: inline completion would turn one typed
+    // letter into an earlier search and run it.
+    m_box->setCompleter(nullptr);
     twips::place(m_box, 240, 480, 2625, 375);
     connect(m_box, &QComboBox::editTextChanged, this, &frmCerca::typed);
 
@@ -72,7 +75,8 @@ frmCerca::frmCerca(App& app)
                    {"Scheda", 2400, &frmCerca::openSelected},
                    {"Menu", 3240, &frmCerca::goToMenu}};
     for (const auto& b : buttons) {
-        QAbstractButton* button = addButton(QString::fromLatin1(b.caption), 240, b.top, 2625, 720, frame);
+        QAbstractButton* button =
+            addButton(QString::fromLatin1(b.caption), 240, b.top, 2625, 720, frame);
         button->setFont(font);
         button->setStyleSheet(style);
         connect(button, &QAbstractButton::clicked, this, b.slot);
@@ -117,11 +121,10 @@ void frmCerca::search() {
 
     // The typed text is a bound value: an apostrophe is a letter like any other.
     const bool bySurname = m_bySurname->isChecked();
-    const QString sql =
-        bySurname ? QStringLiteral("SELECT ID, cognome, Nome, spee FROM Pazienti "
-                                   "WHERE it_like(?, cognome) ORDER BY ID DESC")
-                  : QStringLiteral("SELECT ID, cognome, Nome, spee FROM Pazienti "
-                                   "WHERE it_like(?, Nome) ORDER BY ID");
+    const QString sql = bySurname ? QStringLiteral("SELECT ID, cognome, Nome, spee FROM Pazienti "
+                                                   "WHERE it_like(?, cognome) ORDER BY ID DESC")
+                                  : QStringLiteral("SELECT ID, cognome, Nome, spee FROM Pazienti "
+                                                   "WHERE it_like(?, Nome) ORDER BY ID");
     QStringList found;
     try {
         Recordset rs;
@@ -141,35 +144,24 @@ void frmCerca::search() {
     }
     m_model->setStringList(found);
     if (found.isEmpty())
-        app().dialogs().inform(this,
-                               bySurname
-                                   ? QStringLiteral("Nessun cognome contiene in sequenza queste lettere! ")
-                                   : QStringLiteral("Nessun nome contiene in sequenza queste lettere!  "),
-                               Dialogs::Icon::Warning, QStringLiteral(" Nessuna corrispondenza!"));
+        app().dialogs().inform(
+            this,
+            bySurname ? QStringLiteral("Nessun cognome contiene in sequenza queste lettere! ")
+                      : QStringLiteral("Nessun nome contiene in sequenza queste lettere!  "),
+            Dialogs::Icon::Warning, QStringLiteral(" Nessuna corrispondenza!"));
 }
 
 void frmCerca::openSelected() {
     const QModelIndex current = m_results->currentIndex();
     if (!current.isValid()) {
-        app().dialogs().inform(this, QStringLiteral(" E' necessario prima selezionare un paziente. "),
+        app().dialogs().inform(this,
+                               QStringLiteral(" E' necessario prima selezionare un paziente. "),
                                Dialogs::Icon::Warning, QStringLiteral(" Richiesta dati"));
         return;
     }
-    const QString key = current.data().toString().right(5);
-    frmScheda& card = app().screen<frmScheda>();
-    try {
-        card.records().seek(Recordset::Index::PrimaryKey, key);
-    } catch (const StoreError& error) {
-        if (error.code() != StoreErrorCode::PendingEditsNotWritable) {
-            reportStoreError(error);
-            return;
-        }
-        app().dialogs().inform(this, QStringLiteral("Corvella ha intercettato un errore!"),
-                               Dialogs::Icon::Critical);
-        closeBoxClicked();
+    const qint64 id = current.data().toString().right(5).trimmed().toLongLong();
+    if (!app().screen<frmScheda>().showPatient(id))
         return;
-    }
-    app().show(card);
     app().hide(*this);
 }
 

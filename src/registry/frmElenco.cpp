@@ -62,7 +62,8 @@ frmElenco::frmElenco(App& app)
     m_picture = new QLabel(m_side);
     m_picture->setObjectName(QStringLiteral("Image1"));
     m_picture->setScaledContents(true);
-    m_picture->setPixmap(QPixmap::fromImage(corvellaLogo(twips::toPixels(1215), twips::toPixels(1215))));
+    m_picture->setPixmap(
+        QPixmap::fromImage(corvellaLogo(twips::toPixels(1215), twips::toPixels(1215))));
     m_picture->installEventFilter(this);
     twips::place(m_picture, 480, 2880, 1215, 1215);
 
@@ -118,14 +119,8 @@ void frmElenco::openCell(const QModelIndex& index) {
     const QString text = index.data().toString().trimmed();
     if (!fmt::isNumberText(text) || text.contains(u'.') || text.contains(u','))
         return;
-    frmScheda& card = app().screen<frmScheda>();
-    try {
-        card.records().seek(Recordset::Index::PrimaryKey, text);
-    } catch (const StoreError& error) {
-        reportStoreError(error);
+    if (!app().screen<frmScheda>().showPatient(text.toLongLong()))
         return;
-    }
-    app().show(card);
     app().hide(*this);
 }
 

@@ -167,6 +167,8 @@ void frmScheda::buildFields() {
     m_status = new QComboBox(client);
     m_status->setEditable(true);
     m_status->addItems(kStatuses);
+    // The box keeps exactly what is typed: no completion from the list.
+    m_status->setCompleter(nullptr);
     m_status->setAccessibleName(QStringLiteral("Stato del trattamento"));
     m_status->setFont(small);
     m_status->setStyleSheet(QStringLiteral("QComboBox { color: blue; }"));
@@ -256,6 +258,14 @@ void frmScheda::buildFields() {
     m_female = new QCheckBox(client);
     m_female->hide();
     m_binder->bind(m_female, QStringLiteral("Femminile"));
+
+    // Every way the compilation date is set (typed, new card, duplicate) gives the DateCode.
+    connect(m_compiled, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (const std::optional<QDate> compiled = fmt::parseDate(text))
+            m_dateCode->setText(fmt::dayNumberText(*compiled));
+        else if (text.trimmed().isEmpty())
+            m_dateCode->clear();
+    });
 
     m_mainFields = {m_id, m_surname, m_name, m_address, m_birth, m_compiled};
     for (QLineEdit* main : m_mainFields)

@@ -34,6 +34,12 @@ public:
 
     // The main menu's "Nuovo Paziente": a blank card compiled today, the menu hidden.
     void newCardFromMenu();
+    // Shows the card of this patient (the search and the list open cards this way). False, and
+    // the card left as it was, when no card has that ID.
+    bool showPatient(qint64 id);
+    // Writes the card's pending edits and stays on its row. Edits that cannot be written keep the
+    // card open with all of them, the message naming the box at fault and the focus in it.
+    bool writePendingEdits();
 
     // Commands.
     void newCard();
@@ -82,10 +88,10 @@ private:
     // Writes the pending edits by moving away and back; false (the card closed) when they cannot
     // be written.
     bool saveStep(bool toNext = false);
-    void failedToWrite();
-    // A command that leaves the row failed: edits that cannot be written close the card, other
-    // failures are reported.
+    // A command that leaves the row failed: edits that cannot be written keep the card open with
+    // them (the box at fault named and focused), other failures are reported.
     void leavingFailed(const StoreError& error);
+    void pendingEditNotWritable(const QString& column);
     void tableEmpty();
     // How a command that opens a per-patient screen leaves the card.
     struct Leaving {

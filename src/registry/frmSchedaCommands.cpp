@@ -144,17 +144,55 @@ void frmScheda::tableEmpty() {
 
 void frmScheda::leavingFailed(const StoreError& error) {
     if (error.code() == StoreErrorCode::PendingEditsNotWritable)
-        failedToWrite();
+        pendingEditNotWritable(error.detail());
     else
         reportStoreError(error);
 }
 
-void frmScheda::failedToWrite() {
-    // The edits cannot be stored: say so, drop them and close the card, which shows the menu.
-    app().dialogs().inform(this, QStringLiteral("Corvella ha intercettato un errore!"),
-                           Dialogs::Icon::Critical);
-    m_cards->cancelUpdate();
-    closeBoxClicked();
+void frmScheda::pendingEditNotWritable(const QString& column) {
+    auto* box = findChild<QLineEdit*>(column);
+    const QString caption = box ? box->accessibleName() : column;
+    const TableDef* table = schema::table(QStringLiteral("Pazienti"));
+    const int c = table->columnIndex(column);
+    const bool date = c >= 0 && table->columns[c].kind == ColumnKind::Date;
+    app().dialogs().inform(
+        this,
+        date ? QStringLiteral("La data indicata in %1 non è valida: correggila prima di lasciare "
+                              "la scheda.")
+                   .arg(caption)
+             : QStringLiteral("Il valore indicato in %1 non è valido: correggilo prima di "
+                              "lasciare la scheda.")
+                   .arg(caption),
+        Dialogs::Icon::Warning);
+    if (!isVisible())
+        app().show(*this);
+    if (box)
+        box->setFocus();
+}
+
+bool frmScheda::writePendingEdits() {
+    try {
+        if (m_cards->hasCurrent())
+            m_cards->update();
+        return true;
+    } catch (const StoreError& error) {
+        leavingFailed(error);
+        return false;
+    }
+}
+
+bool frmScheda::showPatient(qint64 id) {
+    if (!m_cards->holds(id))
+        return false;
+    if (!writePendingEdits())
+        return true;
+    try {
+        m_cards->seek(Recordset::Index::PrimaryKey, id);
+    } catch (const StoreError& error) {
+        leavingFailed(error);
+    }
+    app().show(*this);
+    return true;
 }
 
 bool frmScheda::saveStep(bool toNext) {
@@ -179,14 +217,14 @@ bool frmScheda::saveStep(bool toNext) {
 }
 
 void frmScheda::goToMenu() {
-    if (!requiredDataPresent())
+    if (!requiredDataPresent() || !writePendingEdits())
         return;
     app().hide(*this);
     app().show(app().screen<frmInizio>());
 }
 
 void frmScheda::goToSearch() {
-    if (!requiredDataPresent())
+    if (!requiredDataPresent() || !writePendingEdits())
         return;
     app().show(app().screen<frmCerca>());
     app().hide(*this);
@@ -206,6 +244,8 @@ void frmScheda::goToList() {
 }
 
 bool frmScheda::openForPatient(Screen& target, Recordset& targetSource, const Leaving& leaving) {
+    if (!m_cards->hasCurrent())
+        return false;
     if (leaving.backgroundChecks)
         runChecks(Trigger::BackgroundClick);
     if (!requiredDataPresent(leaving.birthDateRequired)) {
@@ -265,12 +305,13 @@ void frmScheda::newCardFromMenu() {
     const QDate today = app().clock().today();
     m_compiled->setText(fmt::dateText(today));
     m_status->setCurrentText(QStringLiteral("In corso"));
-    m_dateCode->setText(fmt::dayNumberText(today));
     if (frmInizio* menu = app().loaded<frmInizio>())
         app().hide(*menu);
 }
 
 bool frmScheda::startBlankCard() {
+    if (!writePendingEdits())
+        return false;
     try {
         m_cards->moveFirst();
         m_cards->addNew();
@@ -282,11 +323,11 @@ bool frmScheda::startBlankCard() {
 }
 
 void frmScheda::newCard() {
-    m_deleteAction->setEnabled(false);
     if (m_cards->hasCurrent() && !requiredDataPresent())
         return;
     if (!startBlankCard())
         return;
+    m_deleteAction->setEnabled(false);
     m_compiled->setText(fmt::dateText(app().clock().today()));
     m_status->setCurrentText(QStringLiteral("In corso"));
     m_surname->setFocus();
@@ -354,6 +395,8 @@ void frmScheda::duplicateCard() {
     } else {
         return;
     }
+    if (!writePendingEdits())
+        return;
 
     // A: remember the personal data.
     m_deleteAction->setEnabled(false);
@@ -371,7 +414,7 @@ void frmScheda::duplicateCard() {
     // C: the required data, or the duplication stops with this card archived.
     if (!requiredDataPresent())
         return;
-    // D: a new card with the same personal data.
+    // D: a new card with the same personal data (the compilation date gives its DateCode).
     if (!startBlankCard())
         return;
     for (const QString& column : columns)

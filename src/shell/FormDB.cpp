@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "common/Clock.h"
+#include "common/Cp1252.h"
 #include "common/QuotedLineFile.h"
 #include "shell/frmInput.h"
 #include "shell/frmSplash.h"
@@ -11,6 +12,7 @@
 #include "ui/Twips.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,9 +58,19 @@ void FormDB::readLocation() {
     const std::optional<QStringList> items = quotedfile::read(locdb);
     if (!items) {
         const QString defaultPath = app().folder().defaultDatabasePath();
-        quotedfile::write(locdb, {defaultPath});
         if (m_path->text().isEmpty())
             m_path->setText(defaultPath);
+        // A Locdb that exists but cannot be read still holds the practice's path: it is left
+        // as it is, and the user is told.
+        if (QFileInfo::exists(locdb))
+            app().dialogs().inform(
+                this,
+                QStringLiteral("Impossibile leggere il file %1: controllare la posizione del "
+                               "database prima di confermarla.")
+                    .arg(QDir::toNativeSeparators(locdb)),
+                Dialogs::Icon::Warning);
+        else
+            quotedfile::write(locdb, {defaultPath});
         return;
     }
     // Every item read replaces the path: the last one wins.
@@ -72,6 +84,13 @@ bool FormDB::rememberFlagSet() {
     // A path that names no database reads as "not set" and creates nothing.
     if (!QFileInfo(databasePath()).isFile())
         return false;
+    // A remembered file that cannot be used is said at once, and the user chooses another.
+    try {
+        Database::open(databasePath());
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return false;
+    }
     return app().screen<frmInput>().rememberPosition();
 }
 
@@ -97,8 +116,11 @@ void FormDB::confirm() {
     }
     try {
         if (!QFileInfo::exists(path)) {
-            if (!dialogs.askYesNo(this, QStringLiteral("Il database indicato non esiste. Crearne "
-                                                       "uno nuovo?")))
+            // No is the default: a disk that is not mounted must not quietly become a new,
+            // empty practice.
+            if (!dialogs.askYesNoDefaultNo(
+                    this, QStringLiteral("Il database %1 non esiste. Crearne uno nuovo?")
+                              .arg(QDir::toNativeSeparators(path))))
                 return;
             Database::create(path, app().clock().today());
         } else {
@@ -108,17 +130,22 @@ void FormDB::confirm() {
         reportStoreError(error);
         return;
     }
-    // The settings window edits the database in use: one read on another path is closed (its
-    // pending edits written there) and opens again on this one.
-    if (frmInput* settings = app().loaded<frmInput>(); settings && settings->databaseName() != path)
-        app().closeScreen(*settings);
+    app().useDatabase(path);
     if (m_rememberRequested) {
         frmInput& settings = app().screen<frmInput>();
         settings.setRememberPosition(true);
         settings.save();
         m_rememberRequested = false;
     }
-    if (!quotedfile::write(app().folder().locdbPath(), {path}))
+    // Locdb is single-byte: a path it cannot carry would come back mangled and name no file.
+    if (cp1252::decode(cp1252::encode(path)) != path)
+        dialogs.inform(this,
+                       QStringLiteral("Il percorso %1 contiene caratteri che non possono essere "
+                                      "memorizzati: il database sarà usato solo fino alla "
+                                      "chiusura del programma.")
+                           .arg(QDir::toNativeSeparators(path)),
+                       Dialogs::Icon::Warning);
+    else if (!quotedfile::write(app().folder().locdbPath(), {path}))
         dialogs.inform(this,
                        QStringLiteral("Impossibile scrivere il file Locdb nella cartella del "
                                       "programma."),

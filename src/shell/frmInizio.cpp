@@ -8,6 +8,7 @@
 #include "registry/frmElenco.h"
 #include "registry/frmScheda.h"
 #include "shell/FormDB.h"
+#include "shell/FormManuale.h"
 #include "shell/formReg.h"
 #include "shell/frmInput.h"
 #include "shell/frmSplash.h"
@@ -204,8 +205,7 @@ void frmInizio::showSettings() {
 }
 
 void frmInizio::showHelp() {
-    app().dialogs().inform(this, QStringLiteral("Il manuale di Corvella si trova nel file "
-                                                "docs/manual.md, nella cartella del programma."));
+    app().show(app().screen<FormManuale>());
 }
 
 void frmInizio::showAbout() {

@@ -196,9 +196,14 @@ void Statement::check(int rc) const {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
         return;
     const QString detail = lastError(m_db);
-    if (rc == SQLITE_NOTADB)
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB:
         fail(StoreErrorCode::NotADatabase, detail);
-    fail(StoreErrorCode::Sql, detail);
+    case SQLITE_CORRUPT:
+        fail(StoreErrorCode::Corrupt, detail);
+    default:
+        fail(StoreErrorCode::Sql, detail);
+    }
 }
 
 Statement& Statement::bind(const QVariantList& values) {
@@ -323,7 +328,13 @@ Database::~Database() {
 }
 
 void Database::configure() {
-    exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    // Durability rests on the write-ahead journal: a file system that refuses it (some network
+    // shares) would silently fall back to another mode, so the mode in effect is checked.
+    const QString mode = scalar(QStringLiteral("PRAGMA journal_mode=WAL")).toString();
+    if (mode.compare(u"wal", Qt::CaseInsensitive) != 0)
+        fail(StoreErrorCode::SetupFailed,
+             QStringLiteral("il giornale delle scritture (WAL) non è disponibile (modo: %1)")
+                 .arg(mode));
     exec(QStringLiteral("PRAGMA synchronous=FULL"));
     exec(QStringLiteral("PRAGMA cache_size=-32000"));
     exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
@@ -332,9 +343,16 @@ void Database::configure() {
 }
 
 void Database::registerFunctions() {
-    sqlite3_create_function_v2(m_db, "it_like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               itLike, nullptr, nullptr, nullptr);
-    sqlite3_create_collation_v2(m_db, "ITNOCASE", SQLITE_UTF8, nullptr, itNoCase, nullptr);
+    if (sqlite3_create_function_v2(m_db, "it_like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   itLike, nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(StoreErrorCode::SetupFailed, QStringLiteral("it_like: ") + lastError(m_db));
+    if (sqlite3_create_collation_v2(m_db, "ITNOCASE", SQLITE_UTF8, nullptr, itNoCase, nullptr) !=
+        SQLITE_OK)
+        fail(StoreErrorCode::SetupFailed, QStringLiteral("ITNOCASE: ") + lastError(m_db));
+}
+
+int Database::changes() const {
+    return sqlite3_changes(m_db);
 }
 
 std::shared_ptr<Database> Database::open(const QString& path) {
@@ -356,6 +374,9 @@ std::shared_ptr<Database> Database::open(const QString& path) {
     if (version > schema::kVersion)
         fail(StoreErrorCode::NewerDatabase, path);
     db->configure();
+    // Reading the table list parses the whole schema: a damaged file is found here, at open,
+    // rather than by the first screen that reads it.
+    db->scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema"));
     if (version < schema::kVersion) {
         db->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         const QString copy = QStringLiteral("%1.v%2.bak").arg(path).arg(version);

@@ -64,6 +64,8 @@ public:
     sqlite3* handle() const { return m_db; }
 
     void exec(const QString& sql, const QVariantList& params = {});
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    int changes() const;
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 

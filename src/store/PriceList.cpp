@@ -3,6 +3,7 @@
 #include "common/QuotedLineFile.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace pricelist {
@@ -27,6 +28,11 @@ QString pickedFee(const QString& entry) {
 
 QString editorFee(const QString& entry) {
     return entry.right(10).trimmed();
+}
+
+bool isValidFee(const QString& fee) {
+    static const QRegularExpression plain(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
+    return plain.match(fee).hasMatch();
 }
 
 void sortEntries(QStringList& entries) {

@@ -23,6 +23,9 @@ QString pickedFee(const QString& entry);
 // The fee as the editor shows it: the last 10 characters, trimmed.
 QString editorFee(const QString& entry);
 
+// A fee as the editor takes it: digits with at most one "." (no comma, no sign).
+bool isValidFee(const QString& fee);
+
 // Sorts entries alphabetically, ignoring case; equal entries keep their order.
 void sortEntries(QStringList& entries);
 

@@ -54,7 +54,8 @@ void PrintSurface::begin() {
     if (m_started)
         return;
     m_painter = std::make_unique<QPainter>();
-    m_painter->begin(&m_device);
+    if (!m_painter->begin(&m_device))
+        throw PrintFailed();
     m_painter->setFont(m_font);
     m_painter->setPen(m_color);
     m_started = true;

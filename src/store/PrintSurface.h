@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStringList>
 #include <memory>
+#include <stdexcept>
 
 class QPagedPaintDevice;
 class QTextDocument;
@@ -21,6 +22,13 @@ class QTextDocument;
 //   image p<page> x<twips> y<twips> w<twips> h<twips> <what>
 //   page <number>      (a new page begins)
 //   end
+// The printer or the PDF file could not be opened: nothing was printed.
+class PrintFailed : public std::runtime_error {
+public:
+    PrintFailed()
+        : std::runtime_error("the print device could not be opened") {}
+};
+
 class PrintSurface {
 public:
     struct Item {
@@ -29,6 +37,7 @@ public:
     };
     static Item tab(int column) { return Item{QString(), column}; }
 
+    // Drawing on a device that cannot be opened throws PrintFailed.
     explicit PrintSurface(QPagedPaintDevice& device);
     ~PrintSurface();
     PrintSurface(const PrintSurface&) = delete;

@@ -110,8 +110,12 @@ Recordset::Recordset(QObject* parent)
 Recordset::~Recordset() = default;
 
 void Recordset::setDatabaseName(const QString& path) {
-    if (path != m_path)
-        m_db.reset();
+    if (path == m_path)
+        return;
+    // Rows read from the old file must not be written into the new one: pending edits go to the
+    // old file, then the source lets go of it.
+    close();
+    m_db.reset();
     m_path = path;
 }
 
@@ -372,8 +376,8 @@ bool Recordset::findFirst(const QString& condition, const QVariantList& params) 
 qint64 Recordset::addNew() {
     ensureOpen();
     writePending();
-    if (!m_table || m_idColumn < 0)
-        fail(StoreErrorCode::Sql, QStringLiteral("source cannot take new rows"));
+    if (!isWritable())
+        fail(StoreErrorCode::ReadOnlySource, m_source);
     const qint64 id = m_db->reserveId(*m_table);
     m_posBeforeAdd = m_pos;
     m_adding = true;
@@ -393,8 +397,12 @@ void Recordset::update() {
     emit aboutToWrite();
     if (!hasCurrent())
         fail(StoreErrorCode::NoCurrentRow, m_source);
-    if (!m_table)
-        fail(StoreErrorCode::Sql, QStringLiteral("source is read-only"));
+    if (!m_adding && m_pending.isEmpty()) {
+        m_lastModified = id();
+        return;
+    }
+    if (!isWritable())
+        fail(StoreErrorCode::ReadOnlySource, m_source);
 
     // Convert every value first: a value that does not fit leaves the database untouched.
     QStringList names;
@@ -416,10 +424,12 @@ void Recordset::update() {
                            .arg(table, names.isEmpty() ? QString() : u',' + names.join(u','),
                                 marks.join(u',')),
                        QVariantList{rowId} + values);
-        } else if (!names.isEmpty()) {
+        } else {
             m_db->exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?")
                            .arg(table, names.join(QStringLiteral(" = ?, "))),
                        values + QVariantList{rowId});
+            if (m_db->changes() == 0)
+                fail(StoreErrorCode::RowMissing, QString::number(rowId));
         }
         tx.commit();
     }
@@ -448,8 +458,10 @@ void Recordset::writeNow(const QString& column, const QVariant& value) {
     ensureOpen();
     if (!hasCurrent() || m_adding)
         fail(StoreErrorCode::NoCurrentRow, m_source);
+    if (!isWritable())
+        fail(StoreErrorCode::ReadOnlySource, m_source);
     const int c = columnOrThrow(column);
-    if (!m_table || !m_columns[c].writable)
+    if (!m_columns[c].writable)
         fail(StoreErrorCode::UnknownColumn, column);
     const QVariant stored = toStorage(c, value);
     {
@@ -457,6 +469,8 @@ void Recordset::writeNow(const QString& column, const QVariant& value) {
         m_db->exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?")
                        .arg(schema::quoted(m_table->name), schema::quoted(m_columns[c].name)),
                    {stored, id()});
+        if (m_db->changes() == 0)
+            fail(StoreErrorCode::RowMissing, QString::number(id()));
         tx.commit();
     }
     m_pending.remove(c);
@@ -480,13 +494,15 @@ void Recordset::deleteCurrent() {
     ensureOpen();
     if (!hasCurrent() || m_adding)
         fail(StoreErrorCode::NoCurrentRow, m_source);
-    if (!m_table)
-        fail(StoreErrorCode::Sql, QStringLiteral("source is read-only"));
+    if (!isWritable())
+        fail(StoreErrorCode::ReadOnlySource, m_source);
     const qint64 rowId = id();
     {
         Transaction tx(*m_db);
         m_db->exec(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(schema::quoted(m_table->name)),
                    {rowId});
+        if (m_db->changes() == 0)
+            fail(StoreErrorCode::RowMissing, QString::number(rowId));
         tx.commit();
     }
     m_pending.clear();
@@ -595,6 +611,8 @@ void Recordset::setValue(const QString& column, const QVariant& value) {
     if (!hasCurrent())
         fail(StoreErrorCode::NoCurrentRow, m_source);
     const int c = columnOrThrow(column);
+    if (!isWritable())
+        fail(StoreErrorCode::ReadOnlySource, m_source);
     if (!m_columns[c].writable)
         fail(StoreErrorCode::UnknownColumn, column);
     m_pending.insert(c, value);
@@ -605,6 +623,8 @@ QVariant Recordset::toStorage(int column, const QVariant& value) const {
     auto refuse = [&col]() -> QVariant { fail(StoreErrorCode::PendingEditsNotWritable, col.name); };
     // A date or an amount that holds a value cannot go back to empty: the row cannot be stored.
     auto emptied = [&]() -> QVariant {
+        if (!m_table->filledStaysFilled)
+            return QVariant();
         const QVariant stored = current(column);
         if (stored.isValid() && !stored.isNull())
             return refuse();

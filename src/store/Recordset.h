@@ -60,6 +60,8 @@ public:
     bool findFirst(const QString& condition, const QVariantList& params = {});
     // The row with this ID (a bookmark), if the source holds it.
     bool moveToId(qint64 id);
+    // Whether the source holds a row with this ID; the cursor does not move.
+    bool holds(qint64 id) const { return m_open && positionOf(id).has_value(); }
 
     // Starts a blank row whose ID is reserved at once; returns that ID.
     qint64 addNew();
@@ -90,6 +92,9 @@ public:
     // A pending edit; text is converted to the column's kind when the row is written.
     void setValue(const QString& column, const QVariant& value);
     bool hasPendingEdits() const { return !m_pending.isEmpty(); }
+    // Whether rows can be added, edited and deleted: the source names a table of the schema and
+    // selects its ID, so every write reaches exactly the row shown.
+    bool isWritable() const { return m_table && m_idColumn >= 0; }
 
 signals:
     // Emitted before pending edits are written, so bound widgets can hand over their changes.

@@ -103,6 +103,7 @@ TableDef pazienti() {
 
 TableDef fatti() {
     TableDef t{QStringLiteral("Fatti"), {}, 0, {}};
+    t.filledStaysFilled = true;
     add(t, "ID", K::Counter);
     add(t, "Data", K::Date);
     add(t, "Prestazione eseguita", K::Text, 300);
@@ -221,6 +222,18 @@ QStringList toothColumns() {
         for (int tooth = 1; tooth <= 5; ++tooth)
             teeth << QString::number(quadrant * 10 + tooth);
     return teeth;
+}
+
+QString equalsIgnoringCase(const QString& expression) {
+    return QStringLiteral("(%1) = ? COLLATE ITNOCASE").arg(expression);
+}
+
+QString differsIgnoringCase(const QString& expression) {
+    return QStringLiteral("(%1) <> ? COLLATE ITNOCASE").arg(expression);
+}
+
+QString orderIgnoringCase(const QString& expression) {
+    return QStringLiteral("(%1) COLLATE ITNOCASE").arg(expression);
 }
 
 QString quoted(const QString& name) {

@@ -31,6 +31,8 @@ struct TableDef {
     // Index of a column, matched without regard to case; -1 when the table has none.
     int columnIndex(const QString& name) const;
     QHash<QString, int> lookup; // lower-cased name -> index
+    // A date or amount that once held a value cannot go back to empty (the ledger's rule).
+    bool filledStaysFilled = false;
 };
 
 // A saved query of the database and the table its rows are written back to.
@@ -65,6 +67,13 @@ QStringList toothColumns();
 QStringList createStatements();
 // A column's definition as CREATE TABLE and ALTER TABLE ... ADD COLUMN take it.
 QString columnSql(const ColumnDef& column);
+
+// Text comparisons and orderings of the screens' queries: they ignore case for every Italian
+// letter ("DEVE" equals "Deve", "è" equals "È"). Each comparison takes one bound value (a ? mark);
+// `expression` is SQL of our own, such as a quoted column name, never user text.
+QString equalsIgnoringCase(const QString& expression);
+QString differsIgnoringCase(const QString& expression);
+QString orderIgnoringCase(const QString& expression);
 
 // A name as SQL text: always double-quoted, so names with blanks or digits need no care.
 QString quoted(const QString& name);

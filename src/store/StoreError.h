@@ -13,6 +13,10 @@ enum class StoreErrorCode {
     NoCurrentRow,            // edit, update or delete with no current row
     UnknownColumn,
     CounterExhausted, // no ID left within the table's limit
+    ReadOnlySource,   // the source has no ID column, so its rows cannot be told apart for writing
+    RowMissing,       // the row to update or delete is no longer in the table
+    Corrupt,          // the engine found the file damaged
+    SetupFailed,      // the connection could not be set up as the store needs it
     Sql,              // any other failure of the engine
 };
 

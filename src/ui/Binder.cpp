@@ -165,9 +165,19 @@ void Binder::fill(const Binding& b, bool has) {
 void Binder::fill() {
     m_filling = true;
     const bool has = m_source.isOpen() && m_source.hasCurrent();
-    for (const Binding& b : m_bindings)
-        if (b.widget)
-            fill(b, has);
+    for (const Binding& b : m_bindings) {
+        if (!b.widget)
+            continue;
+        // With no row there is nowhere to store an edit: the fields cannot be edited then.
+        // Widgets the screen disabled itself stay as the screen left them.
+        if (!has && b.widget->isEnabled()) {
+            b.widget->setEnabled(false);
+            m_disabledForNoRow.insert(b.widget);
+        } else if (has && m_disabledForNoRow.remove(b.widget)) {
+            b.widget->setEnabled(true);
+        }
+        fill(b, has);
+    }
     m_changed.clear();
     m_filling = false;
 }

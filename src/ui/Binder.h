@@ -69,5 +69,6 @@ private:
     Recordset& m_source;
     QList<Binding> m_bindings;
     QSet<QWidget*> m_changed;
+    QSet<QWidget*> m_disabledForNoRow;
     bool m_filling = false;
 };

@@ -7,3 +7,8 @@ void Dialogs::inform(QWidget* parent, const QString& text, Icon icon, const QStr
 bool Dialogs::askYesNo(QWidget* parent, const QString& text, const QString& title) {
     return show(parent, Message{text, title, Icon::None, Buttons::YesNo}) == Answer::Yes;
 }
+
+bool Dialogs::askYesNoDefaultNo(QWidget* parent, const QString& text, const QString& title) {
+    return show(parent, Message{text, title, Icon::None, Buttons::YesNo, Answer::No}) ==
+           Answer::Yes;
+}

@@ -19,6 +19,8 @@ public:
         QString title;
         Icon icon = Icon::None;
         Buttons buttons = Buttons::Ok;
+        // The button that Enter presses; the first one when unset.
+        std::optional<Answer> defaultAnswer = std::nullopt;
     };
 
     static inline const QString kProgramTitle = QStringLiteral("Corvella");
@@ -38,4 +40,7 @@ public:
                 const QString& title = kProgramTitle);
     // A Yes/No question; true for Yes.
     bool askYesNo(QWidget* parent, const QString& text, const QString& title = kQuestionTitle);
+    // A Yes/No question whose default button is No, for answers that are hard to take back.
+    bool askYesNoDefaultNo(QWidget* parent, const QString& text,
+                           const QString& title = kQuestionTitle);
 };

@@ -22,6 +22,18 @@ QString storeErrorMessage(const StoreError& error) {
         return QStringLiteral("Nessun record corrente.");
     case StoreErrorCode::CounterExhausted:
         return QStringLiteral("Numero massimo di schede raggiunto.");
+    case StoreErrorCode::ReadOnlySource:
+        return QStringLiteral("Questi dati si possono solo consultare: la modifica non è stata "
+                              "memorizzata.");
+    case StoreErrorCode::RowMissing:
+        return QStringLiteral("Il record non esiste più nel database: la modifica non è stata "
+                              "memorizzata.");
+    case StoreErrorCode::Corrupt:
+        return QStringLiteral("Il database è danneggiato e non può essere aperto.\n%1")
+            .arg(error.detail());
+    case StoreErrorCode::SetupFailed:
+        return QStringLiteral("Impossibile preparare il database per l'uso:\n%1")
+            .arg(error.detail());
     case StoreErrorCode::UnknownColumn:
     case StoreErrorCode::Sql:
         break;

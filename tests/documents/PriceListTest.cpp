@@ -7,7 +7,9 @@
 #include "support/TestApp.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -150,6 +152,70 @@ TEST_F(PriceListEditor, PickRemoveAndClear) {
         TestApp::click(editor, "Elimina");
     }
     EXPECT_EQ(file(), QByteArray());
+}
+
+} // namespace
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+TEST_F(PriceListEditor, FeesAreDigitsWithOneOptionalPoint) {
+    const struct {
+        const char* typed;
+        bool taken;
+    } cases[] = {{"12", true},    {"12.5", true},   {"12.", true}, {".5", true},
+                 {"12,5", false}, {"-5", false},    {"+5", false}, {"1.2.3", false},
+                 {"12 5", false}, {"5 euro", false}};
+    int x = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        t.dialogs().clear();
+        fee->setText(c.typed);
+        QTest::mouseMove(editor->centralWidget(), QPoint(++x, 3));
+        EXPECT_EQ(t.dialogs().messages.isEmpty(), c.taken);
+        EXPECT_EQ(fee->text(), c.taken ? QString(c.typed) : QString());
+    }
+    t.dialogs().clear();
+    add("Otturazione", "12,5");
+    EXPECT_EQ(t.dialogs().texts(), QStringList{"I caratteri immessi non sono validi!"})
+        << "Aggiungi checks the fee too";
+    EXPECT_TRUE(editor->entries().isEmpty());
+    EXPECT_FALSE(QFile::exists(ProgramFolder(t.folder()).tariffarioPath()));
+}
+
+TEST_F(PriceListEditor, AFileThatCannotBeReadIsNeverRewritten) {
+    add("Otturazione", "50");
+    const QString path = ProgramFolder(t.folder()).tariffarioPath();
+    const QByteArray before = file();
+    // Moved aside and replaced by a folder: the name exists but cannot be read as a file.
+    ASSERT_TRUE(QFile::rename(path, path + ".vero"));
+    ASSERT_TRUE(QDir().mkdir(path));
+    TestApp::click(editor, "OK");
+    t.dialogs().clear();
+    TestApp::trigger(menu, "&Tariffario");
+    EXPECT_EQ(t.dialogs().texts(), QStringList{"Impossibile leggere il file Tariffario."});
+
+    t.dialogs().clear();
+    description->setText("Corona");
+    fee->setText("600");
+    TestApp::click(editor, "Aggiungi");
+    EXPECT_EQ(t.dialogs().texts(),
+              QStringList{"Il file Tariffario non è stato letto: non è possibile modificarlo."});
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_EQ(bytesOf(path + ".vero"), before) << "the price list itself is untouched";
+
+    TestApp::click(editor, "OK");
+    ASSERT_TRUE(QDir().rmdir(path));
+    ASSERT_TRUE(QFile::rename(path + ".vero", path));
+    TestApp::trigger(menu, "&Tariffario");
+    EXPECT_EQ(editor->entries().size(), 1) << "a successful read lifts the refusal";
+    add("Corona", "600");
+    EXPECT_EQ(quotedfile::parse(file()).size(), 2);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "common/ItalianFormats.h"
 #include "registry/frmScheda.h"
 #include "shell/frmInizio.h"
 #include "store/Database.h"
@@ -259,19 +260,121 @@ TEST_F(CardTest, RequiredDataAreAskedForBeforeLeaving) {
     EXPECT_FALSE(menu->isVisible());
 }
 
-TEST_F(CardTest, EditsThatCannotBeWrittenCloseTheCard) {
+// Every way of leaving the row meets a date box holding text that is not a date the same way:
+// the box is named, the card stays on its row with every edit, and nothing is written.
+TEST_F(CardTest, EditsThatCannotBeWrittenKeepTheCardAndItsEdits) {
+    const struct {
+        const char* command;
+        bool navigatorButton;
+        const char* column;
+        const char* caption;
+    } cases[] = {
+        {"Successivo", true, "Data tracciato", "Data di compilazione"},
+        {"Primo", true, "Data di nascita", "Data di nascita"},
+        {"Ultimo", true, "Data tracciato", "Data di compilazione"},
+        {"Cerca", false, "Data tracciato", "Data di compilazione"},
+        {"Elenco", false, "Data di nascita", "Data di nascita"},
+        {"Aggiungi nuovo paziente", false, "Data tracciato", "Data di compilazione"},
+        {"&Fatture emesse", false, "Data tracciato", "Data di compilazione"},
+        {"Menu", false, "Data di nascita", "Data di nascita"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.command);
+        frmScheda& c = open(3);
+        // The focus rests in a box without checks of its own, so only the command meets the
+        // date (leaving a main box would run the card's checks first).
+        edit("PHone")->setFocus();
+        t.dialogs().clear();
+        edit("Indirizzo")->setText("Via Nuova 1");
+        edit(k.column)->setText("31/02/2005");
+        if (k.navigatorButton)
+            QTest::mouseClick(c.findChild<QAbstractButton*>(k.command), Qt::LeftButton);
+        else
+            TestApp::trigger(&c, k.command);
+        TestApp::settle();
+
+        ASSERT_EQ(t.dialogs().messages.size(), 1);
+        EXPECT_EQ(t.dialogs().messages[0].text,
+                  QString("La data indicata in %1 non è valida: correggila prima di lasciare la "
+                          "scheda.")
+                      .arg(k.caption));
+        ASSERT_EQ(t.app().loaded<frmScheda>(), &c) << "the card stays loaded";
+        EXPECT_TRUE(c.isVisible());
+        EXPECT_EQ(t.app().activeScreen(), &c);
+        EXPECT_EQ(c.focusWidget(), edit(k.column));
+        EXPECT_EQ(c.records().id(), 3);
+        EXPECT_EQ(edit("ID")->text(), "3");
+        EXPECT_EQ(edit("Indirizzo")->text(), "Via Nuova 1");
+        EXPECT_EQ(edit(k.column)->text(), "31/02/2005");
+        EXPECT_TRUE(stored("Indirizzo", 3).isNull()) << "nothing is written";
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM Pazienti"), 3);
+
+        // Corrected, the same command goes through with every edit.
+        c.records().cancelUpdate();
+    }
+}
+
+TEST_F(CardTest, ACorrectedDateLetsTheMoveGoOnWithEveryEdit) {
     frmScheda& c = open(3);
     edit("Indirizzo")->setText("Via Nuova 1");
     edit("Data tracciato")->setText("0");
+    QTest::mouseClick(c.findChild<QAbstractButton*>("Precedente"), Qt::LeftButton);
+    ASSERT_EQ(t.dialogs().messages.size(), 1);
+    EXPECT_EQ(edit("ID")->text(), "3");
+    edit("Data tracciato")->setText("2 2 2021");
+    QTest::mouseClick(c.findChild<QAbstractButton*>("Precedente"), Qt::LeftButton);
+    EXPECT_EQ(edit("ID")->text(), "2");
+    EXPECT_EQ(stored("Indirizzo", 3).toString(), "Via Nuova 1");
+    EXPECT_EQ(stored("Data tracciato", 3).toString(), "2021-02-02");
+    EXPECT_EQ(stored("MedicoOperatore", 3).toString(), fmt::dayNumberText(QDate(2021, 2, 2)))
+        << "a typed compilation date gives its DateCode";
+}
+
+TEST_F(CardTest, DatesOfACardCanBeEmptied) {
+    frmScheda& c = open(3);
+    edit("Data di nascita")->clear();
+    edit("Data tracciato")->clear();
+    EXPECT_EQ(edit("MedicoOperatore")->text(), "") << "no compilation date, no DateCode";
+    QTest::mouseClick(c.findChild<QAbstractButton*>("Primo"), Qt::LeftButton);
+    EXPECT_TRUE(t.dialogs().messages.isEmpty()) << t.dialogs().texts().join('|').toStdString();
+    EXPECT_EQ(edit("ID")->text(), "1");
+    EXPECT_TRUE(stored("Data di nascita", 3).isNull());
+    EXPECT_TRUE(stored("Data tracciato", 3).isNull());
+    EXPECT_TRUE(stored("MedicoOperatore", 3).toString().isEmpty());
+
+    open(3);
+    EXPECT_EQ(edit("Data di nascita")->text(), "");
+    EXPECT_FALSE(c.shownAge().has_value());
+    QTest::mouseClick(c.findChild<QAbstractButton*>("Primo"), Qt::LeftButton);
+    EXPECT_TRUE(t.dialogs().messages.isEmpty()) << "later commands work on the emptied card";
+}
+
+TEST_F(CardTest, DuplicateGetsTheDateCodeOfItsCompilationDay) {
+    db->exec("UPDATE Pazienti SET MedicoOperatore = '' WHERE ID = 3");
+    frmScheda& c = open(3);
+    t.dialogs().answers << Dialogs::Answer::Yes;
+    TestApp::click(&c, "Duplica questa scheda");
+    EXPECT_EQ(edit("Data tracciato")->text(), "05/03/2026");
+    EXPECT_EQ(edit("MedicoOperatore")->text(), "24170");
+    TestApp::trigger(&c, "Menu");
+    EXPECT_EQ(stored("MedicoOperatore", 4).toString(), "24170");
+}
+
+TEST_F(CardTest, WithNoCardNothingCanBeTypedAndNoCommandFails) {
+    db->exec("DELETE FROM Pazienti");
+    frmScheda& c = card();
+    c.reopen();
+    t.app().hide(*menu);
+    t.app().show(c);
+    ASSERT_FALSE(c.records().hasCurrent());
+    EXPECT_FALSE(edit("cognome")->isEnabled()) << "an edit here would have nowhere to go";
+    TestApp::trigger(&c, "&Fatture emesse");
+    EXPECT_TRUE(c.isVisible());
+    EXPECT_TRUE(t.dialogs().messages.isEmpty()) << t.dialogs().texts().join('|').toStdString();
+
     TestApp::trigger(&c, "Aggiungi nuovo paziente");
-    ASSERT_FALSE(t.dialogs().messages.isEmpty());
-    EXPECT_EQ(t.dialogs().messages.last().text, "Corvella ha intercettato un errore!");
-    EXPECT_EQ(t.dialogs().messages.last().icon, Dialogs::Icon::Critical);
-    TestApp::settle();
-    EXPECT_EQ(t.app().loaded<frmScheda>(), nullptr);
-    EXPECT_TRUE(menu->isVisible());
-    EXPECT_EQ(stored("Data tracciato", 3).toString(), "2020-01-10");
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM Pazienti"), 3);
+    EXPECT_TRUE(edit("cognome")->isEnabled());
+    EXPECT_TRUE(edit("ID")->isReadOnly()) << "the screen's own settings stay";
 }
 
 TEST_F(CardTest, NoCardBeyondTheLastNumber) {

@@ -28,6 +28,7 @@ protected:
             db->exec("INSERT INTO Pazienti (ID, cognome, Nome, CELLULARE, \"Data di nascita\") "
                      "VALUES (?, ?, ?, ?, '1980-01-01')",
                      {QString(c[0]).toInt(), c[1], c[2], c[3]});
+        db->exec("UPDATE Pazienti SET PHone = '0612345' WHERE ID = 3");
         menu = &t.startToMenu();
         t.dialogs().clear();
     }
@@ -47,7 +48,7 @@ TEST_F(ListTest, GridSortsAndOpensCards) {
     frmElenco* list = t.app().loaded<frmElenco>();
     ASSERT_NE(list, nullptr);
     QAbstractItemModelTester tester(list->model(),
-                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(list->findChild<QLabel*>("lblTotale")->text(), "5");
     EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal).toString(), "ID");
     EXPECT_EQ(column(*list, 1), (QStringList{"ESEMPIO", "PROVA", "bianchi", "Verdi", "ALBERTI"}));
@@ -62,6 +63,11 @@ TEST_F(ListTest, GridSortsAndOpensCards) {
 
     list->openCell(list->model()->index(0, 1));
     EXPECT_TRUE(list->isVisible()) << "a cell that is not a number opens nothing";
+    const QModelIndex phone = list->model()->index(column(*list, 1).indexOf("bianchi"), 3);
+    ASSERT_EQ(phone.data().toString(), "0612345");
+    list->openCell(phone);
+    EXPECT_TRUE(list->isVisible()) << "a number that is no card's ID opens nothing";
+    EXPECT_TRUE(t.app().screen<frmScheda>().records().hasCurrent()) << "the card keeps its row";
     list->openCell(list->model()->index(0, 0));
     frmScheda& card = t.app().screen<frmScheda>();
     EXPECT_EQ(t.app().activeScreen(), &card);

@@ -104,10 +104,15 @@ TEST_F(SearchTest, NoMatchAndNameSearch) {
     EXPECT_EQ(t.dialogs().messages[0].icon, Dialogs::Icon::Warning);
 
     clearBox();
-    QTest::mouseClick(search->findChild<QRadioButton*>(), Qt::LeftButton);
+    QRadioButton* bySurname = nullptr;
+    QRadioButton* byName = nullptr;
     for (QRadioButton* option : search->findChildren<QRadioButton*>())
-        if (option->text() == "Nome")
-            option->click();
+        (option->text() == "Nome" ? byName : bySurname) = option;
+    ASSERT_TRUE(bySurname && byName);
+    ASSERT_TRUE(bySurname->isChecked());
+    QTest::mouseClick(byName, Qt::LeftButton);
+    EXPECT_TRUE(byName->isChecked());
+    EXPECT_FALSE(bySurname->isChecked());
     type("luc");
     EXPECT_EQ(ids(), (QStringList{"5", "6"})) << "name search in storage order";
     clearBox();
@@ -116,6 +121,17 @@ TEST_F(SearchTest, NoMatchAndNameSearch) {
     ASSERT_FALSE(t.dialogs().messages.isEmpty());
     EXPECT_EQ(t.dialogs().messages.last().text,
               "Nessun nome contiene in sequenza queste lettere!  ");
+}
+
+TEST_F(SearchTest, OneLetterRunsNothingAfterAnEarlierSearch) {
+    type("ros");
+    ASSERT_FALSE(search->lines().isEmpty());
+    clearBox();
+    search->results()->model()->removeRows(0, search->results()->model()->rowCount());
+    type("r");
+    EXPECT_EQ(search->searchBox()->currentText(), "r") << "no completion from the history";
+    EXPECT_TRUE(search->lines().isEmpty());
+    EXPECT_TRUE(t.dialogs().messages.isEmpty());
 }
 
 TEST_F(SearchTest, OpeningACard) {

@@ -1,13 +1,18 @@
+#include "registry/frmScheda.h"
 #include "shell/FormDB.h"
+#include "shell/FormManuale.h"
 #include "shell/frmInizio.h"
 #include "shell/frmInput.h"
 #include "shell/frmSplash.h"
 #include "store/Database.h"
+#include "store/Recordset.h"
 #include "support/Printers.h"
 #include "support/TestApp.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -107,12 +112,65 @@ TEST(MainMenu, ChangingTheDatabaseLocationClearsTheRememberedPosition) {
     EXPECT_NE(t.app().loaded<frmSplash>(), nullptr);
 }
 
+TEST(MainMenu, AfterChangingTheDatabaseEveryScreenWorksOnTheNewOne) {
+    TestApp t;
+    frmInizio& menu = t.startToMenu();
+    Database::open(t.databasePath())
+        ->exec("INSERT INTO Pazienti (ID, cognome, Nome, \"Data di nascita\") "
+               "VALUES (3, 'VECCHIO', 'Anna', '1970-01-01')");
+    frmScheda& oldCard = t.app().screen<frmScheda>();
+    oldCard.reopen();
+    ASSERT_TRUE(oldCard.records().seek(Recordset::Index::PrimaryKey, 3));
+    oldCard.findChild<QLineEdit*>("Indirizzo")->setText("Via del Vecchio 3");
+
+    TestApp::trigger(&menu, "Modifica posizione Database");
+    const QString newPath = t.folder() + "/nuovo.mdb";
+    FormDB& location = t.app().screen<FormDB>();
+    location.findChild<QLineEdit*>("txtPercorso")->setText(newPath);
+    t.dialogs().answers = {Dialogs::Answer::Yes};
+    TestApp::click(&location, "OK");
+    TestApp::settle();
+    EXPECT_EQ(Database::open(t.databasePath())
+                  ->scalar("SELECT Indirizzo FROM Pazienti WHERE ID = 3")
+                  .toString(),
+              "Via del Vecchio 3")
+        << "the old file's pending edits were written there";
+
+    t.app().loaded<frmSplash>()->continueToMenu();
+    TestApp::settle();
+    frmInizio* newMenu = t.app().loaded<frmInizio>();
+    ASSERT_NE(newMenu, nullptr);
+    TestApp::click(newMenu, "Nuovo Paziente");
+    frmScheda& card = t.app().screen<frmScheda>();
+    EXPECT_EQ(card.records().databaseName(), newPath);
+    card.findChild<QLineEdit*>("cognome")->setText("NUOVO");
+    card.findChild<QLineEdit*>("Nome")->setText("Luca");
+    card.findChild<QLineEdit*>("Data di nascita")->setText("1 1 1980");
+    TestApp::trigger(&card, "Menu");
+    const auto count = [](const QString& path) {
+        return Database::open(path)
+            ->scalar("SELECT COUNT(*) FROM Pazienti WHERE cognome = 'NUOVO'")
+            .toInt();
+    };
+    EXPECT_EQ(count(newPath), 1);
+    EXPECT_EQ(count(t.databasePath()), 0);
+    ASSERT_TRUE(card.records().seek(Recordset::Index::PrimaryKey, 3));
+    EXPECT_EQ(card.records().text("cognome"), "NUOVO") << "the card's ID 3 is the new file's";
+}
+
 TEST(MainMenu, HelpAboutAndCommandsNotYetAvailable) {
     TestApp t;
     frmInizio& menu = t.startToMenu();
     TestApp::trigger(&menu, "&Help");
-    ASSERT_EQ(t.dialogs().messages.size(), 1);
-    EXPECT_TRUE(t.dialogs().messages[0].text.contains("docs/manual.md"));
+    FormManuale* manual = t.app().loaded<FormManuale>();
+    ASSERT_NE(manual, nullptr);
+    EXPECT_TRUE(manual->isVisible());
+    auto* view = manual->findChild<QTextBrowser*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isReadOnly());
+    EXPECT_TRUE(view->toPlainText().contains("Nuovo Paziente")) << "the manual is in the program";
+    t.app().closeScreen(*manual);
+    t.app().show(menu);
 
     TestApp::trigger(&menu, "&About");
     frmSplash* splash = t.app().loaded<frmSplash>();

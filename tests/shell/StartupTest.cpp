@@ -7,11 +7,14 @@
 #include "support/Printers.h"
 #include "support/TestApp.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,8 +72,11 @@ TEST_F(StartupTest, OkOnAMissingDatabaseAsksBeforeCreatingIt) {
     t.dialogs().answers = {Dialogs::Answer::No};
     TestApp::click(&location(), "OK");
     ASSERT_EQ(t.dialogs().messages.size(), 1);
-    EXPECT_EQ(t.dialogs().messages[0].text, "Il database indicato non esiste. Crearne uno nuovo?");
+    EXPECT_EQ(t.dialogs().messages[0].text,
+              "Il database " + t.databasePath() + " non esiste. Crearne uno nuovo?");
     EXPECT_EQ(t.dialogs().messages[0].title, "Attenzione!");
+    EXPECT_EQ(t.dialogs().messages[0].defaultAnswer, Dialogs::Answer::No)
+        << "Enter must not turn a missing disk into an empty practice";
     EXPECT_FALSE(QFile::exists(t.databasePath()));
     EXPECT_TRUE(location().isVisible());
 
@@ -92,6 +98,8 @@ TEST_F(StartupTest, AFileThatIsNotADatabaseIsRefusedAndLeftAlone) {
     }
     quotedfile::write(locdb(), {other});
     t.start();
+    ASSERT_EQ(t.dialogs().messages.size(), 1) << "the remembered file's fault is said at once";
+    t.dialogs().clear();
     TestApp::click(&location(), "OK");
     ASSERT_EQ(t.dialogs().messages.size(), 1);
     EXPECT_TRUE(t.dialogs().messages[0].text.startsWith("Il file indicato non è un database"));
@@ -137,6 +145,76 @@ TEST_F(StartupTest, AFlagOnAMissingDatabaseReadsAsNotSetAndCreatesNothing) {
     t.start();
     EXPECT_TRUE(location().isVisible());
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST_F(StartupTest, ARememberedFileThatCannotBeUsedIsExplainedAtOnce) {
+    const struct {
+        const char* name;
+        const char* expected;
+        std::function<void(const QString&)> make;
+    } cases[] = {
+        {"newer", "creato da una versione più recente",
+         [](const QString& path) {
+             Database::create(path, QDate(2026, 3, 5))->exec("PRAGMA user_version = 999");
+         }},
+        {"damaged", "Il database è danneggiato e non può essere aperto.",
+         [](const QString& path) {
+             Database::create(path, QDate(2026, 3, 5));
+             QFile f(path);
+             f.open(QIODevice::ReadWrite);
+             f.seek(100);
+             f.write(QByteArray(3996, char(0xA5)));
+         }},
+        {"foreign", "non è un database di Corvella",
+         [](const QString& path) {
+             QFile f(path);
+             f.open(QIODevice::WriteOnly);
+             f.write(QByteArray(8192, 'x'));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestApp app;
+        const QString path = app.folder() + "/studio.mdb";
+        c.make(path);
+        const QByteArray before = bytesOf(path);
+        quotedfile::write(ProgramFolder(app.folder()).locdbPath(), {path});
+        app.start();
+        ASSERT_EQ(app.dialogs().messages.size(), 1);
+        EXPECT_TRUE(app.dialogs().messages[0].text.contains(QString::fromUtf8(c.expected)))
+            << app.dialogs().messages[0].text.toStdString();
+        EXPECT_TRUE(app.app().screen<FormDB>().isVisible());
+        EXPECT_EQ(app.app().loaded<frmSplash>(), nullptr);
+        EXPECT_EQ(bytesOf(path), before) << "the file is left as it was";
+    }
+}
+
+TEST_F(StartupTest, AnUnreadableLocdbIsReportedAndKept) {
+    ASSERT_TRUE(QDir(t.folder()).mkpath("Locdb")) << "a Locdb that cannot be read as a file";
+    QFile marker(locdb() + "/dentro");
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    t.start();
+    ASSERT_EQ(t.dialogs().messages.size(), 1);
+    EXPECT_TRUE(t.dialogs().messages[0].text.startsWith("Impossibile leggere il file"));
+    EXPECT_TRUE(QFileInfo(locdb()).isDir()) << "never overwritten with the default path";
+    EXPECT_TRUE(QFile::exists(locdb() + "/dentro"));
+    EXPECT_TRUE(location().isVisible());
+}
+
+TEST_F(StartupTest, APathLocdbCannotCarryIsUsedForThisRunOnly) {
+    t.start();
+    const QByteArray before = bytesOf(locdb());
+    const QString path = t.folder() + "/studio-数据.mdb";
+    location().findChild<QLineEdit*>("txtPercorso")->setText(path);
+    t.dialogs().answers = {Dialogs::Answer::Yes};
+    TestApp::click(&location(), "OK");
+    ASSERT_EQ(t.dialogs().messages.size(), 2);
+    EXPECT_TRUE(t.dialogs().messages[1].text.contains("non possono essere memorizzati"));
+    EXPECT_EQ(bytesOf(locdb()), before) << "no mangled path is remembered";
+    EXPECT_TRUE(Database::exists(path));
+    EXPECT_NE(t.app().loaded<frmSplash>(), nullptr) << "the database is used all the same";
+    EXPECT_EQ(t.app().databasePath(), path);
 }
 
 TEST_F(StartupTest, SplashGivesWayToTheMenuAfterItsTimer) {

@@ -211,6 +211,66 @@ TEST(Database, LikeAndCollationIgnoreCaseForItalianLetters) {
     EXPECT_EQ(t.db().scalar("SELECT 'ÀNCORA' = 'àncora' COLLATE ITNOCASE").toInt(), 1);
 }
 
+TEST(Database, QueriesCompareAndSortIgnoringCaseThroughOneHelper) {
+    TempDatabase t;
+    const char* marks[][2] = {
+        {"10", "DEVE"}, {"11", "Deve"}, {"12", "deve"}, {"13", "Pagato"}, {"14", "ÈDEVE"}};
+    for (const auto& m : marks)
+        t.db().exec("INSERT INTO Pazienti (ID, cognome, BOLLO, motiv) VALUES (?, ?, ?, ?)",
+                    {QString(m[0]).toInt(), QString::fromUtf8(m[1]), QString::fromUtf8(m[1]),
+                     QString::fromUtf8(m[0][1] == '0' ? "IN CORSO" : "Concluso")});
+    const QString sql =
+        "SELECT COUNT(*) FROM Pazienti WHERE " + schema::equalsIgnoringCase("BOLLO");
+    EXPECT_EQ(t.db().scalar(sql, {"Deve"}).toInt(), 3);
+    EXPECT_EQ(t.db().scalar(sql, {"èdeve"}).toInt(), 1) << "accented letters too";
+    EXPECT_EQ(t.db()
+                  .scalar("SELECT COUNT(*) FROM Pazienti WHERE ID >= 10 AND " +
+                              schema::differsIgnoringCase("motiv"),
+                          {"In Corso"})
+                  .toInt(),
+              4);
+    Statement order(t.db().handle(),
+                    "WITH v(x) AS (VALUES ('ZETA'), ('alfa'), ('Beta')) SELECT x FROM v ORDER BY " +
+                        schema::orderIgnoringCase("x"));
+    order.bind({});
+    QStringList sorted;
+    while (order.step())
+        sorted << order.text(0);
+    EXPECT_EQ(sorted, (QStringList{"alfa", "Beta", "ZETA"}));
+
+    // The file names no collation of ours: standard tools can check it.
+    sqlite3* plain = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(t.path()).constData(), &plain, SQLITE_OPEN_READONLY,
+                              nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* check = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(plain, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
+    sqlite3_close(plain);
+}
+
+TEST(Database, ADamagedFileIsReportedAsDamaged) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("danneggiato.mdb");
+    Database::create(path, QDate(2026, 3, 5));
+    QByteArray bytes = bytesOf(path);
+    // Keep the header (the file still says it is ours) and ruin the table list after it.
+    for (int i = 100; i < 4096 && i < bytes.size(); ++i)
+        bytes[i] = char(0xA5);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    try {
+        Database::open(path);
+        FAIL() << "a damaged file opened";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.code(), StoreErrorCode::Corrupt) << e.detail().toStdString();
+    }
+}
+
 TEST(Database, TransactionRollsBackUnlessCommitted) {
     TempDatabase t;
     {

@@ -287,3 +287,86 @@ TEST_F(RecordsetTest, CurrentChangedTellsBoundWidgetsToRefill) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RecordsetTest, ASourceWithoutIdCannotWrite) {
+    addCard("ROSSI");
+    auto rs = open("SELECT cognome, Nome FROM Pazienti ORDER BY cognome");
+    ASSERT_TRUE(rs->hasCurrent());
+    EXPECT_FALSE(rs->isWritable());
+    auto code = [](auto&& f) {
+        try {
+            f();
+        } catch (const StoreError& e) {
+            return e.code();
+        }
+        return StoreErrorCode::Sql;
+    };
+    EXPECT_EQ(code([&] { rs->setValue("cognome", "BIANCHI"); }), StoreErrorCode::ReadOnlySource);
+    EXPECT_EQ(code([&] { rs->deleteCurrent(); }), StoreErrorCode::ReadOnlySource);
+    EXPECT_EQ(code([&] { rs->addNew(); }), StoreErrorCode::ReadOnlySource);
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Pazienti WHERE cognome = 'BIANCHI'").toInt(), 0);
+    EXPECT_EQ(count("Pazienti"), 3) << "no row was written or deleted by position";
+    rs->update(); // nothing pending: a plain success
+}
+
+TEST_F(RecordsetTest, WritingARowDeletedThroughAnotherSourceFails) {
+    const qint64 id = addCard("ROSSI");
+    auto shown = open("Pazienti");
+    ASSERT_TRUE(shown->moveToId(id));
+    auto other = open("Pazienti");
+    ASSERT_TRUE(other->moveToId(id));
+    other->deleteCurrent();
+
+    shown->setValue("Nome", "Lucia");
+    try {
+        shown->update();
+        FAIL() << "an update that changed no row reported success";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.code(), StoreErrorCode::RowMissing);
+    }
+    EXPECT_EQ(count("Pazienti"), 2);
+    shown->cancelUpdate();
+    try {
+        shown->deleteCurrent();
+        FAIL() << "a delete that removed no row reported success";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.code(), StoreErrorCode::RowMissing);
+    }
+}
+
+TEST_F(RecordsetTest, PointingAnOpenSourceAtAnotherDatabaseClosesItFirst) {
+    TempDatabase second;
+    second.db().exec("UPDATE Pazienti SET cognome = 'ALTRO' WHERE ID = 1");
+    auto rs = open("Pazienti");
+    rs->setValue("Indirizzo", "Via Vecchia 1");
+    rs->setDatabaseName(second.path());
+    EXPECT_FALSE(rs->isOpen());
+    EXPECT_EQ(t.db().scalar("SELECT Indirizzo FROM Pazienti WHERE ID = 1").toString(),
+              "Via Vecchia 1")
+        << "pending edits go to the file they were read from";
+    EXPECT_THROW(rs->moveNext(), StoreError) << "a closed source refuses moves, never crashes";
+    rs->refresh();
+    EXPECT_EQ(rs->text("cognome"), "ALTRO");
+    EXPECT_NE(second.db().scalar("SELECT Indirizzo FROM Pazienti WHERE ID = 1").toString(),
+              "Via Vecchia 1");
+}
+
+TEST_F(RecordsetTest, OnlyLedgerDatesAndAmountsStayFilled) {
+    const qint64 row = t.addLedgerRow("3", "10/01/2026", "100");
+    auto ledger = open("Fatti");
+    ASSERT_TRUE(ledger->moveToId(row));
+    for (const char* column : {"Data", "Dovuto"}) {
+        ledger->setValue(column, "");
+        EXPECT_THROW(ledger->update(), StoreError) << column;
+        ledger->cancelUpdate();
+    }
+    auto cards = open("Pazienti");
+    cards->setValue("Data di nascita", "");
+    cards->setValue("Data tracciato", "");
+    cards->update();
+    EXPECT_TRUE(t.db().scalar("SELECT \"Data di nascita\" FROM Pazienti WHERE ID = 1").isNull());
+}
+
+} // namespace

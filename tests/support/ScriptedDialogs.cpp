@@ -20,7 +20,9 @@ bool ScriptedDialogs::choosePrinter(QWidget*, QPrinter& printer) {
     ++printDialogs;
     const bool confirm = printAnswers.isEmpty() || printAnswers.takeFirst();
     if (confirm) {
-        lastPdf = QStringLiteral("%1/print%2.pdf").arg(m_pdfFolder).arg(printDialogs);
+        lastPdf = printTo.isEmpty()
+                      ? QStringLiteral("%1/print%2.pdf").arg(m_pdfFolder).arg(printDialogs)
+                      : printTo;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(lastPdf);
     }

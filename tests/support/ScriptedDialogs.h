@@ -26,6 +26,8 @@ public:
     QStringList fileTitles;
     QStringList filters;
     int printDialogs = 0;
+    // Where a confirmed print dialog sends the PDF; empty: a new file in the PDF folder.
+    QString printTo;
     QString lastPdf;
 
     QStringList texts() const;

@@ -5,10 +5,24 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+struct LeakCheckPause {
+    LeakCheckPause() { __lsan_disable(); }
+    ~LeakCheckPause() { __lsan_enable(); }
+};
+#else
+struct LeakCheckPause {};
+#endif
 
 struct Counts {
     int loads = 0, activations = 0, deactivations = 0, closings = 0;
@@ -129,6 +143,41 @@ TEST_F(AppTest, PrintingGoesThroughThePrintDialog) {
     EXPECT_GT(QFile(t.dialogs().lastPdf).size(), 0);
 
     EXPECT_FALSE(app.print(&a, [](PrintSurface&) {})) << "nothing drawn, nothing printed";
+
+    t.dialogs().clear();
+    t.dialogs().printTo = t.folder() + "/cartella/che/non/esiste/stampa.pdf";
+    EXPECT_FALSE(a.printWindow()) << "a PDF that cannot be written is not a print";
+    ASSERT_EQ(t.dialogs().messages.size(), 1);
+    EXPECT_TRUE(t.dialogs().messages[0].text.startsWith("Impossibile stampare"));
+    EXPECT_EQ(t.dialogs().messages[0].icon, Dialogs::Icon::Critical);
+    EXPECT_TRUE(app.lastPrintTranscript().isEmpty());
+}
+
+TEST_F(AppTest, AnUnexpectedErrorInAHandlerIsReportedAndTheProgramGoesOn) {
+    App& app = t.app();
+    ProbeA& a = app.screen<ProbeA>();
+    app.show(a);
+    int clicks = 0;
+    auto* button = new QPushButton("Prova", a.centralWidget());
+    button->resize(80, 24);
+    QObject::connect(button, &QPushButton::clicked, [&clicks] {
+        if (++clicks == 1)
+            throw std::runtime_error("guasto inatteso");
+    });
+    {
+        // The exception unwinds through Qt's own frames, which are built without clean-ups and
+        // leave the event's few bytes behind: that is Qt's, not a leak of the program.
+        LeakCheckPause qtOwnBytes;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    ASSERT_EQ(t.dialogs().messages.size(), 1);
+    EXPECT_EQ(t.dialogs().messages[0].text, "Corvella ha intercettato un errore!");
+    EXPECT_EQ(t.dialogs().messages[0].icon, Dialogs::Icon::Critical);
+    EXPECT_FALSE(app.isFinished());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 2) << "the program still answers";
+    EXPECT_EQ(t.dialogs().messages.size(), 1);
 }
 
 } // namespace

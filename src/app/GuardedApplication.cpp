@@ -1,0 +1,40 @@
+#include "app/GuardedApplication.h"
+
+#include <QDebug>
+#include <exception>
+
+namespace {
+
+std::function<void(const QString&)>& reporter() {
+    static std::function<void(const QString&)> current;
+    return current;
+}
+
+void report(const QString& what) {
+    if (reporter())
+        reporter()(what);
+    else
+        qWarning("Corvella: errore inatteso: %s", qUtf8Printable(what));
+}
+
+} // namespace
+
+GuardedApplication::GuardedApplication(int& argc, char** argv)
+    : QApplication(argc, argv) {}
+
+GuardedApplication::~GuardedApplication() = default;
+
+bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        report(QString::fromUtf8(error.what()));
+    } catch (...) {
+        report(QStringLiteral("eccezione sconosciuta"));
+    }
+    return false;
+}
+
+void GuardedApplication::setErrorReporter(std::function<void(const QString&)> newReporter) {
+    reporter() = std::move(newReporter);
+}

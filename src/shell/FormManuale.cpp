@@ -1,0 +1,29 @@
+#include "shell/FormManuale.h"
+
+#include "ui/Twips.h"
+
+#include <QFile>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+FormManuale::FormManuale(App& app)
+    : Screen(app, kName, QStringLiteral("Manuale di Corvella"))
+    , m_view(new QTextBrowser(centralWidget())) {
+    m_view->setObjectName(QStringLiteral("txtManuale"));
+    m_view->setAccessibleName(QStringLiteral("Manuale"));
+    m_view->setReadOnly(true);
+    m_view->setOpenExternalLinks(false);
+    m_view->setMarkdown(text());
+    auto* layout = new QVBoxLayout(centralWidget());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    resize(twips::toPixels(10500), twips::toPixels(9000));
+    twips::centreOnScreen(this);
+}
+
+QString FormManuale::text() {
+    QFile file(QStringLiteral(":/docs/manual.md"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}

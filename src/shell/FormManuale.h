@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ui/Screen.h"
+
+class QTextBrowser;
+
+// "Manuale di Corvella": the user manual, compiled into the program, shown read-only.
+class FormManuale : public Screen {
+    Q_OBJECT
+public:
+    static inline const QString kName = QStringLiteral("FormManuale");
+    explicit FormManuale(App& app);
+
+    // The manual as Markdown.
+    static QString text();
+
+private:
+    QTextBrowser* m_view;
+};
