@@ -1,7 +1,5 @@
 #pragma once
 
-#include "store/ProgramFolder.h"
-
 #include <QString>
 
 // Builds a large, realistic practice in a program folder: 32,767 cards, a million ledger rows over
@@ -17,6 +15,6 @@ struct PracticeSize {
 
 void generatePractice(const QString& folder, const PracticeSize& size = {}, unsigned seed = 1960);
 
-// The practice the benchmarks run on (CORVELLA_BENCH_FOLDER, or a folder under the temporary
-// one), generated when missing, with a Locdb naming its database.
-ProgramFolder benchPractice();
+// The benchmarks' practice: the folder named by CORVELLA_BENCH_FOLDER (a temporary folder
+// otherwise), generated there on first use, with a Locdb naming its database.
+QString benchPracticeFolder();
