@@ -71,7 +71,9 @@ Dialogs::Answer QtDialogs::show(QWidget* parent, const Message& message) {
 
 std::optional<QString> QtDialogs::openFile(QWidget* parent, const QString& title,
                                            const QString& filter, const QString& startPath) {
-    const QString chosen = QFileDialog::getOpenFileName(parent, title, startPath, filter);
+    // The patterns stay out of sight: filters may spell every case of an extension.
+    const QString chosen = QFileDialog::getOpenFileName(parent, title, startPath, filter, nullptr,
+                                                        QFileDialog::HideNameFilterDetails);
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen;

@@ -9,9 +9,10 @@ Dialogs::Answer ScriptedDialogs::show(QWidget*, const Message& message) {
     return message.buttons == Buttons::Ok ? Answer::Ok : Answer::No;
 }
 
-std::optional<QString> ScriptedDialogs::openFile(QWidget*, const QString& title, const QString&,
-                                                 const QString&) {
+std::optional<QString> ScriptedDialogs::openFile(QWidget*, const QString& title,
+                                                 const QString& filter, const QString&) {
     fileTitles << title;
+    filters << filter;
     return files.isEmpty() ? std::nullopt : files.takeFirst();
 }
 

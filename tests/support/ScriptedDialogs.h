@@ -30,6 +30,7 @@ public:
     QList<bool> previewAnswers;
     int previews = 0;
     QStringList fileTitles;
+    QStringList filters;
     int printDialogs = 0;
     // Where a confirmed print dialog sends the PDF; empty: a new file in the PDF folder.
     QString printTo;
