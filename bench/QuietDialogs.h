@@ -11,4 +11,8 @@ public:
         return std::nullopt;
     }
     bool choosePrinter(QWidget*, QPrinter&) override { return false; }
+    bool previewBeforePrinting(QWidget*, QPrinter&,
+                               const std::function<void(QPrinter&)>&) override {
+        return false;
+    }
 };

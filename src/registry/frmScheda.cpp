@@ -1,6 +1,7 @@
 #include "registry/frmScheda.h"
 
 #include "app/App.h"
+#include "clinical/frmCartellaClinica.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
 #include "shell/frmInizio.h"
@@ -42,6 +43,7 @@ frmScheda::frmScheda(App& app)
     , m_binder(new Binder(*m_cards, this)) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowIcon(glyphIcon(QStringLiteral("S"), QColor(0x15, 0x65, 0xc0)));
     m_cards->setRecordSource(QStringLiteral("Pazienti"));
     centralWidget()->setMouseTracking(true);
     centralWidget()->installEventFilter(this);
@@ -332,8 +334,19 @@ void frmScheda::fillStatusLine() {
 }
 
 void frmScheda::updateWarning() {
-    const bool attention =
-        m_cards->isOpen() && m_cards->hasCurrent() && m_cards->flag(QStringLiteral("semaforoSI"));
+    // "Sì" is read from the clinical record positioned on this card; a card not yet stored has
+    // no clinical record.
+    bool attention = false;
+    if (m_cards->isOpen() && m_cards->hasCurrent()) {
+        frmCartellaClinica& record = app().screen<frmCartellaClinica>();
+        try {
+            const qint64 id = m_cards->id();
+            attention =
+                record.records().seek(Recordset::Index::PrimaryKey, id) && record.attentionNeeded();
+        } catch (const StoreError&) {
+            // The clinical record keeps edits it cannot write; it reports them when it saves.
+        }
+    }
     m_warning->setVisible(attention);
     m_warningBlink->setVisible(false);
     if (attention) {

@@ -56,7 +56,10 @@ public:
     void goToMenu();
     void goToSearch();
     void goToList();
-    void goToNotes(); // "&Fatture emesse"
+    void goToNotes();          // "&Fatture emesse"
+    void goToClinicalRecord(); // `CartellaCl`, "&Cartella clinica"
+    void goToWorksChart();     // `Metro`, "&Lavori da eseguire" (F2)
+    void goToArchive();        // "Immagini"
     void goToPriceList();
     // Shows the "SQL" button, which returns to the patient queries (they opened this card).
     void showQueriesButton();
@@ -100,6 +103,16 @@ private:
     void leavingFailed(const StoreError& error);
     void pendingEditNotWritable(const QString& column);
     void tableEmpty();
+    // How a command that opens a per-patient screen leaves the card.
+    struct Leaving {
+        bool backgroundChecks = false; // run the background-click checks first
+        bool birthDateRequired = true;
+        bool focusSurnameWhenIncomplete = false;
+        bool saveToNext = false; // the save step moves to the next row, not the last
+    };
+    // Runs the command's checks and the save step, positions the target's source on the card's
+    // ID, shows the target and hides the card; false when the card stays.
+    bool openForPatient(Screen& target, Recordset& targetSource, const Leaving& leaving);
     // Writes the card being left (by moving to the first row) and starts a blank one.
     bool startBlankCard();
 

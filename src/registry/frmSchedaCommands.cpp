@@ -2,6 +2,9 @@
 #include "registry/frmScheda.h"
 
 #include "app/App.h"
+#include "chart/FormLavori.h"
+#include "clinical/FormStorico.h"
+#include "clinical/frmCartellaClinica.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
 #include "documents/FrmAutori.h"
@@ -74,6 +77,10 @@ void frmScheda::buildToolbarAndMenus() {
             connect(action, &QAction::triggered, this, &frmScheda::goToSearch);
         } else if (key == u"Elenco") {
             connect(action, &QAction::triggered, this, &frmScheda::goToList);
+        } else if (key == u"CartellaCl") {
+            connect(action, &QAction::triggered, this, &frmScheda::goToClinicalRecord);
+        } else if (key == u"Metro") {
+            connect(action, &QAction::triggered, this, &frmScheda::goToWorksChart);
         } else {
             notYetAvailable(action);
         }
@@ -90,11 +97,16 @@ void frmScheda::buildToolbarAndMenus() {
     QMenu* view = menuBar()->addMenu(QStringLiteral("&Visualizza"));
     view->setObjectName(QStringLiteral("&Visualizza"));
     view->setToolTipsVisible(true);
-    notYetAvailable(item(view, QStringLiteral("&Cartella clinica")));
+    connect(item(view, QStringLiteral("&Cartella clinica")), &QAction::triggered, this,
+            &frmScheda::goToClinicalRecord);
     view->addSeparator();
     QAction* works = item(view, QStringLiteral("&Lavori da eseguire"));
     works->setShortcut(Qt::Key_F2);
-    notYetAvailable(works);
+    connect(works, &QAction::triggered, this, &frmScheda::goToWorksChart);
+    // The archive's way in until the diary offers its "Immagini".
+    view->addSeparator();
+    connect(item(view, QStringLiteral("Immagini")), &QAction::triggered, this,
+            &frmScheda::goToArchive);
     view->addSeparator();
     QAction* diary = item(view, QStringLiteral("&Diario"));
     diary->setShortcut(Qt::Key_F1);
@@ -232,21 +244,49 @@ void frmScheda::goToList() {
     app().hide(*this);
 }
 
-void frmScheda::goToNotes() {
-    if (!m_cards->hasCurrent() || !requiredDataPresent(false))
-        return;
+bool frmScheda::openForPatient(Screen& target, Recordset& targetSource, const Leaving& leaving) {
+    if (!m_cards->hasCurrent())
+        return false;
+    if (leaving.backgroundChecks)
+        runChecks(Trigger::BackgroundClick);
+    if (!requiredDataPresent(leaving.birthDateRequired)) {
+        if (leaving.focusSurnameWhenIncomplete)
+            m_surname->setFocus();
+        return false;
+    }
     const qint64 id = m_cards->id();
-    if (!saveStep(true))
-        return;
-    FormImport& notes = app().screen<FormImport>();
+    if (!saveStep(leaving.saveToNext))
+        return false;
     try {
-        notes.records().seek(Recordset::Index::PrimaryKey, id);
+        targetSource.seek(Recordset::Index::PrimaryKey, id);
     } catch (const StoreError& error) {
         reportStoreError(error);
-        return;
+        return false;
     }
-    app().show(notes);
+    app().show(target);
     app().hide(*this);
+    return true;
+}
+
+void frmScheda::goToNotes() {
+    FormImport& notes = app().screen<FormImport>();
+    openForPatient(notes, notes.records(), {.birthDateRequired = false, .saveToNext = true});
+}
+
+void frmScheda::goToClinicalRecord() {
+    frmCartellaClinica& record = app().screen<frmCartellaClinica>();
+    openForPatient(record, record.records(),
+                   {.backgroundChecks = true, .focusSurnameWhenIncomplete = true});
+}
+
+void frmScheda::goToWorksChart() {
+    FormLavori& chart = app().screen<FormLavori>();
+    openForPatient(chart, chart.records(), {});
+}
+
+void frmScheda::goToArchive() {
+    FormStorico& archive = app().screen<FormStorico>();
+    openForPatient(archive, archive.records(), {});
 }
 
 void frmScheda::goToPriceList() {

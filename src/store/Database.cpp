@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <functional>
 #include <sqlite3.h>
 
@@ -143,12 +144,35 @@ void insertFirstRunData(Database& db, const QDate& today) {
     }
 }
 
+// Adds the catalogue's columns a table lacks. The first step builds the whole current schema, so
+// on a new file there is nothing left to add.
+void addMissingColumns(Database& db, const QString& tableName, const QStringList& columns) {
+    const TableDef* table = schema::table(tableName);
+    Statement info(db.handle(),
+                   QStringLiteral("PRAGMA table_info(%1)").arg(schema::quoted(table->name)));
+    info.bind({});
+    QSet<QString> present;
+    while (info.step())
+        present.insert(info.text(1).toLower());
+    for (const QString& column : columns)
+        if (!present.contains(column.toLower()))
+            db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                        .arg(schema::quoted(table->name),
+                             schema::columnSql(table->columns[table->columnIndex(column)])));
+}
+
 // Each step brings the schema from version i to i + 1.
 const QList<std::function<void(Database&)>>& migrations() {
     static const QList<std::function<void(Database&)>> steps{
         [](Database& db) {
             for (const QString& sql : schema::createStatements())
                 db.exec(sql);
+        },
+        // "Incompetenti" gets a column of its own; every archive tab keeps its picture.
+        [](Database& db) {
+            addMissingColumns(db, QStringLiteral("Pazienti"),
+                              {QStringLiteral("incompet"), QStringLiteral("Foto4"),
+                               QStringLiteral("Foto5"), QStringLiteral("Foto6")});
         },
     };
     return steps;

@@ -200,8 +200,15 @@ void Recordset::load() {
 
     sqlite3* handle = m_db->handle();
     if (m_isTableSource) {
-        m_rowQuery =
-            std::make_unique<Statement>(handle, m_select + QStringLiteral(" WHERE ID = ?"));
+        // Pictures are read only when asked for: landing on a row reads every other column.
+        QStringList list;
+        for (const ColumnDef& c : table->columns)
+            list << (c.kind == ColumnKind::Picture ? QStringLiteral("NULL AS %1")
+                                                   : QStringLiteral("%1"))
+                        .arg(schema::quoted(c.name));
+        m_rowQuery = std::make_unique<Statement>(
+            handle, QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?")
+                        .arg(list.join(QStringLiteral(", ")), schema::quoted(table->name)));
         describe(*m_rowQuery);
         Statement keys(
             handle,
@@ -452,6 +459,32 @@ void Recordset::update() {
     m_lastModified = rowId;
 }
 
+void Recordset::writeNow(const QString& column, const QVariant& value) {
+    ensureOpen();
+    if (!hasCurrent() || m_adding)
+        fail(StoreErrorCode::NoCurrentRow, m_source);
+    if (!isWritable())
+        fail(StoreErrorCode::ReadOnlySource, m_source);
+    const int c = columnOrThrow(column);
+    if (!m_columns[c].writable)
+        fail(StoreErrorCode::UnknownColumn, column);
+    const QVariant stored = toStorage(c, value);
+    {
+        Transaction tx(*m_db);
+        m_db->exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?")
+                       .arg(schema::quoted(m_table->name), schema::quoted(m_columns[c].name)),
+                   {stored, id()});
+        if (m_db->changes() == 0)
+            fail(StoreErrorCode::RowMissing, QString::number(id()));
+        tx.commit();
+    }
+    m_pending.remove(c);
+    if (!m_isTableSource)
+        m_result.set(m_pos, c, stored);
+    else if (c < m_row.size() && m_columns[c].kind != ColumnKind::Picture)
+        m_row[c] = stored;
+}
+
 void Recordset::cancelUpdate() {
     m_pending.clear();
     if (m_adding) {
@@ -520,8 +553,14 @@ QVariant Recordset::current(int column) const {
         return column == m_idColumn ? QVariant(m_addingId) : QVariant();
     if (!hasCurrent())
         fail(StoreErrorCode::NoCurrentRow, m_source);
-    if (m_isTableSource)
+    if (m_isTableSource) {
+        if (m_columns[column].kind == ColumnKind::Picture)
+            return m_db->scalar(
+                QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?")
+                    .arg(schema::quoted(m_columns[column].name), schema::quoted(m_table->name)),
+                {m_keys[m_pos]});
         return column < m_row.size() ? m_row[column] : QVariant();
+    }
     return m_result.at(m_pos, column);
 }
 

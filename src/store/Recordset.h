@@ -16,7 +16,8 @@
 // A record source of a screen: a database path, a source (a table, a saved query, or a SELECT
 // with bound parameters) and a cursor with a current row and pending edits.
 //
-// A table source keeps only the ordered keys and reads a row when the cursor lands on it; a query
+// A table source keeps only the ordered keys and reads a row when the cursor lands on it (its
+// pictures only when asked for); a query
 // source reads its rows once when it opens. Pending edits are written before every move, add-new,
 // refresh or close; a value that does not fit its column stops the move (PendingEditsNotWritable)
 // and the cursor stays.
@@ -71,6 +72,8 @@ public:
     void edit();
     // Writes pending edits now; the written row stays current.
     void update();
+    // Stores one column of the current row at once; the other pending edits stay pending.
+    void writeNow(const QString& column, const QVariant& value);
     void cancelUpdate();
     void deleteCurrent();
     qint64 lastModified() const { return m_lastModified; }

@@ -92,11 +92,12 @@ TableDef pazienti() {
                "fonesi",     "incoord",     "inusoteo",      "ipermob",        "ipert",
                "ipot",       "limitaz",     "macrod",        "postlingbass",   "precont",
                "respor",     "sospteo",     "teo",           "tfdaatt",        "tfinatto",
-               "tfsost"},
+               "tfsost",     "incompet"},
            K::Flag);
     addAll(t, {"ConclusioniDiaPro", "tipologia", "remember", "piano di tratt"}, K::Memo);
     add(t, "Data RX", K::Date);
-    addAll(t, {"Foto2", "Foto3"}, K::Picture);
+    // One picture per tab of the photo archive.
+    addAll(t, {"Foto2", "Foto3", "Foto4", "Foto5", "Foto6"}, K::Picture);
     return t;
 }
 
@@ -246,12 +247,16 @@ QString dayNumberExpr(const QString& column) {
         .arg(column);
 }
 
+QString columnSql(const ColumnDef& column) {
+    return quoted(column.name) + u' ' + columnType(column.kind);
+}
+
 QStringList createStatements() {
     QStringList sql;
     for (const TableDef& t : tables()) {
         QStringList cols;
         for (const ColumnDef& c : t.columns)
-            cols << quoted(c.name) + u' ' + columnType(c.kind);
+            cols << columnSql(c);
         sql << QStringLiteral("CREATE TABLE %1 (%2)")
                    .arg(quoted(t.name), cols.join(QStringLiteral(", ")));
     }

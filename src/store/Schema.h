@@ -14,7 +14,7 @@ enum class ColumnKind {
     Amount,  // euro, kept exactly as ten-thousandths
     Flag,    // yes/no
     Number,  // whole number
-    Picture, // an image, kept as PNG bytes
+    Picture, // an image, kept as the bytes of the file it came from (any format Qt reads)
 };
 
 struct ColumnDef {
@@ -44,7 +44,7 @@ struct ViewDef {
 
 namespace schema {
 
-inline constexpr int kVersion = 1;
+inline constexpr int kVersion = 2;
 // Marks a SQLite file as a Corvella database (PRAGMA application_id).
 inline constexpr int kApplicationId = 0x436F7276;
 
@@ -64,6 +64,8 @@ QStringList toothColumns();
 
 // Statements that build the whole schema of a new database.
 QStringList createStatements();
+// A column's definition as CREATE TABLE and ALTER TABLE ... ADD COLUMN take it.
+QString columnSql(const ColumnDef& column);
 
 // Text comparisons and orderings of the screens' queries: they ignore case for every Italian
 // letter ("DEVE" equals "Deve", "è" equals "È"). Each comparison takes one bound value (a ? mark);

@@ -1,13 +1,12 @@
 #include "ui/Binder.h"
 
 #include "store/Recordset.h"
+#include "ui/PictureBox.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -15,7 +14,7 @@ Binder::Binder(Recordset& source, QObject* parent)
     : QObject(parent)
     , m_source(source) {
     connect(&m_source, &Recordset::aboutToWrite, this, &Binder::writeChanged);
-    connect(&m_source, &Recordset::currentChanged, this, &Binder::fill);
+    connect(&m_source, &Recordset::currentChanged, this, qOverload<>(&Binder::fill));
 }
 
 void Binder::add(QWidget* widget, const QString& column, Kind kind, const QString& emptyHtml) {
@@ -26,8 +25,44 @@ void Binder::add(QWidget* widget, const QString& column, Kind kind, const QStrin
 }
 
 void Binder::markChanged(QWidget* widget) {
-    if (!m_filling)
-        m_changed.insert(widget);
+    if (m_filling)
+        return;
+    m_changed.insert(widget);
+    for (const Binding& b : m_bindings)
+        if (b.widget == widget)
+            mirror(b);
+}
+
+void Binder::mirror(const Binding& changed) {
+    const QVariant value = valueOf(changed);
+    const bool wasFilling = m_filling;
+    m_filling = true;
+    for (const Binding& b : m_bindings) {
+        if (!b.widget || b.widget == changed.widget || b.kind != changed.kind ||
+            b.column.compare(changed.column, Qt::CaseInsensitive) != 0)
+            continue;
+        switch (b.kind) {
+        case Kind::Line:
+            static_cast<QLineEdit*>(b.widget.data())->setText(value.toString());
+            break;
+        case Kind::Check:
+            static_cast<QCheckBox*>(b.widget.data())->setChecked(value.toBool());
+            break;
+        case Kind::Combo:
+            static_cast<QComboBox*>(b.widget.data())->setCurrentText(value.toString());
+            break;
+        case Kind::Rich:
+            static_cast<QTextEdit*>(b.widget.data())->setHtml(value.toString());
+            break;
+        case Kind::Plain:
+            static_cast<QPlainTextEdit*>(b.widget.data())->setPlainText(value.toString());
+            break;
+        case Kind::Label:
+        case Kind::Picture:
+            break;
+        }
+    }
+    m_filling = wasFilling;
 }
 
 int Binder::limitOf(const QString& column) const {
@@ -53,6 +88,8 @@ void Binder::bind(QCheckBox* box, const QString& column) {
 
 void Binder::bind(QComboBox* box, const QString& column) {
     add(box, column, Kind::Combo);
+    if (const int limit = limitOf(column); limit > 0 && box->lineEdit())
+        box->lineEdit()->setMaxLength(limit);
     connect(box, &QComboBox::currentTextChanged, this, [this, box] { markChanged(box); });
 }
 
@@ -74,13 +111,55 @@ void Binder::bind(QPlainTextEdit* edit, const QString& column) {
     });
 }
 
-void Binder::bindPicture(QLabel* label, const QString& column) {
-    add(label, column, Kind::Picture);
+void Binder::bind(QLabel* label, const QString& column) {
+    add(label, column, Kind::Label);
 }
 
-void Binder::setPicture(QLabel* label, const QImage& image) {
-    label->setPixmap(QPixmap::fromImage(image));
-    markChanged(label);
+void Binder::bind(PictureBox* box, const QString& column) {
+    add(box, column, Kind::Picture);
+}
+
+void Binder::setPicture(PictureBox* box, const QByteArray& bytes) {
+    box->setBytes(bytes);
+    markChanged(box);
+}
+
+void Binder::fill(const Binding& b, bool has) {
+    switch (b.kind) {
+    case Kind::Line:
+        static_cast<QLineEdit*>(b.widget.data())
+            ->setText(has ? m_source.text(b.column) : QString());
+        break;
+    case Kind::Check:
+        static_cast<QCheckBox*>(b.widget.data())->setChecked(has && m_source.flag(b.column));
+        break;
+    case Kind::Combo:
+        static_cast<QComboBox*>(b.widget.data())
+            ->setCurrentText(has ? m_source.text(b.column) : QString());
+        break;
+    case Kind::Rich: {
+        auto* edit = static_cast<QTextEdit*>(b.widget.data());
+        const QString text = has ? m_source.text(b.column) : QString();
+        if (text.isEmpty() && !b.emptyHtml.isEmpty())
+            edit->setHtml(b.emptyHtml);
+        else if (Qt::mightBeRichText(text))
+            edit->setHtml(text);
+        else
+            edit->setPlainText(text);
+        break;
+    }
+    case Kind::Plain:
+        static_cast<QPlainTextEdit*>(b.widget.data())
+            ->setPlainText(has ? m_source.text(b.column) : QString());
+        break;
+    case Kind::Label:
+        static_cast<QLabel*>(b.widget.data())->setText(has ? m_source.text(b.column) : QString());
+        break;
+    case Kind::Picture:
+        static_cast<PictureBox*>(b.widget.data())
+            ->setBytes(has ? m_source.value(b.column).toByteArray() : QByteArray());
+        break;
+    }
 }
 
 void Binder::fill() {
@@ -97,44 +176,34 @@ void Binder::fill() {
         } else if (has && m_disabledForNoRow.remove(b.widget)) {
             b.widget->setEnabled(true);
         }
-        switch (b.kind) {
-        case Kind::Line:
-            static_cast<QLineEdit*>(b.widget.data())
-                ->setText(has ? m_source.text(b.column) : QString());
-            break;
-        case Kind::Check:
-            static_cast<QCheckBox*>(b.widget.data())->setChecked(has && m_source.flag(b.column));
-            break;
-        case Kind::Combo:
-            static_cast<QComboBox*>(b.widget.data())
-                ->setCurrentText(has ? m_source.text(b.column) : QString());
-            break;
-        case Kind::Rich: {
-            auto* edit = static_cast<QTextEdit*>(b.widget.data());
-            const QString text = has ? m_source.text(b.column) : QString();
-            if (text.isEmpty() && !b.emptyHtml.isEmpty())
-                edit->setHtml(b.emptyHtml);
-            else if (Qt::mightBeRichText(text))
-                edit->setHtml(text);
-            else
-                edit->setPlainText(text);
-            break;
-        }
-        case Kind::Plain:
-            static_cast<QPlainTextEdit*>(b.widget.data())
-                ->setPlainText(has ? m_source.text(b.column) : QString());
-            break;
-        case Kind::Picture: {
-            QPixmap picture;
-            if (has)
-                picture.loadFromData(m_source.value(b.column).toByteArray());
-            static_cast<QLabel*>(b.widget.data())->setPixmap(picture);
-            break;
-        }
-        }
+        fill(b, has);
     }
     m_changed.clear();
     m_filling = false;
+}
+
+QVariant Binder::valueOf(const Binding& b) const {
+    switch (b.kind) {
+    case Kind::Line:
+        return static_cast<QLineEdit*>(b.widget.data())->text();
+    case Kind::Check:
+        return static_cast<QCheckBox*>(b.widget.data())->isChecked();
+    case Kind::Combo:
+        return static_cast<QComboBox*>(b.widget.data())->currentText();
+    case Kind::Rich: {
+        auto* edit = static_cast<QTextEdit*>(b.widget.data());
+        return edit->document()->isEmpty() ? QString() : edit->toHtml();
+    }
+    case Kind::Plain:
+        return static_cast<QPlainTextEdit*>(b.widget.data())->toPlainText();
+    case Kind::Label:
+        return static_cast<QLabel*>(b.widget.data())->text();
+    case Kind::Picture: {
+        const QByteArray bytes = static_cast<PictureBox*>(b.widget.data())->bytes();
+        return bytes.isEmpty() ? QVariant() : QVariant(bytes);
+    }
+    }
+    return {};
 }
 
 void Binder::writeChanged() {
@@ -142,38 +211,18 @@ void Binder::writeChanged() {
         m_changed.clear();
         return;
     }
-    for (const Binding& b : m_bindings) {
-        if (!b.widget || !m_changed.contains(b.widget))
-            continue;
-        QVariant value;
-        switch (b.kind) {
-        case Kind::Line:
-            value = static_cast<QLineEdit*>(b.widget.data())->text();
-            break;
-        case Kind::Check:
-            value = static_cast<QCheckBox*>(b.widget.data())->isChecked();
-            break;
-        case Kind::Combo:
-            value = static_cast<QComboBox*>(b.widget.data())->currentText();
-            break;
-        case Kind::Rich: {
-            auto* edit = static_cast<QTextEdit*>(b.widget.data());
-            value = edit->document()->isEmpty() ? QString() : edit->toHtml();
-            break;
-        }
-        case Kind::Plain:
-            value = static_cast<QPlainTextEdit*>(b.widget.data())->toPlainText();
-            break;
-        case Kind::Picture: {
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            static_cast<QLabel*>(b.widget.data())->pixmap().save(&buffer, "PNG");
-            value = bytes;
-            break;
-        }
-        }
-        m_source.setValue(b.column, value);
-    }
+    for (const Binding& b : m_bindings)
+        if (b.widget && b.kind != Kind::Label && m_changed.contains(b.widget))
+            m_source.setValue(b.column, valueOf(b));
     m_changed.clear();
+}
+
+void Binder::storeNow(QWidget* widget) {
+    for (const Binding& b : m_bindings) {
+        if (b.widget != widget)
+            continue;
+        m_source.writeNow(b.column, valueOf(b));
+        m_changed.remove(widget);
+        return;
+    }
 }

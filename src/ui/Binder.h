@@ -13,11 +13,13 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTextEdit;
 class QWidget;
+class PictureBox;
 class Recordset;
 
 // Ties widgets to columns of a record source. A widget is marked changed when the user or
 // another screen writes it; changed widgets are written into the row before any move, add-new,
-// refresh or close, and every widget is filled again when the row changes.
+// refresh or close, and every widget is filled again when the row changes. Widgets bound to the
+// same column show the same value at once.
 class Binder : public QObject {
     Q_OBJECT
 public:
@@ -33,17 +35,22 @@ public:
     void bind(QTextEdit* edit, const QString& column, const QString& emptyHtml = {});
     // Plain text over several lines, held to the column's length limit.
     void bind(QPlainTextEdit* edit, const QString& column);
-    void bindPicture(QLabel* label, const QString& column);
+    // A label showing the column; it is never written.
+    void bind(QLabel* label, const QString& column);
+    // A picture kept as its file's bytes; an empty one is stored as NULL.
+    void bind(PictureBox* box, const QString& column);
 
-    // Shows a picture in a bound label and marks it changed.
-    void setPicture(QLabel* label, const QImage& image);
+    // Shows a picture's bytes in a bound box and marks it changed.
+    void setPicture(PictureBox* box, const QByteArray& bytes);
 
     void fill();
     void writeChanged();
+    // Stores this widget's value in its column at once; the other changes stay pending.
+    void storeNow(QWidget* widget);
     bool isChanged(QWidget* widget) const { return m_changed.contains(widget); }
 
 private:
-    enum class Kind { Line, Check, Combo, Rich, Plain, Picture };
+    enum class Kind { Line, Check, Combo, Rich, Plain, Label, Picture };
     struct Binding {
         QPointer<QWidget> widget;
         QString column;
@@ -54,6 +61,10 @@ private:
     void add(QWidget* widget, const QString& column, Kind kind, const QString& emptyHtml = {});
     void markChanged(QWidget* widget);
     int limitOf(const QString& column) const;
+    void fill(const Binding& binding, bool hasRow);
+    QVariant valueOf(const Binding& binding) const;
+    // Shows a changed widget's value in the other widgets bound to its column.
+    void mirror(const Binding& changed);
 
     Recordset& m_source;
     QList<Binding> m_bindings;

@@ -1,35 +1,161 @@
 #include "ui/FormTable.h"
 
+#include "ui/Binder.h"
+#include "ui/Fonts.h"
 #include "ui/Twips.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
-namespace formtable {
+namespace form {
 
-QList<QWidget*> build(QWidget* parent, const QList<Row>& rows) {
+namespace {
+
+QString accessibleCaption(QString caption) {
+    caption = caption.simplified();
+    if (caption.endsWith(u':'))
+        caption.chop(1);
+    return caption;
+}
+
+void applyStyle(QWidget* widget, const Style& style) {
+    if (style.points > 0 || style.bold) {
+        QFont font = widget->font();
+        if (style.points > 0)
+            font.setPointSizeF(style.points);
+        font.setBold(style.bold);
+        widget->setFont(font);
+    }
+    if (style.background.isValid() || style.foreground.isValid()) {
+        QPalette palette = widget->palette();
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base}) {
+            if (style.background.isValid())
+                palette.setColor(role, style.background);
+        }
+        for (QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            if (style.foreground.isValid())
+                palette.setColor(role, style.foreground);
+        widget->setPalette(palette);
+        widget->setAutoFillBackground(style.background.isValid());
+    }
+}
+
+// Binds an input to its column when the form is bound.
+template <class Input> Input* bound(Input* input, const Item& item, Binder* binder) {
+    if (binder)
+        binder->bind(input, item.name);
+    else
+        input->setObjectName(item.name);
+    return input;
+}
+
+// A text box over several lines, plain or formatted.
+template <class Box> Box* textBox(QWidget* parent, const Item& item, Binder* binder) {
+    auto* box = new Box(parent);
+    box->setReadOnly(item.style.readOnly);
+    if (item.style.borderless)
+        box->setFrameShape(QFrame::NoFrame);
+    return bound(box, item, binder);
+}
+
+} // namespace
+
+QList<QWidget*> build(QWidget* parent, const QList<Item>& items, Binder* binder,
+                      QHash<QString, QWidget*> containers) {
     QList<QWidget*> made;
-    made.reserve(rows.size());
-    for (const Row& row : rows) {
+    made.reserve(items.size());
+    QLabel* pendingLabel = nullptr;
+    for (const Item& item : items) {
+        QWidget* in = item.in.isEmpty() ? parent : containers.value(item.in);
+        Q_ASSERT_X(in, "form::build", qPrintable(item.in));
         QWidget* widget = nullptr;
-        switch (row.kind) {
-        case Kind::Label:
-            widget = new QLabel(row.caption, parent);
+        const QString name = item.name.isEmpty() ? item.caption : item.name;
+        switch (item.kind) {
+        case Kind::Label: {
+            auto* label = new QLabel(item.caption, in);
+            if (item.style.centred)
+                label->setAlignment(Qt::AlignCenter);
+            label->setObjectName(item.name);
+            pendingLabel = label;
+            widget = label;
             break;
+        }
+        case Kind::Value:
+            widget = bound(new QLabel(in), item, binder);
+            break;
+        case Kind::Frame: {
+            auto* frame = new QGroupBox(item.caption, in);
+            frame->setObjectName(name);
+            containers.insert(name, frame);
+            widget = frame;
+            break;
+        }
+        case Kind::Panel: {
+            auto* panel = new QFrame(in);
+            panel->setObjectName(name);
+            panel->setFrameShape(QFrame::Box);
+            containers.insert(name, panel);
+            widget = panel;
+            break;
+        }
+        case Kind::Check: {
+            auto* box = new QCheckBox(item.caption, in);
+            if (item.style.captionLeft)
+                box->setLayoutDirection(Qt::RightToLeft);
+            widget = bound(box, item, binder);
+            break;
+        }
         case Kind::Line: {
-            auto* edit = new QLineEdit(parent);
-            edit->setAccessibleName(row.caption);
-            if (row.limit > 0)
-                edit->setMaxLength(row.limit);
+            auto* edit = new QLineEdit(in);
+            edit->setReadOnly(item.style.readOnly);
+            edit->setFrame(!item.style.borderless);
+            if (item.style.centred)
+                edit->setAlignment(Qt::AlignCenter);
+            bound(edit, item, binder);
+            if (item.limit > 0)
+                edit->setMaxLength(item.limit);
             widget = edit;
             break;
         }
+        case Kind::Plain:
+            widget = textBox<QPlainTextEdit>(in, item, binder);
+            break;
+        case Kind::Rich:
+            widget = textBox<QTextEdit>(in, item, binder);
+            break;
+        case Kind::Combo: {
+            auto* box = new QComboBox(in);
+            box->setEditable(true);
+            box->setInsertPolicy(QComboBox::NoInsert);
+            box->addItems(item.style.items);
+            widget = bound(box, item, binder);
+            break;
         }
-        widget->setObjectName(row.name);
-        twips::place(widget, row.left, row.top, row.width, row.height);
+        }
+        const bool input = item.kind != Kind::Label && item.kind != Kind::Value &&
+                           item.kind != Kind::Frame && item.kind != Kind::Panel;
+        if (input) {
+            if (!item.caption.isEmpty())
+                widget->setAccessibleName(accessibleCaption(item.caption));
+            else if (pendingLabel)
+                widget->setAccessibleName(accessibleCaption(pendingLabel->text()));
+            if (pendingLabel)
+                pendingLabel->setBuddy(widget);
+        }
+        if (item.kind != Kind::Label)
+            pendingLabel = nullptr;
+        applyStyle(widget, item.style);
+        twips::place(widget, item.left, item.top, item.width, item.height);
+        widget->show();
         made << widget;
     }
     return made;
 }
 
-} // namespace formtable
+} // namespace form

@@ -1,28 +1,61 @@
 #pragma once
 
+#include <QColor>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+class Binder;
 class QWidget;
 
-// A form declared as data: one row per control, as a layout table lists them, made by one
-// builder. Bound forms give each field its column as name, so one call binds them all.
-namespace formtable {
+// Forms with many controls are declared as data: one row per control, read like a layout table
+// (kind, caption, column or name, left, top, width, height, limit), and made by one builder.
+// Bound forms name every input by its column, so one call binds them all.
+namespace form {
 
-enum class Kind { Label, Line };
+enum class Kind {
+    Label, // a caption; the buddy of the input that follows it in the table
+    Value, // a label showing its column
+    Frame, // a titled frame; rows naming it in `in` lie inside it
+    Panel, // a coloured panel; rows naming it in `in` lie inside it
+    Check, // a check box storing ticked or clear
+    Line,  // one line of text
+    Plain, // plain text over several lines, held to the column's limit
+    Rich,  // formatted text
+    Combo, // an editable drop-down keeping typed text
+};
 
-struct Row {
+struct Style {
+    QColor background = {}; // invalid: the window's
+    QColor foreground = {}; // invalid: the window's
+    double points = 0;      // 0: the window's font size
+    bool bold = false;
+    bool borderless = false;
+    bool readOnly = false;
+    bool captionLeft = false; // a check box with its caption on the left
+    bool centred = false;
+    QStringList items = {}; // a drop-down's list
+};
+
+struct Item {
     Kind kind;
-    QString caption; // a label's text; a line edit's accessible name
-    QString name;    // objectName
-    int left;        // twips
+    QString caption; // shown text; an input's accessible name
+    QString name;    // objectName: the bound column, or the name of a label, frame or panel
+    int left;        // twips, from the corner of what it lies in
     int top;
     int width;
     int height;
-    int limit = 0; // most characters a line edit takes; 0 for no limit
+    int limit = 0;   // most characters a line takes (a bound one takes its column's)
+    QString in = {}; // the page, frame or panel it lies in (its caption or name); empty: parent
+    Style style = {};
 };
 
-// Makes every row's control on `parent`, placed in twips; the widgets come back in row order.
-QList<QWidget*> build(QWidget* parent, const QList<Row>& rows);
+// Makes the rows in order, each on `parent` or in the container its `in` names (given in
+// `containers` or made by an earlier row), placed in twips. With a binder every input is bound to
+// its column. An input's accessible name is its caption (without a closing colon), or its
+// label's. The widgets come back in row order.
+QList<QWidget*> build(QWidget* parent, const QList<Item>& items, Binder* binder = nullptr,
+                      QHash<QString, QWidget*> containers = {});
 
-} // namespace formtable
+} // namespace form

@@ -11,6 +11,7 @@
 #include "ui/Twips.h"
 
 #include <QCloseEvent>
+#include <QMenuBar>
 #include <QPushButton>
 
 Screen::Screen(App& app, const QString& name, const QString& caption)
@@ -78,6 +79,16 @@ void Screen::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
         m_app.screenActivatedByUser(*this);
     QMainWindow::changeEvent(event);
+}
+
+QAction* Screen::addMenuItem(QMenu* menu, const QString& caption) {
+    QAction* action = menu ? menu->addAction(caption) : menuBar()->addAction(caption);
+    action->setObjectName(caption);
+    return action;
+}
+
+void Screen::fixClientSize(int width, int height) {
+    setFixedSize(twips::toPixels(width), twips::toPixels(height) + menuBar()->sizeHint().height());
 }
 
 QAbstractButton* Screen::addButton(const QString& caption, int left, int top, int width, int height,

@@ -4,7 +4,9 @@
 
 class App;
 class QAbstractButton;
+class QAction;
 class QIcon;
+class QMenu;
 class Recordset;
 class StoreError;
 
@@ -48,6 +50,11 @@ protected:
     virtual void closeBoxClicked();
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // A menu command with its caption (access key included) as objectName; on the menu bar
+    // when `menu` is null.
+    QAction* addMenuItem(QMenu* menu, const QString& caption);
+    // Fixes the client area below the menu bar to hold a layout of this size in twips.
+    void fixClientSize(int width, int height);
     // A push button with its caption, access key included.
     QAbstractButton* addButton(const QString& caption, int left, int top, int width, int height,
                                QWidget* parent = nullptr);

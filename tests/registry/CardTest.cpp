@@ -277,6 +277,8 @@ TEST_F(CardTest, EditsThatCannotBeWrittenKeepTheCardAndItsEdits) {
         {"Aggiungi nuovo paziente", false, "Data tracciato", "Data di compilazione"},
         {"&Fatture emesse", false, "Data tracciato", "Data di compilazione"},
         {"Menu", false, "Data di nascita", "Data di nascita"},
+        {"Lavori da eseguire / Memorandum", false, "Data tracciato", "Data di compilazione"},
+        {"Immagini", false, "Data di nascita", "Data di nascita"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.command);

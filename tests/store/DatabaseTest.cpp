@@ -59,6 +59,40 @@ TEST(Database, NewDatabaseHasTheSchemaAndFirstRunData) {
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM FattiQuery").toInt(), 0);
 }
 
+// A file of the previous version: no "incompet", pictures only in Foto2 and Foto3.
+TEST(Database, APreviousVersionIsCopiedAsideAndGetsTheNewColumns) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/Corvella.mdb";
+    const QString fresh = dir.path() + "/nuovo.mdb";
+    auto columnsOf = [](Database& db) {
+        QStringList names;
+        Statement info(db.handle(), "PRAGMA table_info(Pazienti)");
+        info.bind({});
+        while (info.step())
+            names << info.text(1);
+        names.sort();
+        return names;
+    };
+    {
+        auto db = Database::create(path, QDate(2026, 3, 5));
+        for (const char* column : {"incompet", "Foto4", "Foto5", "Foto6"})
+            db->exec(QStringLiteral("ALTER TABLE Pazienti DROP COLUMN %1").arg(column));
+        db->exec("UPDATE Pazienti SET compet = 1, Foto2 = x'89504e47' WHERE ID = 1");
+        db->exec("PRAGMA user_version=1");
+        db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    const QByteArray before = bytesOf(path);
+    auto db = Database::open(path);
+    EXPECT_EQ(bytesOf(path + ".v1.bak"), before);
+    EXPECT_EQ(db->scalar("PRAGMA user_version").toInt(), schema::kVersion);
+    EXPECT_EQ(columnsOf(*db), columnsOf(*Database::create(fresh, QDate(2026, 3, 5))));
+    EXPECT_EQ(db->scalar("SELECT incompet FROM Pazienti WHERE ID = 1").toInt(), 0);
+    EXPECT_EQ(db->scalar("SELECT compet FROM Pazienti WHERE ID = 1").toInt(), 1);
+    EXPECT_EQ(db->scalar("SELECT Foto2 FROM Pazienti WHERE ID = 1").toByteArray(),
+              QByteArray::fromHex("89504e47"));
+    EXPECT_TRUE(db->scalar("SELECT Foto4 FROM Pazienti WHERE ID = 1").isNull());
+}
+
 TEST(Database, OneConnectionPerPath) {
     TempDatabase t;
     EXPECT_EQ(Database::open(t.path()).get(), &t.db());

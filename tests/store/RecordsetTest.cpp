@@ -254,6 +254,28 @@ TEST_F(RecordsetTest, QuerySourcesWriteBackToTheirTable) {
     EXPECT_EQ(count("Pazienti"), 2);
 }
 
+TEST_F(RecordsetTest, PicturesAreReadWhenAskedForAndOneColumnCanBeStoredAtOnce) {
+    const QByteArray picture = QByteArray::fromHex("ffd8ffe000104a464946");
+    t.db().exec("UPDATE Pazienti SET Foto6 = ? WHERE ID = 2", {picture});
+    auto cards = open("Pazienti");
+    ASSERT_TRUE(cards->seek(Recordset::Index::PrimaryKey, 2));
+    EXPECT_EQ(cards->value("Foto6").toByteArray(), picture);
+    EXPECT_FALSE(cards->value("Foto2").isValid());
+
+    cards->setValue("Nome", "in attesa");
+    cards->writeNow("Foto2", picture);
+    cards->writeNow("remember", "una nota");
+    EXPECT_EQ(t.db().scalar("SELECT Foto2 FROM Pazienti WHERE ID = 2").toByteArray(), picture);
+    EXPECT_EQ(cards->text("remember"), "una nota");
+    EXPECT_EQ(t.db().scalar("SELECT Nome FROM Pazienti WHERE ID = 2").toString(), "Scheda")
+        << "other pending edits stay pending";
+    EXPECT_TRUE(cards->hasPendingEdits());
+    cards->cancelUpdate();
+    EXPECT_EQ(cards->text("remember"), "una nota") << "what was stored at once stays";
+    cards->writeNow("Foto2", QVariant());
+    EXPECT_TRUE(t.db().scalar("SELECT Foto2 FROM Pazienti WHERE ID = 2").isNull());
+}
+
 TEST_F(RecordsetTest, CurrentChangedTellsBoundWidgetsToRefill) {
     auto cards = open("Pazienti");
     QSignalSpy changes(cards.get(), &Recordset::currentChanged);

@@ -2,7 +2,9 @@
 #include "store/Recordset.h"
 #include "support/Printers.h"
 #include "support/TempDatabase.h"
+#include "ui/PictureBox.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -97,21 +99,44 @@ TEST_F(BinderTest, AnEmptiedRichTextStoresEmptyText) {
     EXPECT_EQ(stored("Appunti", 1), "");
 }
 
-TEST_F(BinderTest, PicturesAreKeptAsImages) {
-    QLabel photo;
-    binder.bindPicture(&photo, "Foto2");
+TEST_F(BinderTest, PicturesAreKeptAsTheirFilesBytes) {
+    PictureBox photo(PictureBox::Fit::OwnSize);
+    binder.bind(&photo, "Foto2");
     cards.refresh();
-    EXPECT_TRUE(photo.pixmap().isNull());
+    EXPECT_TRUE(photo.isEmpty());
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::red);
-    binder.setPicture(&photo, image);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "JPG"));
+    binder.setPicture(&photo, jpeg);
     cards.moveNext();
-    EXPECT_FALSE(t.db().scalar("SELECT Foto2 FROM Pazienti WHERE ID = 1").toByteArray().isEmpty());
-    EXPECT_TRUE(photo.pixmap().isNull());
+    EXPECT_EQ(t.db().scalar("SELECT Foto2 FROM Pazienti WHERE ID = 1").toByteArray(), jpeg);
+    EXPECT_TRUE(photo.isEmpty());
     cards.moveFirst();
-    ASSERT_FALSE(photo.pixmap().isNull());
-    EXPECT_EQ(photo.pixmap().size(), QSize(40, 30));
-    EXPECT_EQ(photo.pixmap().toImage().pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(photo.bytes(), jpeg);
+    EXPECT_EQ(photo.image().size(), QSize(40, 30));
+    binder.setPicture(&photo, QByteArray());
+    cards.moveNext();
+    EXPECT_TRUE(t.db().scalar("SELECT Foto2 FROM Pazienti WHERE ID = 1").isNull());
+}
+
+TEST_F(BinderTest, WidgetsOfOneColumnShowTheSameValueAtOnce) {
+    QLineEdit again;
+    QLabel shown;
+    binder.bind(&again, "cognome");
+    binder.bind(&shown, "cognome");
+    cards.refresh();
+    EXPECT_EQ(shown.text(), "ESEMPIO");
+    QTest::keyClicks(&again, "X");
+    EXPECT_EQ(surname.text(), "ESEMPIOX");
+    cards.update();
+    EXPECT_EQ(stored("cognome", 1), "ESEMPIOX");
+    EXPECT_EQ(shown.text(), "ESEMPIO") << "a label shows the row as it was read";
+    cards.moveNext();
+    cards.moveFirst();
+    EXPECT_EQ(shown.text(), "ESEMPIOX");
 }
 
 } // namespace

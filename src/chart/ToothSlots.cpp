@@ -1,0 +1,91 @@
+#include "chart/ToothSlots.h"
+
+#include "ui/Binder.h"
+#include "ui/TextLines.h"
+
+#include <QCheckBox>
+#include <QTextEdit>
+
+const QStringList& ToothSlots::fdiByBox() {
+    static const QStringList numbers = {
+        "11", "15", "14", "13", "12", "18", "17", "16", "55", "54", "51", "52", "53",
+        "45", "41", "42", "43", "44", "48", "47", "46", "81", "82", "85", "84", "83",
+        "21", "25", "24", "23", "22", "65", "64", "61", "62", "63", "26", "27", "28",
+        "35", "31", "32", "33", "34", "71", "72", "75", "74", "73", "38", "37", "36"};
+    return numbers;
+}
+
+int ToothSlots::boxOf(const QString& fdi) {
+    return int(fdiByBox().indexOf(fdi));
+}
+
+QString ToothSlots::columnOf(const QString& fdi) {
+    return boxOf(fdi) >= 0 ? fdi : QString();
+}
+
+bool ToothSlots::isDeciduous(const QString& fdi) {
+    return boxOf(fdi) >= 0 && fdi[0] >= u'5';
+}
+
+ToothSlots::Status ToothSlots::statusOf(const QString& plainText) {
+    const QStringView start = QStringView(plainText).left(5);
+    if (start == u"Fatto")
+        return Status::Done;
+    if (start == u"Da Fa")
+        return Status::ToDo;
+    if (start == u"In Co")
+        return Status::InProgress;
+    return Status::None;
+}
+
+QColor ToothSlots::colourOf(Status status) {
+    switch (status) {
+    case Status::Done:
+        return QColor(0, 255, 0);
+    case Status::ToDo:
+        return QColor(255, 0, 0);
+    case Status::InProgress:
+        return QColor(255, 255, 0);
+    case Status::None:
+        break;
+    }
+    return QColor(255, 255, 255);
+}
+
+ToothSlots::ToothSlots(Binder& binder, QList<QTextEdit*> boxes, QTextEdit* notes,
+                       QCheckBox* endOfCycle)
+    : m_binder(binder)
+    , m_boxes(std::move(boxes))
+    , m_notes(notes)
+    , m_endOfCycle(endOfCycle) {}
+
+QTextEdit* ToothSlots::box(const QString& fdi) const {
+    const int index = boxOf(fdi);
+    return index >= 0 ? m_boxes[index] : nullptr;
+}
+
+void ToothSlots::putEntry(const QString& fdi, const QString& entry) {
+    QTextEdit* slot = box(fdi);
+    if (!slot)
+        return;
+    textlines::putInFront(slot, entry);
+    m_binder.storeNow(slot);
+}
+
+void ToothSlots::addNotesLine(const QString& line) {
+    textlines::append(m_notes, line);
+    m_binder.storeNow(m_notes);
+}
+
+void ToothSlots::tickEndOfCycle() {
+    m_endOfCycle->setChecked(true);
+    m_binder.storeNow(m_endOfCycle);
+}
+
+void ToothSlots::colour() {
+    for (QTextEdit* slot : m_boxes) {
+        QPalette palette = slot->palette();
+        palette.setColor(QPalette::Base, colourOf(statusOf(slot->toPlainText())));
+        slot->setPalette(palette);
+    }
+}

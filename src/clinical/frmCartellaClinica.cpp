@@ -1,0 +1,180 @@
+#include "clinical/frmCartellaClinica.h"
+
+#include "app/App.h"
+#include "clinical/ClinicalForm.h"
+#include "common/Clock.h"
+#include "registry/frmCerca.h"
+#include "registry/frmElenco.h"
+#include "registry/frmScheda.h"
+#include "shell/frmInizio.h"
+#include "shell/frmInput.h"
+#include "store/Recordset.h"
+#include "ui/Binder.h"
+#include "ui/TabSet.h"
+#include "ui/TextLines.h"
+#include "ui/Twips.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTextEdit>
+
+namespace {
+
+// The tab set at 240, 720 reaches 11715 across and 8295 down.
+constexpr int kClientWidth = 11715 + 120;
+constexpr int kClientHeight = 8295 + 60;
+
+} // namespace
+
+frmCartellaClinica::frmCartellaClinica(App& app)
+    : Screen(app, kName, QStringLiteral("Cartella clinica"))
+    , m_rows(new Recordset(this))
+    , m_binder(new Binder(*m_rows, this)) {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    m_rows->setRecordSource(QStringLiteral("Pazienti"));
+    buildHeader();
+
+    m_tabs = new TabSet(11475, 7575, 5, centralWidget());
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    twips::place(m_tabs, 240, 720, 11475, 7575);
+    QHash<QString, QWidget*> pages;
+    for (const QString& caption : clinicalform::tabCaptions())
+        pages.insert(caption, m_tabs->addPage(caption));
+    form::build(m_tabs, clinicalform::items(), m_binder, pages);
+    m_tabs->setCurrent(kFirstTab);
+    m_attention = m_tabs->findChild<QCheckBox*>(QStringLiteral("semaforoSI"));
+    m_notes = m_tabs->findChild<QTextEdit*>(QStringLiteral("remember"));
+
+    buildMenus();
+    fixClientSize(kClientWidth, kClientHeight);
+    twips::centreOnScreen(this);
+    connect(m_rows, &Recordset::currentChanged, this, &frmCartellaClinica::showAge);
+}
+
+void frmCartellaClinica::buildHeader() {
+    QWidget* client = centralWidget();
+    auto* name = new QLabel(client);
+    twips::place(name, 1410, 120, 1695, 285);
+    m_binder->bind(name, QStringLiteral("Nome"));
+    auto* surname = new QLabel(client);
+    twips::place(surname, 3210, 120, 1935, 285);
+    m_binder->bind(surname, QStringLiteral("cognome"));
+    for (QLabel* label : {name, surname}) {
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+    }
+    auto* id = new QLineEdit(client);
+    id->setEnabled(false);
+    id->setAlignment(Qt::AlignCenter);
+    twips::place(id, 5280, 120, 735, 285);
+    m_binder->bind(id, QStringLiteral("ID"));
+
+    const struct {
+        const char* text;
+        int left;
+        int width;
+    } age[] = {{"Età:", 6570, 480},
+               {"", 7050, 300},
+               {"anni e   ", 7350, 540},
+               {"", 7890, 240},
+               {"mesi", 8130, 480}};
+    for (const auto& a : age) {
+        auto* label = new QLabel(QString::fromUtf8(a.text), client);
+        twips::place(label, a.left, 150, a.width, 255);
+        label->hide();
+        m_ageLabels << label;
+    }
+    m_years = m_ageLabels[1];
+    m_years->setObjectName(QStringLiteral("lblAnni"));
+    m_months = m_ageLabels[3];
+    m_months->setObjectName(QStringLiteral("lblMesi"));
+
+    auto* dateCaption = new QLabel(QStringLiteral("Data:"), client);
+    twips::place(dateCaption, 9480, 150, 555, 255);
+    auto* date = new QLineEdit(client);
+    date->setReadOnly(true);
+    date->setAccessibleName(QStringLiteral("Data"));
+    date->setToolTip(QStringLiteral("La data di compilazione della cartella clinica corrisponde a "
+                                    "quella riportata nell'ultima casella della scheda paziente."));
+    dateCaption->setBuddy(date);
+    twips::place(date, 10080, 120, 1335, 285);
+    m_binder->bind(date, QStringLiteral("Data tracciato"));
+}
+
+void frmCartellaClinica::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("&File"));
+    connect(addMenuItem(file, QStringLiteral("&Elenco")), &QAction::triggered, this,
+            [this] { leaveFor(app().screen<frmElenco>()); });
+    connect(addMenuItem(file, QStringLiteral("&Menu")), &QAction::triggered, this,
+            [this] { leaveFor(app().screen<frmInizio>()); });
+    connect(addMenuItem(file, QStringLiteral("&Cerca")), &QAction::triggered, this,
+            [this] { leaveFor(app().screen<frmCerca>()); });
+    connect(addMenuItem(file, QStringLiteral("Se&tup")), &QAction::triggered, this,
+            [this] { leaveFor(app().screen<frmInput>()); });
+    connect(addMenuItem(file, QStringLiteral("Chiud&i")), &QAction::triggered, this,
+            [this] { app().closeAll(); });
+    connect(addMenuItem(nullptr, QStringLiteral("&Scheda")), &QAction::triggered, this,
+            &frmCartellaClinica::backToCard);
+    connect(addMenuItem(nullptr, QStringLiteral("Stam&pa")), &QAction::triggered, this,
+            &frmCartellaClinica::print);
+}
+
+void frmCartellaClinica::load() {
+    openOnDatabase(*m_rows);
+}
+
+void frmCartellaClinica::closing() {
+    m_rows->close();
+}
+
+bool frmCartellaClinica::attentionNeeded() const {
+    return m_rows->isOpen() && m_rows->hasCurrent() && m_attention->isChecked();
+}
+
+void frmCartellaClinica::addNotesLine(const QString& line) {
+    textlines::append(m_notes, line);
+    m_binder->storeNow(m_notes);
+}
+
+void frmCartellaClinica::showAge() {
+    const QDate birth = m_rows->isOpen() && m_rows->hasCurrent()
+                            ? m_rows->date(QStringLiteral("Data di nascita"))
+                            : QDate();
+    if (!birth.isValid()) {
+        for (QLabel* label : m_ageLabels)
+            label->hide();
+        m_years->clear();
+        m_months->clear();
+        return;
+    }
+    const frmScheda::Age age = frmScheda::ageOn(birth, app().clock().today());
+    m_years->setText(QString::number(age.years));
+    m_months->setText(QString::number(age.months));
+    for (QLabel* label : m_ageLabels)
+        label->show();
+}
+
+bool frmCartellaClinica::leaveFor(Screen& target) {
+    if (!saveRow(*m_rows))
+        return false;
+    app().hide(*this);
+    app().show(target);
+    return true;
+}
+
+void frmCartellaClinica::backToCard() {
+    leaveFor(app().screen<frmScheda>());
+}
+
+void frmCartellaClinica::print() {
+    printWindow();
+}
+
+void frmCartellaClinica::closeBoxClicked() {
+    backToCard();
+}

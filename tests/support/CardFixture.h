@@ -1,0 +1,27 @@
+#pragma once
+
+#include "store/Database.h"
+#include "support/TestApp.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+class frmInizio;
+class frmScheda;
+
+// The program on the main menu over a new practice with two cards of our own besides the example
+// cards: 3 ROSSI Mario (born 14/05/1970) and 4 BIANCHI Anna (born 31/01/2000). Today is
+// 05/03/2026.
+class CardFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    frmScheda& card();
+    // Shows the card on the row with this ID, as the search and the list do.
+    frmScheda& openCard(qint64 id);
+    QVariant stored(const QString& column, qint64 id);
+
+    TestApp t;
+    std::shared_ptr<Database> db;
+    frmInizio* menu = nullptr;
+};
