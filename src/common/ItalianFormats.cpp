@@ -73,7 +73,7 @@ std::optional<Amount> toAmount(const NumberScan& scan) {
     return Amount{scan.negative ? -units : units};
 }
 
-QString groupThousands(std::int64_t value) {
+QString groupThousands(std::uint64_t value) {
     QString digits = QString::number(value);
     for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
         digits.insert(i, u'.');
@@ -181,13 +181,23 @@ QString amountText(Amount amount) {
     return negative ? u'-' + text : text;
 }
 
+QString groupedNumber(std::int64_t scaled, int decimals) {
+    const bool negative = scaled < 0;
+    const std::uint64_t abs = negative ? 0 - std::uint64_t(scaled) : std::uint64_t(scaled);
+    std::uint64_t unit = 1;
+    for (int i = 0; i < decimals; ++i)
+        unit *= 10;
+    QString text = groupThousands(abs / unit);
+    if (decimals > 0)
+        text += u',' + QString::number(abs % unit).rightJustified(decimals, u'0');
+    return negative ? u'-' + text : text;
+}
+
 QString currencyText(Amount amount) {
     const bool negative = amount.units < 0;
     std::int64_t abs = negative ? -amount.units : amount.units;
     const std::int64_t cents = (abs + 50) / 100; // half away from zero
-    const QString text = QStringLiteral("€ %1,%2")
-                             .arg(groupThousands(cents / 100))
-                             .arg(cents % 100, 2, 10, QLatin1Char('0'));
+    const QString text = QStringLiteral("€ ") + groupedNumber(cents, 2);
     return negative && cents != 0 ? u'-' + text : text;
 }
 

@@ -40,6 +40,10 @@ std::optional<Amount> parseAmount(const QString& text);
 // Plain decimal text, "." before decimals, no grouping, no trailing zeros: 50, 50.5, 1200.
 QString amountText(Amount amount);
 
+// A number given in units of 10^-decimals, in the Italian number format with thousands grouped:
+// (193600, 0) is "193.600", (51646, 2) is "516,46", (-5, 2) is "-0,05".
+QString groupedNumber(std::int64_t scaled, int decimals);
+
 // "€ 1.234,50"; negative amounts read "-€ 1.234,50".
 QString currencyText(Amount amount);
 // Reads currency text back ("€ 1.234,50", "€ 0.00", "-€ 5,00"); anything else gives nothing.

@@ -59,15 +59,16 @@ std::optional<QStringList> read(const QString& path) {
     return parse(file.readAll());
 }
 
-bool write(const QString& path, const QStringList& items) {
+bool write(const QString& path, const QStringList& items, QString* error) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(format(items)) < 0) {
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(format(items)) >= 0 && file.commit();
+    if (!written) {
+        if (error)
+            *error = file.errorString();
         file.cancelWriting();
-        return false;
     }
-    return file.commit();
+    return written;
 }
 
 bool createIfMissing(const QString& path) {

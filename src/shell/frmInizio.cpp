@@ -1,5 +1,6 @@
 #include "shell/frmInizio.h"
 
+#include "agenda/FormAgend.h"
 #include "app/App.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
@@ -70,6 +71,8 @@ frmInizio::frmInizio(App& app)
             connect(button, &QAbstractButton::clicked, this, &frmInizio::showSearch);
         else if (captions[i] == u"Elenco Pazienti")
             connect(button, &QAbstractButton::clicked, this, &frmInizio::showList);
+        else if (captions[i] == u"Agenda")
+            connect(button, &QAbstractButton::clicked, this, &frmInizio::showAgenda);
         else
             notYetAvailable(button);
     }
@@ -170,6 +173,11 @@ void frmInizio::showSearch() {
 void frmInizio::showList() {
     app().show(app().screen<frmElenco>());
     app().hide(*this);
+}
+
+void frmInizio::showAgenda() {
+    app().hide(*this);
+    app().show(app().screen<FormAgend>());
 }
 
 void frmInizio::showPriceList() {

@@ -24,6 +24,7 @@ public:
     void newPatient();
     void showSearch();    // "Cerca Paziente", F1
     void showList();      // "Elenco Pazienti"
+    void showAgenda();    // "Agenda"
     void showPriceList(); // "&Tariffario"
     void showRegisters();
     void showSettings();

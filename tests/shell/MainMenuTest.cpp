@@ -187,8 +187,7 @@ TEST(MainMenu, HelpAboutAndCommandsNotYetAvailable) {
         EXPECT_EQ(a->toolTip(), "Non ancora disponibile");
     }
     EXPECT_EQ(TestApp::action(&menu, "Cerca")->shortcut(), QKeySequence(Qt::Key_F1));
-    for (const char* caption : {"Query", "Agenda"})
-        EXPECT_FALSE(TestApp::button(&menu, caption)->isEnabled()) << caption;
+    EXPECT_FALSE(TestApp::button(&menu, "Query")->isEnabled());
 }
 
 TEST(MainMenu, ClosingTheMenuWritesTheNotesAndEnds) {
