@@ -95,7 +95,8 @@ void frmINSERT::buildForm() {
             auto* label = new QLabel(caption, client);
             label->setBuddy(edit);
             edit->setAccessibleName(QString(caption).remove(u':'));
-            twips::place(label, labelLeft, labelTop, 1080, 285);
+            label->setWordWrap(true);
+            twips::place(label, labelLeft, labelTop, 1080, 420);
         }
         return edit;
     };
@@ -155,7 +156,8 @@ void frmINSERT::buildForm() {
         auto* label = new QLabel(QString::fromUtf8(l.caption), client);
         label->setBuddy(l.buddy);
         l.buddy->setAccessibleName(QString::fromUtf8(l.caption).remove(u':'));
-        twips::place(label, l.left, l.top, 1080, 285);
+        label->setWordWrap(true);
+        twips::place(label, l.left, l.top, 1080, 420);
     }
 
     const QString cyan = QStringLiteral(
@@ -188,6 +190,8 @@ void frmINSERT::buildForm() {
         auto* button = static_cast<QPushButton*>(
             addButton(QString::fromUtf8(b.caption), b.left, b.top, b.width, 615));
         button->setStyleSheet(b.style);
+        // The chart buttons' captions take two lines, as on the layout.
+        button->setText(button->text().replace(QStringLiteral(" in "), QStringLiteral("\nin ")));
         connect(button, &QAbstractButton::clicked, this, b.command);
     }
 }

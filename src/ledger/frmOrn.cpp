@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
 
 namespace {
 
@@ -52,6 +53,19 @@ public:
         return RecordsetTableModel::headerData(section, orientation, role);
     }
 };
+
+// A button with its picture above its caption.
+QToolButton* pictureButton(QWidget* parent, const QString& caption, int left, int top, int width,
+                           int height) {
+    auto* button = new QToolButton(parent);
+    button->setText(caption);
+    button->setObjectName(caption);
+    button->setAccessibleName(caption);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIconSize(QSize(24, 24));
+    twips::place(button, left, top, width, height);
+    return button;
+}
 
 QString sumText(const std::optional<Amount>& sum) {
     return sum ? fmt::currencyText(*sum) : QString();
@@ -88,12 +102,13 @@ frmOrn::frmOrn(App& app)
         label->installEventFilter(this);
 
     buildToolbar(client);
-    QAbstractButton* entry = addButton(QStringLiteral("Inserimento dati"), 3120, 1080, 1335, 975);
+    QToolButton* entry =
+        pictureButton(client, QStringLiteral("Inserimento dati"), 3120, 1080, 1335, 975);
     entry->setStyleSheet(QStringLiteral(
-        "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, "
+        "QToolButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, "
         "stop:1 #00ffff); border: 1px solid #008080; }"));
-    static_cast<QPushButton*>(entry)->setIcon(glyphIcon(QStringLiteral("+"), QColor(0, 128, 128)));
-    static_cast<QPushButton*>(entry)->setIconSize(QSize(32, 32));
+    entry->setIcon(glyphIcon(QStringLiteral("+"), QColor(0, 128, 128)));
+    entry->setIconSize(QSize(32, 32));
     connect(entry, &QAbstractButton::clicked, this, &frmOrn::newEntry);
     buildFigures(client);
     buildGrid(client);
@@ -126,10 +141,8 @@ void frmOrn::buildToolbar(QWidget* client) {
          &frmOrn::goToArchive},
     };
     for (const auto& b : buttons) {
-        auto* button = static_cast<QPushButton*>(
-            addButton(QString::fromUtf8(b.caption), b.left, 0, 975, 855, m_toolbar));
+        auto* button = pictureButton(m_toolbar, QString::fromUtf8(b.caption), b.left, 0, 975, 855);
         button->setIcon(glyphIcon(QString::fromUtf8(b.mark), b.colour));
-        button->setIconSize(QSize(24, 24));
         button->setToolTip(QString::fromUtf8(b.tip));
         button->setAccessibleName(QString::fromUtf8(b.tip));
         if (b.command)
@@ -189,6 +202,8 @@ void frmOrn::buildGrid(QWidget* client) {
     m_grid->setAccessibleName(QStringLiteral("Prestazioni"));
     m_grid->setModel(m_model);
     m_grid->verticalHeader()->hide();
+    // Only the start of the "Modifica" header shows beside the amounts.
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setStyleSheet(
         QStringLiteral("QTableView { background: %1; }").arg(kGridBackground.name()));

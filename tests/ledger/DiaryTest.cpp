@@ -575,3 +575,4 @@ TEST_F(DiaryTest, PrintsTheWindowAndMenusStayUntilTheirScreens) {
 }
 
 } // namespace
+
