@@ -216,7 +216,10 @@ private:
             const QDate day = first.addDays(d);
             QStringList items;
             for (int field = 0; field < 124; ++field) {
-                if (field < 20 || (field >= 88 && field < 104))
+                // The page's time fields: rows 1-20 of both halves.
+                const bool time = field < 16 || (field >= 60 && field < 64) ||
+                                  (field >= 88 && field < 104) || (field >= 116 && field < 120);
+                if (time)
                     items
                         << QStringLiteral("%1:%2").arg(9 + field % 10).arg(field % 2 ? "30" : "00");
                 else if (chance(0.3))
@@ -263,7 +266,7 @@ void giveBusyPatientRows(Database& db) {
     tx.commit();
 }
 
-ProgramFolder benchPractice() {
+QString benchPracticeFolder() {
     const QString folder = qEnvironmentVariableIsSet("CORVELLA_BENCH_FOLDER")
                                ? qEnvironmentVariable("CORVELLA_BENCH_FOLDER")
                                : QDir::tempPath() + QStringLiteral("/corvella-bench-practice");
@@ -274,5 +277,5 @@ ProgramFolder benchPractice() {
         generatePractice(folder);
     }
     quotedfile::write(programFolder.locdbPath(), {programFolder.defaultDatabasePath()});
-    return programFolder;
+    return folder;
 }

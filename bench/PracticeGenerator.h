@@ -1,13 +1,11 @@
 #pragma once
 
-#include "store/ProgramFolder.h"
-
 #include <QString>
 
 class Database;
 
 // Builds a large, realistic practice in a program folder: 32,767 cards, a million ledger rows over
-// ten years (one patient with 2,000 of them), a 300-entry price list and ten years of agenda day
+// ten years (one patient has 2,000 of them), a 300-entry price list and ten years of agenda day
 // files. The same seed gives the same practice.
 struct PracticeSize {
     int cards = 32767;
@@ -25,6 +23,6 @@ void giveBusyPatientRows(Database& db);
 
 void generatePractice(const QString& folder, const PracticeSize& size = {}, unsigned seed = 1960);
 
-// The practice the benchmarks run on (CORVELLA_BENCH_FOLDER, or a folder under the temporary
-// one), generated when missing, with a Locdb naming its database.
-ProgramFolder benchPractice();
+// The benchmarks' practice: the folder named by CORVELLA_BENCH_FOLDER (a temporary folder
+// otherwise), generated there on first use, with a Locdb naming its database.
+QString benchPracticeFolder();

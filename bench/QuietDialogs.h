@@ -2,7 +2,7 @@
 
 #include "ui/Dialogs.h"
 
-// Every dialog answered at once: benchmarks ask nothing of a user.
+// Every dialog answered at once, so a benchmark never waits on one.
 class QuietDialogs : public Dialogs {
 public:
     Answer show(QWidget*, const Message&) override { return Answer::Ok; }
@@ -11,4 +11,8 @@ public:
         return std::nullopt;
     }
     bool choosePrinter(QWidget*, QPrinter&) override { return false; }
+    bool previewBeforePrinting(QWidget*, QPrinter&,
+                               const std::function<void(QPrinter&)>&) override {
+        return false;
+    }
 };

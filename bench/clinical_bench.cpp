@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
-    const ProgramFolder programFolder = benchPractice();
+    const ProgramFolder programFolder(benchPracticeFolder());
     enrich(*Database::open(programFolder.defaultDatabasePath()));
 
     Clock clock;

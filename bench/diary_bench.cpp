@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
-    const ProgramFolder programFolder = benchPractice();
+    const ProgramFolder programFolder(benchPracticeFolder());
     g_db = Database::open(programFolder.defaultDatabasePath());
     giveBusyPatientRows(*g_db);
 

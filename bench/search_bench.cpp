@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 
 namespace {
 
@@ -37,7 +36,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
-    const ProgramFolder programFolder = benchPractice();
+    const ProgramFolder programFolder(benchPracticeFolder());
 
     Clock clock;
     QuietDialogs dialogs;

@@ -100,7 +100,7 @@ BENCHMARK(BM_YearPeriodReadAndSum)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    g_path = benchPractice().defaultDatabasePath();
+    g_path = ProgramFolder(benchPracticeFolder()).defaultDatabasePath();
     // Keep the connection open for the whole run, as the program does.
     const std::shared_ptr<Database> db = Database::open(g_path);
 

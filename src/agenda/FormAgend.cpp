@@ -95,23 +95,23 @@ void FormAgend::buildPage() {
     m_caption->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     twips::place(m_caption, 360, 240, 10815, 600);
 
-    QList<formtable::Row> rows;
+    QList<form::Item> rows;
     for (const auto& c : kColumnCaptions)
         rows.append(
-            {formtable::Kind::Label, QString::fromUtf8(c.text), QString(), c.left, 960, 2295, 330});
+            {form::Kind::Label, QString::fromUtf8(c.text), QString(), c.left, 960, 2295, 330});
     for (const PageColumn& column : kColumns)
         for (int r = 0; r < 20; ++r)
-            rows.append({formtable::Kind::Line,
+            rows.append({form::Kind::Line,
                          QStringLiteral("%1 %2")
                              .arg(QString::fromUtf8(column.caption))
                              .arg(column.firstSlot + r),
                          fieldName(column.indexes[r]), column.left, kFirstRowTop + r * kRowStep,
                          column.width, kFieldHeight});
     for (int line = 0; line < int(kFreeLines.size()); ++line)
-        rows.append({formtable::Kind::Line, QStringLiteral("Riga libera %1").arg(line + 1),
+        rows.append({form::Kind::Line, QStringLiteral("Riga libera %1").arg(line + 1),
                      fieldName(kFreeLines[line]), 600, kFreeLinesTop + line * kRowStep, 10575,
                      kFieldHeight});
-    const QList<QWidget*> made = formtable::build(client, rows);
+    const QList<QWidget*> made = form::build(client, rows);
 
     const QFont captionFont = layoutFont(QStringLiteral("MS Sans Serif"), 12, true);
     int next = 0;

@@ -114,6 +114,13 @@ void App::closeAll() {
     emit finished();
 }
 
+bool App::writePendingEdits() {
+    for (Screen* screen : loadedScreens())
+        if (!screen->writePendingEdits())
+            return false;
+    return true;
+}
+
 QString App::databasePath() {
     return screen<FormDB>().databasePath();
 }
@@ -133,6 +140,22 @@ bool App::print(QWidget* parent, const std::function<void(PrintSurface&)>& draw)
     QPrinter printer(QPrinter::HighResolution);
     if (!m_dialogs.choosePrinter(parent, printer))
         return false;
+    // The preview draws the same document on its own pages; nothing is printed or recorded
+    // unless the user goes on from it.
+    bool previewFailed = false;
+    const bool goOn = m_dialogs.previewBeforePrinting(parent, printer, [&](QPrinter& pages) {
+        PrintSurface preview(pages);
+        try {
+            draw(preview);
+            preview.endDocument();
+        } catch (const PrintFailed&) {
+            previewFailed = true;
+        }
+    });
+    if (!goOn || previewFailed) {
+        m_lastTranscript.clear();
+        return false;
+    }
     PrintSurface surface(printer);
     try {
         draw(surface);

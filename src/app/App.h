@@ -47,6 +47,8 @@ public:
     void closeScreen(Screen& screen);
     // Closes every loaded screen, each running its closing steps, then ends the program.
     void closeAll();
+    // Every loaded screen writes its pending edits now; false (reported) when one cannot.
+    bool writePendingEdits();
     bool isFinished() const { return m_finished; }
 
     Screen* activeScreen() const { return m_active; }
@@ -62,8 +64,10 @@ public:
     // so that nothing goes on reading or writing the old file.
     void useDatabase(const QString& path);
 
-    // One printing command: the print dialog, then `draw` on the chosen printer, then end
-    // document. Cancelling prints nothing; returns whether anything was printed.
+    // One printing command: the print dialog, a preview of the document, then `draw` on the
+    // chosen printer, then end document. Cancelling either dialog prints nothing; returns whether
+    // anything was printed. `draw` must have no side effects (it also draws the preview): logs,
+    // numbering and recording belong after a true return.
     bool print(QWidget* parent, const std::function<void(PrintSurface&)>& draw);
     // What the last printing command printed (see PrintSurface's transcript).
     const QStringList& lastPrintTranscript() const { return m_lastTranscript; }

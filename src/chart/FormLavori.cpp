@@ -30,7 +30,6 @@ using form::Kind;
 const QColor kGrey(0xE0, 0xE0, 0xE0);
 const QColor kLightCyan(0x80, 0xFF, 0xFF);
 const QColor kBlue(0x00, 0x00, 0xFF);
-const QString kClient = QStringLiteral("client");
 
 // Width of the client area: the right column ends at 9840 + 1815.
 constexpr int kClientWidth = 11655;
@@ -98,51 +97,51 @@ QList<Item> chartItems() {
         .background = kLightCyan, .foreground = kBlue, .points = 18, .bold = true, .centred = true};
     const form::Style position{.background = kLightCyan, .points = 12, .bold = true};
     QList<Item> items = {
-        {kClient, Kind::Panel, "", "Quadrante1", 120, 0, 4815, 3135, panel},
-        {kClient, Kind::Panel, "", "Quadrante2", 4920, 0, 4815, 3135, panel},
-        {kClient, Kind::Panel, "", "Quadrante4", 120, 3120, 4815, 3135, panel},
-        {kClient, Kind::Panel, "", "Quadrante3", 4920, 3120, 4815, 3135, panel},
-        {kClient, Kind::Label, "1", "lblQuadrante1", 4200, 2280, 375, 495, bigDigit},
-        {kClient, Kind::Label, "2", "lblQuadrante2", 5280, 2280, 375, 495, bigDigit},
-        {kClient, Kind::Label, "3", "lblQuadrante3", 5280, 3480, 375, 495, bigDigit},
-        {kClient, Kind::Label, "4", "lblQuadrante4", 4200, 3480, 375, 495, bigDigit},
-        {kClient, Kind::Label, "5", "lblQuadrante5", 240, 2040, 495, 495, smallDigit},
-        {kClient, Kind::Label, "6", "lblQuadrante6", 9120, 2040, 495, 495, smallDigit},
-        {kClient, Kind::Label, "7", "lblQuadrante7", 9120, 3720, 495, 495, smallDigit},
-        {kClient, Kind::Label, "8", "lblQuadrante8", 240, 3720, 495, 495, smallDigit},
+        {Kind::Panel, "", "Quadrante1", 120, 0, 4815, 3135, 0, {}, panel},
+        {Kind::Panel, "", "Quadrante2", 4920, 0, 4815, 3135, 0, {}, panel},
+        {Kind::Panel, "", "Quadrante4", 120, 3120, 4815, 3135, 0, {}, panel},
+        {Kind::Panel, "", "Quadrante3", 4920, 3120, 4815, 3135, 0, {}, panel},
+        {Kind::Label, "1", "lblQuadrante1", 4200, 2280, 375, 495, 0, {}, bigDigit},
+        {Kind::Label, "2", "lblQuadrante2", 5280, 2280, 375, 495, 0, {}, bigDigit},
+        {Kind::Label, "3", "lblQuadrante3", 5280, 3480, 375, 495, 0, {}, bigDigit},
+        {Kind::Label, "4", "lblQuadrante4", 4200, 3480, 375, 495, 0, {}, bigDigit},
+        {Kind::Label, "5", "lblQuadrante5", 240, 2040, 495, 495, 0, {}, smallDigit},
+        {Kind::Label, "6", "lblQuadrante6", 9120, 2040, 495, 495, 0, {}, smallDigit},
+        {Kind::Label, "7", "lblQuadrante7", 9120, 3720, 495, 495, 0, {}, smallDigit},
+        {Kind::Label, "8", "lblQuadrante8", 240, 3720, 495, 495, 0, {}, smallDigit},
     };
     for (const ToothRow& row : kToothRows) {
-        items.append({kClient, Kind::Label, QString::number(row.digit), QString(), row.digitLeft,
-                      row.top, 255, 255, position});
-        items.append({kClient, Kind::Rich, "", row.permanent, row.permanentLeft, row.top,
-                      kPermanentWidth, kToothHeight});
+        items.append({Kind::Label,
+                      QString::number(row.digit),
+                      QString(),
+                      row.digitLeft,
+                      row.top,
+                      255,
+                      255,
+                      0,
+                      {},
+                      position});
+        items.append({Kind::Rich, "", row.permanent, row.permanentLeft, row.top, kPermanentWidth,
+                      kToothHeight});
         if (row.deciduous)
-            items.append({kClient, Kind::Rich, "", row.deciduous, row.deciduousLeft, row.top,
+            items.append({Kind::Rich, "", row.deciduous, row.deciduousLeft, row.top,
                           kDeciduousWidth, kToothHeight});
     }
     const form::Style name{.points = 9.75, .bold = true};
     items += QList<Item>{
-        {kClient, Kind::Rich, "", "Odontotecnici", 120, 6360, 9615, 3375},
-        {kClient, Kind::Value, "", "Nome", 9840, 120, 1695, 375, name},
-        {kClient, Kind::Value, "", "cognome", 9840, 600, 1695, 375, name},
-        {kClient,
-         Kind::Line,
-         "ID",
-         "ID",
-         9840,
-         1080,
-         735,
-         285,
-         {.readOnly = true, .centred = true}},
-        {kClient, Kind::Check, "Ablazione tartaro", "ablazione", 9840, 1920, 1815, 375},
-        {kClient, Kind::Check, "Protesi", "protesi", 9840, 2685, 1815, 375},
-        {kClient, Kind::Check, "Chirurgia", "chirurgia", 9840, 3075, 1815, 375},
-        {kClient, Kind::Check, "Ortodonzia", "ortodonzia", 9840, 3450, 1815, 375},
-        {kClient, Kind::Frame, "Ortopanoramica", "", 9840, 4200, 1575, 1455},
-        {"Ortopanoramica", Kind::Check, "Da richiedere", "rxmanodarich", 120, 300, 1395, 375},
-        {"Ortopanoramica", Kind::Check, "Richiesta", "rxmrich", 120, 675, 1395, 375},
-        {"Ortopanoramica", Kind::Check, "Eseguita", "rxmeseg", 120, 1050, 1395, 375},
-        {kClient, Kind::Check, "Fine Ciclo", "trattamparodontale", 9840, 7200, 1815, 375},
+        {Kind::Rich, "", "Odontotecnici", 120, 6360, 9615, 3375},
+        {Kind::Value, "", "Nome", 9840, 120, 1695, 375, 0, {}, name},
+        {Kind::Value, "", "cognome", 9840, 600, 1695, 375, 0, {}, name},
+        {Kind::Line, "ID", "ID", 9840, 1080, 735, 285, 0, {}, {.readOnly = true, .centred = true}},
+        {Kind::Check, "Ablazione tartaro", "ablazione", 9840, 1920, 1815, 375},
+        {Kind::Check, "Protesi", "protesi", 9840, 2685, 1815, 375},
+        {Kind::Check, "Chirurgia", "chirurgia", 9840, 3075, 1815, 375},
+        {Kind::Check, "Ortodonzia", "ortodonzia", 9840, 3450, 1815, 375},
+        {Kind::Frame, "Ortopanoramica", "", 9840, 4200, 1575, 1455},
+        {Kind::Check, "Da richiedere", "rxmanodarich", 120, 300, 1395, 375, 0, "Ortopanoramica"},
+        {Kind::Check, "Richiesta", "rxmrich", 120, 675, 1395, 375, 0, "Ortopanoramica"},
+        {Kind::Check, "Eseguita", "rxmeseg", 120, 1050, 1395, 375, 0, "Ortopanoramica"},
+        {Kind::Check, "Fine Ciclo", "trattamparodontale", 9840, 7200, 1815, 375},
     };
     return items;
 }
@@ -171,12 +170,12 @@ FormLavori::FormLavori(App& app)
 FormLavori::~FormLavori() = default;
 
 void FormLavori::buildForm() {
-    const QHash<QString, QWidget*> built =
-        form::build(chartItems(), {{kClient, centralWidget()}}, *m_binder);
+    QWidget* client = centralWidget();
+    form::build(client, chartItems(), m_binder);
 
     QList<QTextEdit*> boxes;
     for (const QString& fdi : ToothSlots::fdiByBox()) {
-        auto* box = static_cast<QTextEdit*>(built.value(fdi));
+        auto* box = client->findChild<QTextEdit*>(fdi);
         box->document()->setDocumentMargin(1);
         box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -185,10 +184,10 @@ void FormLavori::buildForm() {
         m_normal.insert(box, box->geometry());
         boxes << box;
     }
-    built.value(QStringLiteral("ID"))->setEnabled(false);
+    client->findChild<QLineEdit*>(QStringLiteral("ID"))->setEnabled(false);
     m_slots = std::make_unique<ToothSlots>(
-        *m_binder, boxes, static_cast<QTextEdit*>(built.value(QStringLiteral("Odontotecnici"))),
-        static_cast<QCheckBox*>(built.value(QStringLiteral("trattamparodontale"))));
+        *m_binder, boxes, client->findChild<QTextEdit*>(QStringLiteral("Odontotecnici")),
+        client->findChild<QCheckBox*>(QStringLiteral("trattamparodontale")));
 
     QAbstractButton* discard =
         addButton(QStringLiteral("Annulla Modifiche"), 9840, 6480, 1335, 615);

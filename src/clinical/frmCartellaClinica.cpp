@@ -43,10 +43,10 @@ frmCartellaClinica::frmCartellaClinica(App& app)
     QHash<QString, QWidget*> pages;
     for (const QString& caption : clinicalform::tabCaptions())
         pages.insert(caption, m_tabs->addPage(caption));
-    const QHash<QString, QWidget*> built = form::build(clinicalform::items(), pages, *m_binder);
+    form::build(m_tabs, clinicalform::items(), m_binder, pages);
     m_tabs->setCurrent(kFirstTab);
-    m_attention = static_cast<QCheckBox*>(built.value(QStringLiteral("semaforoSI")));
-    m_notes = static_cast<QTextEdit*>(built.value(QStringLiteral("remember")));
+    m_attention = m_tabs->findChild<QCheckBox*>(QStringLiteral("semaforoSI"));
+    m_notes = m_tabs->findChild<QTextEdit*>(QStringLiteral("remember"));
 
     buildMenus();
     fixClientSize(kClientWidth, kClientHeight);

@@ -3,6 +3,7 @@
 #include "ui/Screen.h"
 
 class Binder;
+class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -21,6 +22,12 @@ public:
     static inline const QString kName = QStringLiteral("frmScheda");
     static inline const QString kCurrent = QStringLiteral("(Scheda Corrente)");
     static inline const QString kArchived = QStringLiteral("(Scheda Archiviata)");
+    // The treatment statuses of the status list (motiv).
+    static inline const QStringList kStatuses = {
+        "In corso",          "Concluso",      "Interrotto",
+        "Solo prima visita", "In debito",     "Controlli semestrali",
+        "Ortodonzia",        "Implantologia", "Da controllare",
+        "Azzerato",          "In attesa",     "Leggi note"};
     explicit frmScheda(App& app);
 
     void load() override;
@@ -42,7 +49,7 @@ public:
     bool standOn(qint64 id);
     // Writes the card's pending edits and stays on its row. Edits that cannot be written keep the
     // card open with all of them, the message naming the box at fault and the focus in it.
-    bool writePendingEdits();
+    bool writePendingEdits() override;
 
     // The patient shown, as other screens read it.
     QString shownId() const;
@@ -75,6 +82,9 @@ public:
     void goToArchive();        // "Immagini"
     void goToDiary();          // `Diario`, "&Diario" (F1)
     void goToPriceList();
+    // Shows the "SQL" button, which returns to the patient queries (they opened this card).
+    void showQueriesButton();
+    void goToQueries(); // "SQL"
     void showPrescriptionsNotice();
     void setRecall(int days); // 0: empty the recall date
 
@@ -149,6 +159,7 @@ private:
     QComboBox* m_status = nullptr;
     QPlainTextEdit* m_notes = nullptr;
     QLabel* m_statusLine = nullptr;
+    QAbstractButton* m_queries = nullptr;
     QList<QLabel*> m_ageLabels;
     QLabel* m_years = nullptr;
     QLabel* m_months = nullptr;

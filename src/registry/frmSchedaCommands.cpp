@@ -9,6 +9,7 @@
 #include "common/ItalianFormats.h"
 #include "documents/FrmAutori.h"
 #include "ledger/frmOrn.h"
+#include "queries/FormNuovi.h"
 #include "registry/FormImport.h"
 #include "registry/frmCerca.h"
 #include "registry/frmElenco.h"
@@ -388,6 +389,15 @@ void frmScheda::writePatientColumn(qint64 id, const QString& column, const QStri
 void frmScheda::goToPriceList() {
     app().hide(*this);
     app().show(app().screen<FrmAutori>());
+}
+
+void frmScheda::showQueriesButton() {
+    m_queries->show();
+}
+
+void frmScheda::goToQueries() {
+    app().hide(*this);
+    app().show(app().screen<FormNuovi>());
 }
 
 void frmScheda::newCardFromMenu() {

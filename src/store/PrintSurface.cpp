@@ -23,6 +23,10 @@ int PrintSurface::pageHeightTwips() const {
     return int(m_device.height() / unitsPerTwip());
 }
 
+int PrintSurface::pageWidthTwips() const {
+    return int(m_device.width() / unitsPerTwip());
+}
+
 int PrintSurface::lineHeightTwips() const {
     return int(QFontMetricsF(m_font, &m_device).height() / unitsPerTwip() + 0.5);
 }
@@ -111,6 +115,55 @@ void PrintSurface::printLine(const QList<Item>& items, bool continued) {
         m_x = 0;
         m_y += lineHeight;
     }
+}
+
+void PrintSurface::printWrapped(const QString& text) {
+    begin();
+    const int left = m_x;
+    const int lineHeight = lineHeightTwips();
+    const double k = unitsPerTwip();
+    const QFontMetricsF metrics(m_font, &m_device);
+    const double room = std::max(1, pageWidthTwips() - left) * k;
+    auto fits = [&](const QString& s) { return metrics.horizontalAdvance(s) <= room; };
+    auto putLine = [&](const QString& line) {
+        m_x = left;
+        drawText(line);
+        m_x = 0;
+        m_y += lineHeight;
+    };
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    for (const QString& paragraph : text.split(lineBreak)) {
+        QString line;
+        // Words keep the blanks before them, so a broken line loses only the blank it broke at.
+        static const QRegularExpression word(QStringLiteral("\\s*\\S+"));
+        auto it = word.globalMatch(paragraph);
+        if (!it.hasNext()) {
+            putLine(QString());
+            continue;
+        }
+        while (it.hasNext()) {
+            QString piece = it.next().captured();
+            if (fits(line + piece)) {
+                line += piece;
+                continue;
+            }
+            if (!line.isEmpty()) {
+                putLine(line);
+                piece = piece.trimmed();
+            }
+            // A word wider than a whole line is cut where the line ends.
+            while (!fits(piece)) {
+                int n = int(piece.size()) - 1;
+                while (n > 1 && !fits(piece.left(n)))
+                    --n;
+                putLine(piece.left(n));
+                piece = piece.mid(n);
+            }
+            line = piece;
+        }
+        putLine(line);
+    }
+    m_x = 0;
 }
 
 void PrintSurface::printWindow(const QImage& image, const QString& what) {

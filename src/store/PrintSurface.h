@@ -52,6 +52,11 @@ public:
         printLine({Item{text}}, continued);
     }
     void blankLine() { printLine(QList<Item>{}); }
+    // Text the user typed: from the current position, a line too long for the page goes on at
+    // the next line and the same left position, broken between words (a word longer than a
+    // whole line is broken where it must). Line breaks in the text start new lines. The position
+    // then goes to the start of the next line.
+    void printWrapped(const QString& text);
     // The image of a window at screen size (15 twips a pixel), at the top-left of the page.
     void printWindow(const QImage& image, const QString& what);
     // The image of a control with its top-left corner at the given position.
@@ -66,6 +71,7 @@ public:
     bool printedAnything() const { return m_started; }
     int pageCount() const { return m_page; }
     int pageHeightTwips() const;
+    int pageWidthTwips() const;
     int lineHeightTwips() const;
     // A tab column: the average character width of the current font.
     int columnWidthTwips() const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -34,6 +35,10 @@ public:
                                             const QString& filter, const QString& startPath) = 0;
     // Shows the print dialog for the printer; false when the user cancels.
     virtual bool choosePrinter(QWidget* parent, QPrinter& printer) = 0;
+    // Shows the document as `render` draws it on the chosen printer's pages, before printing;
+    // true when the user goes on to print, false when the preview is cancelled or closed.
+    virtual bool previewBeforePrinting(QWidget* parent, QPrinter& printer,
+                                       const std::function<void(QPrinter&)>& render) = 0;
 
     // A message with an OK button, titled with the program's name unless told otherwise.
     void inform(QWidget* parent, const QString& text, Icon icon = Icon::None,

@@ -46,54 +46,58 @@ void applyStyle(QWidget* widget, const Style& style) {
     }
 }
 
+// Binds an input to its column when the form is bound.
+template <class Input> Input* bound(Input* input, const Item& item, Binder* binder) {
+    if (binder)
+        binder->bind(input, item.name);
+    else
+        input->setObjectName(item.name);
+    return input;
+}
+
 // A text box over several lines, plain or formatted.
-template <class Box> Box* textBox(QWidget* parent, const Item& item, Binder& binder) {
+template <class Box> Box* textBox(QWidget* parent, const Item& item, Binder* binder) {
     auto* box = new Box(parent);
     box->setReadOnly(item.style.readOnly);
     if (item.style.borderless)
         box->setFrameShape(QFrame::NoFrame);
-    binder.bind(box, item.column);
-    return box;
+    return bound(box, item, binder);
 }
 
 } // namespace
 
-QHash<QString, QWidget*> build(const QList<Item>& items, QHash<QString, QWidget*> containers,
-                               Binder& binder) {
-    QHash<QString, QWidget*> built;
+QList<QWidget*> build(QWidget* parent, const QList<Item>& items, Binder* binder,
+                      QHash<QString, QWidget*> containers) {
+    QList<QWidget*> made;
+    made.reserve(items.size());
     QLabel* pendingLabel = nullptr;
     for (const Item& item : items) {
-        QWidget* parent = containers.value(item.in);
-        Q_ASSERT_X(parent, "form::build", qPrintable(item.in));
+        QWidget* in = item.in.isEmpty() ? parent : containers.value(item.in);
+        Q_ASSERT_X(in, "form::build", qPrintable(item.in));
         QWidget* widget = nullptr;
-        const QString name = item.column.isEmpty() ? item.caption : item.column;
+        const QString name = item.name.isEmpty() ? item.caption : item.name;
         switch (item.kind) {
         case Kind::Label: {
-            auto* label = new QLabel(item.caption, parent);
-            label->setWordWrap(item.height > 300);
+            auto* label = new QLabel(item.caption, in);
             if (item.style.centred)
                 label->setAlignment(Qt::AlignCenter);
-            if (!item.column.isEmpty())
-                label->setObjectName(item.column);
+            label->setObjectName(item.name);
             pendingLabel = label;
             widget = label;
             break;
         }
-        case Kind::Value: {
-            auto* label = new QLabel(parent);
-            binder.bind(label, item.column);
-            widget = label;
+        case Kind::Value:
+            widget = bound(new QLabel(in), item, binder);
             break;
-        }
         case Kind::Frame: {
-            auto* frame = new QGroupBox(item.caption, parent);
+            auto* frame = new QGroupBox(item.caption, in);
             frame->setObjectName(name);
             containers.insert(name, frame);
             widget = frame;
             break;
         }
         case Kind::Panel: {
-            auto* panel = new QFrame(parent);
+            auto* panel = new QFrame(in);
             panel->setObjectName(name);
             panel->setFrameShape(QFrame::Box);
             containers.insert(name, panel);
@@ -101,37 +105,36 @@ QHash<QString, QWidget*> build(const QList<Item>& items, QHash<QString, QWidget*
             break;
         }
         case Kind::Check: {
-            auto* box = new QCheckBox(item.caption, parent);
-            box->setAccessibleName(accessibleCaption(item.caption));
+            auto* box = new QCheckBox(item.caption, in);
             if (item.style.captionLeft)
                 box->setLayoutDirection(Qt::RightToLeft);
-            binder.bind(box, item.column);
-            widget = box;
+            widget = bound(box, item, binder);
             break;
         }
         case Kind::Line: {
-            auto* edit = new QLineEdit(parent);
+            auto* edit = new QLineEdit(in);
             edit->setReadOnly(item.style.readOnly);
             edit->setFrame(!item.style.borderless);
             if (item.style.centred)
                 edit->setAlignment(Qt::AlignCenter);
-            binder.bind(edit, item.column);
+            bound(edit, item, binder);
+            if (item.limit > 0)
+                edit->setMaxLength(item.limit);
             widget = edit;
             break;
         }
         case Kind::Plain:
-            widget = textBox<QPlainTextEdit>(parent, item, binder);
+            widget = textBox<QPlainTextEdit>(in, item, binder);
             break;
         case Kind::Rich:
-            widget = textBox<QTextEdit>(parent, item, binder);
+            widget = textBox<QTextEdit>(in, item, binder);
             break;
         case Kind::Combo: {
-            auto* box = new QComboBox(parent);
+            auto* box = new QComboBox(in);
             box->setEditable(true);
             box->setInsertPolicy(QComboBox::NoInsert);
             box->addItems(item.style.items);
-            binder.bind(box, item.column);
-            widget = box;
+            widget = bound(box, item, binder);
             break;
         }
         }
@@ -150,38 +153,9 @@ QHash<QString, QWidget*> build(const QList<Item>& items, QHash<QString, QWidget*
         applyStyle(widget, item.style);
         twips::place(widget, item.left, item.top, item.width, item.height);
         widget->show();
-        built.insert(name, widget);
-    }
-    return built;
-}
-
-} // namespace form
-
-namespace formtable {
-
-QList<QWidget*> build(QWidget* parent, const QList<Row>& rows) {
-    QList<QWidget*> made;
-    made.reserve(rows.size());
-    for (const Row& row : rows) {
-        QWidget* widget = nullptr;
-        switch (row.kind) {
-        case Kind::Label:
-            widget = new QLabel(row.caption, parent);
-            break;
-        case Kind::Line: {
-            auto* edit = new QLineEdit(parent);
-            edit->setAccessibleName(row.caption);
-            if (row.limit > 0)
-                edit->setMaxLength(row.limit);
-            widget = edit;
-            break;
-        }
-        }
-        widget->setObjectName(row.name);
-        twips::place(widget, row.left, row.top, row.width, row.height);
         made << widget;
     }
     return made;
 }
 
-} // namespace formtable
+} // namespace form

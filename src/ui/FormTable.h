@@ -9,16 +9,16 @@
 class Binder;
 class QWidget;
 
-// Forms with many bound controls are declared as data: one row per control, read like a layout
-// table (where it lies, kind, caption, column or name, left, top, width, height), and built by one
-// builder. Every bound control's objectName is its column, so one call binds the whole form.
+// Forms with many controls are declared as data: one row per control, read like a layout table
+// (kind, caption, column or name, left, top, width, height, limit), and made by one builder.
+// Bound forms name every input by its column, so one call binds them all.
 namespace form {
 
 enum class Kind {
     Label, // a caption; the buddy of the input that follows it in the table
     Value, // a label showing its column
     Frame, // a titled frame; rows naming it in `in` lie inside it
-    Panel, // a coloured panel
+    Panel, // a coloured panel; rows naming it in `in` lie inside it
     Check, // a check box storing ticked or clear
     Line,  // one line of text
     Plain, // plain text over several lines, held to the column's limit
@@ -39,44 +39,23 @@ struct Style {
 };
 
 struct Item {
-    QString in; // the page, frame or panel it lies in (its caption or name)
     Kind kind;
-    QString caption;
-    QString column; // the bound column, or the name of a label, frame or panel
-    int left;       // twips, from the corner of what it lies in
+    QString caption; // shown text; an input's accessible name
+    QString name;    // objectName: the bound column, or the name of a label, frame or panel
+    int left;        // twips, from the corner of what it lies in
     int top;
     int width;
     int height;
+    int limit = 0;   // most characters a line takes (a bound one takes its column's)
+    QString in = {}; // the page, frame or panel it lies in (its caption or name); empty: parent
     Style style = {};
 };
 
-// Builds the rows in order: each lies in a container given in `containers` or built by an earlier
-// row. Inputs are bound to their column and named by it; their accessible name is their caption
-// (without a closing colon), or their label's. Returns every built widget by column or name (and
-// frames by caption).
-QHash<QString, QWidget*> build(const QList<Item>& items, QHash<QString, QWidget*> containers,
-                               Binder& binder);
+// Makes the rows in order, each on `parent` or in the container its `in` names (given in
+// `containers` or made by an earlier row), placed in twips. With a binder every input is bound to
+// its column. An input's accessible name is its caption (without a closing colon), or its
+// label's. The widgets come back in row order.
+QList<QWidget*> build(QWidget* parent, const QList<Item>& items, Binder* binder = nullptr,
+                      QHash<QString, QWidget*> containers = {});
 
 } // namespace form
-
-// A form declared as data: one row per control, as a layout table lists them, made by one
-// builder. Bound forms give each field its column as name, so one call binds them all.
-namespace formtable {
-
-enum class Kind { Label, Line };
-
-struct Row {
-    Kind kind;
-    QString caption; // a label's text; a line edit's accessible name
-    QString name;    // objectName
-    int left;        // twips
-    int top;
-    int width;
-    int height;
-    int limit = 0; // most characters a line edit takes; 0 for no limit
-};
-
-// Makes every row's control on `parent`, placed in twips; the widgets come back in row order.
-QList<QWidget*> build(QWidget* parent, const QList<Row>& rows);
-
-} // namespace formtable

@@ -1,9 +1,13 @@
 #include "ui/QtDialogs.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QVBoxLayout>
 
 Dialogs::Answer QtDialogs::show(QWidget* parent, const Message& message) {
     QMessageBox box(parent);
@@ -77,5 +81,26 @@ std::optional<QString> QtDialogs::openFile(QWidget* parent, const QString& title
 
 bool QtDialogs::choosePrinter(QWidget* parent, QPrinter& printer) {
     QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtDialogs::previewBeforePrinting(QWidget* parent, QPrinter& printer,
+                                      const std::function<void(QPrinter&)>& render) {
+    // Qt's preview widget on the printer already chosen, with our own two buttons: its own
+    // dialog would ask for the printer or the PDF file a second time.
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Anteprima di stampa"));
+    auto* preview = new QPrintPreviewWidget(&printer, &dialog);
+    QObject::connect(preview, &QPrintPreviewWidget::paintRequested, &dialog,
+                     [&render](QPrinter* pages) { render(*pages); });
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("Stampa"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Annulla"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(preview);
+    layout->addWidget(buttons);
+    dialog.resize(800, 900);
     return dialog.exec() == QDialog::Accepted;
 }

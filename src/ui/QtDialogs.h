@@ -9,4 +9,6 @@ public:
     std::optional<QString> openFile(QWidget* parent, const QString& title, const QString& filter,
                                     const QString& startPath) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer) override;
+    bool previewBeforePrinting(QWidget* parent, QPrinter& printer,
+                               const std::function<void(QPrinter&)>& render) override;
 };

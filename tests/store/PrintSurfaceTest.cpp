@@ -26,6 +26,41 @@ protected:
     QPdfWriter writer;
 };
 
+TEST_F(PrintSurfaceTest, TypedTextWrapsBetweenWordsAtItsLeftPosition) {
+    PrintSurface s(writer);
+    s.setFont("Arial", 12);
+    s.printLine({PrintSurface::tab(20)}, true);
+    QString words;
+    for (int i = 0; i < 60; ++i)
+        words += QString("parola%1 ").arg(i);
+    s.printWrapped(words.trimmed() + "\nseconda riga\n" + QString(400, 'x'));
+    s.printLine("dopo");
+    s.endDocument();
+
+    QStringList printed;
+    int firstX = -1;
+    for (const QString& line : s.transcript().filter(QRegularExpression("^text "))) {
+        const QStringList parts = line.split(' ');
+        const int x = parts[2].mid(1).toInt();
+        const QString text = line.section(' ', 4);
+        if (text == "dopo") {
+            EXPECT_EQ(x, 0) << "the position goes back to the start of the line";
+            continue;
+        }
+        if (firstX < 0)
+            firstX = x;
+        EXPECT_EQ(x, firstX) << "every wrapped line starts where the text started";
+        printed << text;
+    }
+    EXPECT_GT(firstX, 0) << "the text started at its tab column";
+    ASSERT_GT(printed.size(), 4) << "sixty words and 400 letters do not fit one line";
+    const int wordsEnd = printed.indexOf("seconda riga");
+    ASSERT_GT(wordsEnd, 1);
+    EXPECT_EQ(printed.mid(0, wordsEnd).join(' '), words.trimmed()) << "no word is cut or lost";
+    EXPECT_EQ(printed.mid(wordsEnd + 1).join(""), QString(400, 'x'))
+        << "a word longer than a line is cut where it must, nothing lost";
+}
+
 TEST_F(PrintSurfaceTest, LinesTabsLineBreaksAndContinuations) {
     PrintSurface s(writer);
     s.setFont("Verdana", 12, true, Qt::red);

@@ -29,6 +29,18 @@ bool ScriptedDialogs::choosePrinter(QWidget*, QPrinter& printer) {
     return confirm;
 }
 
+bool ScriptedDialogs::previewBeforePrinting(QWidget*, QPrinter& printer,
+                                            const std::function<void(QPrinter&)>& render) {
+    ++previews;
+    // The preview draws on pages of its own, never on the chosen printer or file.
+    QPrinter pages(QPrinter::HighResolution);
+    pages.setOutputFormat(QPrinter::PdfFormat);
+    pages.setOutputFileName(QStringLiteral("%1/preview%2.pdf").arg(m_pdfFolder).arg(previews));
+    pages.setPageLayout(printer.pageLayout());
+    render(pages);
+    return previewAnswers.isEmpty() || previewAnswers.takeFirst();
+}
+
 QStringList ScriptedDialogs::texts() const {
     QStringList list;
     for (const Message& m : messages)
@@ -41,4 +53,5 @@ void ScriptedDialogs::clear() {
     answers.clear();
     files.clear();
     printAnswers.clear();
+    previewAnswers.clear();
 }

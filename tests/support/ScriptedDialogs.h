@@ -18,11 +18,17 @@ public:
     std::optional<QString> openFile(QWidget* parent, const QString& title, const QString& filter,
                                     const QString& startPath) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer) override;
+    // Draws the document once, as the preview would (drawing must have no side effects), then
+    // answers from `previewAnswers`: an empty queue goes on to print.
+    bool previewBeforePrinting(QWidget* parent, QPrinter& printer,
+                               const std::function<void(QPrinter&)>& render) override;
 
     QList<Message> messages;
     QList<Answer> answers;
     QList<std::optional<QString>> files;
     QList<bool> printAnswers;
+    QList<bool> previewAnswers;
+    int previews = 0;
     QStringList fileTitles;
     QStringList filters;
     int printDialogs = 0;

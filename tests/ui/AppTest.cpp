@@ -144,6 +144,17 @@ TEST_F(AppTest, PrintingGoesThroughThePrintDialog) {
 
     EXPECT_FALSE(app.print(&a, [](PrintSurface&) {})) << "nothing drawn, nothing printed";
 
+    const int previews = t.dialogs().previews;
+    t.dialogs().previewAnswers = {false};
+    bool drawn = false;
+    EXPECT_FALSE(app.print(&a, [&drawn](PrintSurface& s) {
+        drawn = true;
+        s.printLine("anteprima");
+    }));
+    EXPECT_EQ(t.dialogs().previews, previews + 1);
+    EXPECT_TRUE(drawn) << "the preview shows the document";
+    EXPECT_TRUE(app.lastPrintTranscript().isEmpty()) << "a cancelled preview prints nothing";
+
     t.dialogs().clear();
     t.dialogs().printTo = t.folder() + "/cartella/che/non/esiste/stampa.pdf";
     EXPECT_FALSE(a.printWindow()) << "a PDF that cannot be written is not a print";
