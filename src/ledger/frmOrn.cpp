@@ -381,43 +381,31 @@ bool frmOrn::positionCard() {
     return !patientId().isEmpty() && app().screen<frmScheda>().standOn(patientId().toLongLong());
 }
 
-void frmOrn::goToClinicalRecord() {
+void frmOrn::openOnPatient(Screen& target, Recordset& source) {
     if (!positionCard())
         return;
-    frmCartellaClinica& record = app().screen<frmCartellaClinica>();
     try {
-        record.records().seek(Recordset::Index::PrimaryKey, patientId().toLongLong());
+        source.seek(Recordset::Index::PrimaryKey, patientId().toLongLong());
     } catch (const StoreError& error) {
         reportStoreError(error);
         return;
     }
-    leaveFor(record);
+    leaveFor(target);
+}
+
+void frmOrn::goToClinicalRecord() {
+    frmCartellaClinica& record = app().screen<frmCartellaClinica>();
+    openOnPatient(record, record.records());
 }
 
 void frmOrn::goToWorksChart() {
-    if (!positionCard())
-        return;
     FormLavori& chart = app().screen<FormLavori>();
-    try {
-        chart.records().seek(Recordset::Index::PrimaryKey, patientId().toLongLong());
-    } catch (const StoreError& error) {
-        reportStoreError(error);
-        return;
-    }
-    leaveFor(chart);
+    openOnPatient(chart, chart.records());
 }
 
 void frmOrn::goToArchive() {
-    if (!positionCard())
-        return;
     FormStorico& archive = app().screen<FormStorico>();
-    try {
-        archive.records().seek(Recordset::Index::PrimaryKey, patientId().toLongLong());
-    } catch (const StoreError& error) {
-        reportStoreError(error);
-        return;
-    }
-    leaveFor(archive);
+    openOnPatient(archive, archive.records());
 }
 
 void frmOrn::goToConverter() {

@@ -80,6 +80,8 @@ private:
     // Positions the card on the diary's patient (storing its pending edits); false when it
     // cannot be done.
     bool positionCard();
+    // Positions the card and then the target's source on the diary's patient, and shows it.
+    void openOnPatient(Screen& target, Recordset& source);
     void hideEntry();
 
     Recordset* m_rows;
