@@ -2,9 +2,11 @@
 
 #include <QString>
 
+class Database;
+
 // Builds a large, realistic practice in a program folder: 32,767 cards, a million ledger rows over
-// ten years, a 300-entry price list and ten years of agenda day files. The same seed gives the
-// same practice.
+// ten years (one patient has 2,000 of them), a 300-entry price list and ten years of agenda day
+// files. The same seed gives the same practice.
 struct PracticeSize {
     int cards = 32767;
     int ledgerRows = 1000000;
@@ -12,6 +14,12 @@ struct PracticeSize {
     int agendaDays = 3650;
     int firstYear = 2016; // the ledger covers firstYear .. firstYear + 9
 };
+
+// One patient of the practice is given 2,000 ledger rows, for the diary's benchmark.
+inline constexpr qint64 kBusyPatient = 4242;
+inline constexpr int kBusyPatientRows = 2000;
+// Tops the busy patient's rows up to kBusyPatientRows (a practice generated before it had them).
+void giveBusyPatientRows(Database& db);
 
 void generatePractice(const QString& folder, const PracticeSize& size = {}, unsigned seed = 1960);
 

@@ -33,6 +33,7 @@ public:
     ToothSlots& toothSlots() const { return *m_slots; }
 
     void backToCard();   // "&Scheda", F2
+    void goToDiary();    // "Diario", F1: the diary on the card's patient, unsaved edits pending
     void print();        // "&Stampa"
     void discardEdits(); // "Annulla Modifiche": the row as stored now
     // A click on a tooth box shows its whole history; a double-click gives back its place.

@@ -243,11 +243,12 @@ void frmScheda::buildFields() {
     m_archived = new QCheckBox(QStringLiteral("Archivia questa scheda"), client);
     m_archived->hide();
     m_binder->bind(m_archived, QStringLiteral("microd"));
-    for (const char* column : {"BOLLO", "daf"}) {
-        auto* hidden = new QLineEdit(client);
-        hidden->hide();
-        m_binder->bind(hidden, QString::fromLatin1(column));
-    }
+    m_debtorMark = new QLineEdit(client);
+    m_debtorMark->hide();
+    m_binder->bind(m_debtorMark, QStringLiteral("BOLLO"));
+    m_toInvoice = new QLineEdit(client);
+    m_toInvoice->hide();
+    m_binder->bind(m_toInvoice, QStringLiteral("daf"));
     m_male = new QCheckBox(client);
     m_male->hide();
     m_binder->bind(m_male, QStringLiteral("Maschile"));

@@ -44,9 +44,29 @@ public:
     // Shows the card of this patient (the search and the list open cards this way). False, and
     // the card left as it was, when no card has that ID.
     bool showPatient(qint64 id);
+    // Writes the card's pending edits and moves the card, unseen, onto this patient. False when no
+    // card has that ID or the edits cannot be written (the card then shown with them).
+    bool standOn(qint64 id);
     // Writes the card's pending edits and stays on its row. Edits that cannot be written keep the
     // card open with all of them, the message naming the box at fault and the focus in it.
     bool writePendingEdits() override;
+
+    // The patient shown, as other screens read it.
+    QString shownId() const;
+    QString surname() const;
+    QString name() const;
+    QString compilationDate() const;
+    QString dateCode() const;
+    // Writes other screens make on the shown card: pending edits, stored with the card's next
+    // save or move.
+    void setRecallDate(const QString& date);
+    void setTreatmentStatus(const QString& status);
+    void setDebtorMark(const QString& mark);  // BOLLO
+    void setToInvoice(const QString& amount); // daf
+    // One of the columns above (`BOLLO`, `daf`, `Data richiamo`, `motiv`) for this patient:
+    // through the card's field while the card stands on that patient, straight into that
+    // patient's row otherwise. Another patient is never written.
+    void writePatientColumn(qint64 id, const QString& column, const QString& value);
 
     // Commands.
     void newCard();
@@ -60,6 +80,7 @@ public:
     void goToClinicalRecord(); // `CartellaCl`, "&Cartella clinica"
     void goToWorksChart();     // `Metro`, "&Lavori da eseguire" (F2)
     void goToArchive();        // "Immagini"
+    void goToDiary();          // `Diario`, "&Diario" (F1)
     void goToPriceList();
     // Shows the "SQL" button, which returns to the patient queries (they opened this card).
     void showQueriesButton();
@@ -129,6 +150,8 @@ private:
     QLineEdit* m_mobile = nullptr;
     QLineEdit* m_recall = nullptr;
     QLineEdit* m_spee = nullptr;
+    QLineEdit* m_debtorMark = nullptr;
+    QLineEdit* m_toInvoice = nullptr;
     QCheckBox* m_archived = nullptr;
     QCheckBox* m_duplicated = nullptr;
     QCheckBox* m_male = nullptr;

@@ -1,5 +1,6 @@
 #include "chart/FormLavori.h"
 #include "chart/ToothSlots.h"
+#include "ledger/frmOrn.h"
 #include "registry/frmScheda.h"
 #include "store/PatientFiles.h"
 #include "store/Recordset.h"
@@ -196,10 +197,19 @@ TEST_F(ChartTest, LayoutAndCommands) {
     EXPECT_EQ(chart.findChild<QTextEdit*>("75")->pos(), twips::rect(8040, 4320, 0, 0).topLeft());
     EXPECT_EQ(chart.findChild<QLabel*>("cognome")->text(), "ROSSI");
     EXPECT_FALSE(chart.findChild<QLineEdit*>("ID")->isEnabled());
-    for (const char* caption : {"Diario", "Diario F1", "Preventivo / Piano di trattamento"}) {
-        QAction* action = TestApp::action(&chart, caption);
-        EXPECT_FALSE(action->isEnabled()) << caption;
-        EXPECT_EQ(action->toolTip(), "Non ancora disponibile") << caption;
+    QAction* estimate = TestApp::action(&chart, "Preventivo / Piano di trattamento");
+    EXPECT_FALSE(estimate->isEnabled());
+    EXPECT_EQ(estimate->toolTip(), "Non ancora disponibile");
+    for (const char* caption : {"Diario", "Diario F1"}) {
+        TestApp::trigger(&chart, caption);
+        TestApp::settle();
+        frmOrn& diary = t.app().screen<frmOrn>();
+        EXPECT_EQ(t.app().activeScreen(), &diary) << caption;
+        EXPECT_EQ(diary.patientId(), "3") << caption;
+        EXPECT_EQ(diary.patientSurname(), "ROSSI") << caption;
+        EXPECT_FALSE(chart.isVisible()) << caption;
+        t.app().hide(diary);
+        t.app().show(chart);
     }
 
     // F2 goes card, chart, card.
