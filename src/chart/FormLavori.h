@@ -32,8 +32,11 @@ public:
     // The slots, notes box and "Fine Ciclo" flag, as other screens write them.
     ToothSlots& toothSlots() const { return *m_slots; }
 
-    void backToCard();   // "&Scheda", F2
-    void print();        // "&Stampa"
+    void backToCard(); // "&Scheda", F2
+    void print();      // "&Stampa"
+    // "Preventivo / Piano di trattamento": the chart's edits saved, the card and the estimate
+    // positioned on the patient, the estimate shown.
+    void goToEstimate();
     void discardEdits(); // "Annulla Modifiche": the row as stored now
     // A click on a tooth box shows its whole history; a double-click gives back its place.
     void enlarge(QTextEdit* box);

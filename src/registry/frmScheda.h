@@ -53,6 +53,7 @@ public:
     void goToClinicalRecord(); // `CartellaCl`, "&Cartella clinica"
     void goToWorksChart();     // `Metro`, "&Lavori da eseguire" (F2)
     void goToArchive();        // "Immagini"
+    void goToEstimate();       // `Camera`, "&Preventivo / Piano di trattamento"
     void goToPriceList();
     void showPrescriptionsNotice();
     void setRecall(int days); // 0: empty the recall date
