@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // Builds a large, realistic practice in a program folder: 32,767 cards, a million ledger rows over
 // ten years, a 300-entry price list and ten years of agenda day files. The same seed gives the
@@ -12,6 +13,12 @@ struct PracticeSize {
     int agendaDays = 3650;
     int firstYear = 2016; // the ledger covers firstYear .. firstYear + 9
 };
+
+// The card whose estimate holds 200 lines (its works-to-do file in Prv).
+inline constexpr qint64 kEstimatePatient = 777;
+inline constexpr int kEstimateLines = 200;
+// Writes that file in the practice of this folder.
+void writeEstimate(const QString& folder);
 
 void generatePractice(const QString& folder, const PracticeSize& size = {}, unsigned seed = 1960);
 
