@@ -40,10 +40,11 @@ using form::Kind;
 const QColor kPink(0xFF, 0xC0, 0xFF);
 const QColor kLightBlue(0xC0, 0xE0, 0xFF);
 const QColor kBlue(0x00, 0x00, 0xFF);
-const QString kBlueFace = QStringLiteral(
-    "QPushButton { background: #2040c0; color: white; padding: 1px; font-size: 8pt; }");
-const QString kDarkRedFace = QStringLiteral(
-    "QPushButton { background: #8b0000; color: white; padding: 1px; font-size: 8pt; }");
+// The caption is drawn by a word-wrapping label on the face; the button keeps it as its text.
+const QString kBlueFace =
+    QStringLiteral("QPushButton { background: #2040c0; color: transparent; padding: 1px; }");
+const QString kDarkRedFace =
+    QStringLiteral("QPushButton { background: #8b0000; color: transparent; padding: 1px; }");
 
 constexpr int kWindowWidth = 12255;
 constexpr int kWindowHeight = 8985;
@@ -221,6 +222,8 @@ void FormPreventivo::buildForm() {
     form::build(client, otherItems());
     form::build(client, patientItems(), m_binder);
     client->findChild<QLineEdit*>(QStringLiteral("ID"))->setEnabled(false);
+    // The euro sign overlaps the agreed amount's box by a little: it stays in front.
+    client->findChild<QLabel*>(QStringLiteral("lblEuroConcordato"))->raise();
     m_total = client->findChild<QLineEdit*>(QStringLiteral("int2"));
     m_agreedOn = client->findChild<QLineEdit*>(QStringLiteral("int3"));
     m_agreedOn->installEventFilter(this);
@@ -280,6 +283,12 @@ void FormPreventivo::buildForm() {
     for (const auto& b : buttons) {
         QAbstractButton* button = addButton(QString::fromUtf8(b.caption), b.left, b.top, 1575, 615);
         button->setStyleSheet(b.face);
+        auto* caption = new QLabel(button->text(), button);
+        caption->setWordWrap(true);
+        caption->setAlignment(Qt::AlignCenter);
+        caption->setStyleSheet(QStringLiteral("color: white; font-size: 8pt;"));
+        caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+        caption->setGeometry(button->rect().adjusted(4, 2, -4, -2));
         connect(button, &QAbstractButton::clicked, this, b.command);
         m_entryControls << button;
     }

@@ -196,7 +196,7 @@ TEST_F(ChartTest, LayoutAndCommands) {
     EXPECT_EQ(chart.findChild<QTextEdit*>("75")->pos(), twips::rect(8040, 4320, 0, 0).topLeft());
     EXPECT_EQ(chart.findChild<QLabel*>("cognome")->text(), "ROSSI");
     EXPECT_FALSE(chart.findChild<QLineEdit*>("ID")->isEnabled());
-    for (const char* caption : {"Diario", "Diario F1", "Preventivo / Piano di trattamento"}) {
+    for (const char* caption : {"Diario", "Diario F1"}) {
         QAction* action = TestApp::action(&chart, caption);
         EXPECT_FALSE(action->isEnabled()) << caption;
         EXPECT_EQ(action->toolTip(), "Non ancora disponibile") << caption;

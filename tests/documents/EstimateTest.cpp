@@ -352,6 +352,9 @@ TEST_F(EstimateTest, TheChartAndTheCardLeadToTheEstimateAndBack) {
     TestApp::trigger(&e, "&Scheda");
     EXPECT_EQ(t.app().activeScreen(), &card());
     EXPECT_EQ(card().records().id(), 3);
+    TestApp::trigger(&card(), "&Preventivo / Piano di trattamento");
+    EXPECT_EQ(t.app().activeScreen(), &e);
+    TestApp::trigger(&e, "&Scheda");
 
     // The double-click on the agreement date gives today.
     openEstimate(4);
