@@ -259,13 +259,7 @@ void FormLavori::goToEstimate() {
         m_rows->update();
         app().screen<frmScheda>().records().seek(Recordset::Index::PrimaryKey, id);
     } catch (const StoreError& error) {
-        if (error.code() == StoreErrorCode::PendingEditsNotWritable) {
-            app().dialogs().inform(this, QStringLiteral("Corvella ha intercettato un errore!"),
-                                   Dialogs::Icon::Critical);
-            app().closeScreen(*this);
-        } else {
-            reportStoreError(error);
-        }
+        leavingFailedClosing(error);
         return;
     }
     if (app().screen<FormPreventivo>().showPatient(id))

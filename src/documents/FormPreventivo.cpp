@@ -492,13 +492,7 @@ bool FormPreventivo::prepareChart() {
         app().screen<FormLavori>().records().seek(Recordset::Index::PrimaryKey, id);
         return true;
     } catch (const StoreError& error) {
-        if (error.code() == StoreErrorCode::PendingEditsNotWritable) {
-            app().dialogs().inform(this, QStringLiteral("Corvella ha intercettato un errore!"),
-                                   Dialogs::Icon::Critical);
-            app().closeScreen(*this);
-        } else {
-            reportStoreError(error);
-        }
+        leavingFailedClosing(error);
         return false;
     }
 }

@@ -91,3 +91,11 @@ QAbstractButton* Screen::addButton(const QString& caption, int left, int top, in
     twips::place(button, left, top, width, height);
     return button;
 }
+
+void Screen::leavingFailedClosing(const StoreError& error) {
+    if (error.code() != StoreErrorCode::PendingEditsNotWritable)
+        return reportStoreError(error);
+    m_app.dialogs().inform(this, QStringLiteral("Corvella ha intercettato un errore!"),
+                           Dialogs::Icon::Critical);
+    m_app.closeScreen(*this);
+}
