@@ -78,6 +78,7 @@ public:
             ledger(*db);
             tx.commit();
         }
+        giveBusyPatientRows(*db);
         db->exec(QStringLiteral("ANALYZE"));
         priceList();
         agenda();
@@ -259,6 +260,29 @@ void writeEstimate(const QString& folder) {
 
 void generatePractice(const QString& folder, const PracticeSize& size, unsigned seed) {
     Generator(folder, size, seed).run();
+}
+
+void giveBusyPatientRows(Database& db) {
+    const QString code = QString::number(kBusyPatient);
+    const qint64 has =
+        db.scalar("SELECT COUNT(*) FROM Fatti WHERE CodicePaziente = ?", {code}).toLongLong();
+    if (has >= kBusyPatientRows)
+        return;
+    Transaction tx(db);
+    Statement insert(db.handle(),
+                     "INSERT INTO Fatti (Data, \"Prestazione eseguita\", Dovuto, Pagato, "
+                     "CodicePaziente, Nome, Cognome, DateDiffer) VALUES (?,?,?,?,?,?,?,?)");
+    const QDate first(2016, 1, 4);
+    for (qint64 i = has; i < kBusyPatientRows; ++i) {
+        const QDate day = first.addDays(i * 3);
+        insert
+            .bind({day.toString(Qt::ISODate), QStringLiteral("%1:  Igiene ( )").arg(11 + i % 8),
+                   QVariant::fromValue<qint64>((40 + i % 60) * Amount::kScale),
+                   QVariant::fromValue<qint64>((30 + i % 50) * Amount::kScale), code,
+                   QStringLiteral("Carla"), QStringLiteral("ASSIDUI"), fmt::dayNumberText(day)})
+            .run();
+    }
+    tx.commit();
 }
 
 QString benchPracticeFolder() {

@@ -3,9 +3,11 @@
 #include <QString>
 #include <QtGlobal>
 
+class Database;
+
 // Builds a large, realistic practice in a program folder: 32,767 cards, a million ledger rows over
-// ten years, a 300-entry price list and ten years of agenda day files. The same seed gives the
-// same practice.
+// ten years (one patient has 2,000 of them), a 300-entry price list and ten years of agenda day
+// files. The same seed gives the same practice.
 struct PracticeSize {
     int cards = 32767;
     int ledgerRows = 1000000;
@@ -19,6 +21,11 @@ inline constexpr qint64 kEstimatePatient = 777;
 inline constexpr int kEstimateLines = 200;
 // Writes that file in the practice of this folder.
 void writeEstimate(const QString& folder);
+// One patient of the practice is given 2,000 ledger rows, for the diary's benchmark.
+inline constexpr qint64 kBusyPatient = 4242;
+inline constexpr int kBusyPatientRows = 2000;
+// Tops the busy patient's rows up to kBusyPatientRows (a practice generated before it had them).
+void giveBusyPatientRows(Database& db);
 
 void generatePractice(const QString& folder, const PracticeSize& size = {}, unsigned seed = 1960);
 

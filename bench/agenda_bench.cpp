@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
-    ProgramFolder folder(benchPracticeFolder());
+    ProgramFolder folder = benchPractice();
     g_folder = &folder;
 
     FixedClock clock(QDateTime(kFirstDay, QTime(9, 0)));

@@ -1,5 +1,7 @@
 #include "chart/FormLavori.h"
 
+#include "ledger/frmOrn.h"
+
 #include "app/App.h"
 #include "chart/ToothSlots.h"
 #include "documents/FormPreventivo.h"
@@ -214,17 +216,26 @@ void FormLavori::buildMenus() {
     file->setToolTipsVisible(true);
     QAction* diary = addMenuItem(file, QStringLiteral("Diario"));
     diary->setShortcut(Qt::Key_F1);
-    notYetAvailable(diary);
+    connect(diary, &QAction::triggered, this, &FormLavori::goToDiary);
     QAction* card = addMenuItem(file, QStringLiteral("&Scheda"));
     card->setShortcut(Qt::Key_F2);
     connect(card, &QAction::triggered, this, &FormLavori::backToCard);
     connect(addMenuItem(file, QStringLiteral("&Stampa")), &QAction::triggered, this,
             &FormLavori::print);
-    notYetAvailable(addMenuItem(nullptr, QStringLiteral("Diario F1")));
+    connect(addMenuItem(nullptr, QStringLiteral("Diario F1")), &QAction::triggered, this,
+            &FormLavori::goToDiary);
     connect(addMenuItem(nullptr, QStringLiteral("Scheda F2")), &QAction::triggered, this,
             &FormLavori::backToCard);
     connect(addMenuItem(nullptr, QStringLiteral("Preventivo / Piano di trattamento")),
             &QAction::triggered, this, &FormLavori::goToEstimate);
+}
+
+void FormLavori::goToDiary() {
+    const frmScheda& card = app().screen<frmScheda>();
+    frmOrn& diary = app().screen<frmOrn>();
+    diary.setPatient(card.shownId(), card.name(), card.surname());
+    app().show(diary);
+    app().hide(*this);
 }
 
 void FormLavori::load() {

@@ -3,6 +3,7 @@
 #include "ui/Screen.h"
 
 class Binder;
+class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -21,6 +22,12 @@ public:
     static inline const QString kName = QStringLiteral("frmScheda");
     static inline const QString kCurrent = QStringLiteral("(Scheda Corrente)");
     static inline const QString kArchived = QStringLiteral("(Scheda Archiviata)");
+    // The treatment statuses of the status list (motiv).
+    static inline const QStringList kStatuses = {
+        "In corso",          "Concluso",      "Interrotto",
+        "Solo prima visita", "In debito",     "Controlli semestrali",
+        "Ortodonzia",        "Implantologia", "Da controllare",
+        "Azzerato",          "In attesa",     "Leggi note"};
     explicit frmScheda(App& app);
 
     void load() override;
@@ -37,9 +44,29 @@ public:
     // Shows the card of this patient (the search and the list open cards this way). False, and
     // the card left as it was, when no card has that ID.
     bool showPatient(qint64 id);
+    // Writes the card's pending edits and moves the card, unseen, onto this patient. False when no
+    // card has that ID or the edits cannot be written (the card then shown with them).
+    bool standOn(qint64 id);
     // Writes the card's pending edits and stays on its row. Edits that cannot be written keep the
     // card open with all of them, the message naming the box at fault and the focus in it.
-    bool writePendingEdits();
+    bool writePendingEdits() override;
+
+    // The patient shown, as other screens read it.
+    QString shownId() const;
+    QString surname() const;
+    QString name() const;
+    QString compilationDate() const;
+    QString dateCode() const;
+    // Writes other screens make on the shown card: pending edits, stored with the card's next
+    // save or move.
+    void setRecallDate(const QString& date);
+    void setTreatmentStatus(const QString& status);
+    void setDebtorMark(const QString& mark);  // BOLLO
+    void setToInvoice(const QString& amount); // daf
+    // One of the columns above (`BOLLO`, `daf`, `Data richiamo`, `motiv`) for this patient:
+    // through the card's field while the card stands on that patient, straight into that
+    // patient's row otherwise. Another patient is never written.
+    void writePatientColumn(qint64 id, const QString& column, const QString& value);
 
     // Commands.
     void newCard();
@@ -54,7 +81,11 @@ public:
     void goToWorksChart();     // `Metro`, "&Lavori da eseguire" (F2)
     void goToArchive();        // "Immagini"
     void goToEstimate();       // `Camera`, "&Preventivo / Piano di trattamento"
+    void goToDiary();          // `Diario`, "&Diario" (F1)
     void goToPriceList();
+    // Shows the "SQL" button, which returns to the patient queries (they opened this card).
+    void showQueriesButton();
+    void goToQueries(); // "SQL"
     void showPrescriptionsNotice();
     void setRecall(int days); // 0: empty the recall date
 
@@ -120,6 +151,8 @@ private:
     QLineEdit* m_mobile = nullptr;
     QLineEdit* m_recall = nullptr;
     QLineEdit* m_spee = nullptr;
+    QLineEdit* m_debtorMark = nullptr;
+    QLineEdit* m_toInvoice = nullptr;
     QCheckBox* m_archived = nullptr;
     QCheckBox* m_duplicated = nullptr;
     QCheckBox* m_male = nullptr;
@@ -127,6 +160,7 @@ private:
     QComboBox* m_status = nullptr;
     QPlainTextEdit* m_notes = nullptr;
     QLabel* m_statusLine = nullptr;
+    QAbstractButton* m_queries = nullptr;
     QList<QLabel*> m_ageLabels;
     QLabel* m_years = nullptr;
     QLabel* m_months = nullptr;

@@ -9,6 +9,8 @@
 #include "common/ItalianFormats.h"
 #include "documents/FormPreventivo.h"
 #include "documents/FrmAutori.h"
+#include "ledger/frmOrn.h"
+#include "queries/FormNuovi.h"
 #include "registry/FormImport.h"
 #include "registry/frmCerca.h"
 #include "registry/frmElenco.h"
@@ -83,6 +85,8 @@ void frmScheda::buildToolbarAndMenus() {
             connect(action, &QAction::triggered, this, &frmScheda::goToEstimate);
         } else if (key == u"Metro") {
             connect(action, &QAction::triggered, this, &frmScheda::goToWorksChart);
+        } else if (key == u"Diario") {
+            connect(action, &QAction::triggered, this, &frmScheda::goToDiary);
         } else {
             notYetAvailable(action);
         }
@@ -112,7 +116,7 @@ void frmScheda::buildToolbarAndMenus() {
     view->addSeparator();
     QAction* diary = item(view, QStringLiteral("&Diario"));
     diary->setShortcut(Qt::Key_F1);
-    notYetAvailable(diary);
+    connect(diary, &QAction::triggered, this, &frmScheda::goToDiary);
     view->addSeparator();
     connect(item(view, QStringLiteral("&Preventivo / Piano di trattamento")), &QAction::triggered,
             this, &frmScheda::goToEstimate);
@@ -125,7 +129,8 @@ void frmScheda::buildToolbarAndMenus() {
     connect(item(nullptr, QStringLiteral("&Stampa")), &QAction::triggered, this, &frmScheda::print);
     connect(item(nullptr, QStringLiteral("&Fatture emesse")), &QAction::triggered, this,
             &frmScheda::goToNotes);
-    notYetAvailable(item(nullptr, QStringLiteral("&Diario")));
+    connect(item(nullptr, QStringLiteral("&Diario")), &QAction::triggered, this,
+            &frmScheda::goToDiary);
 }
 
 bool frmScheda::requiredDataPresent(bool birthDateToo) {
@@ -188,15 +193,33 @@ bool frmScheda::writePendingEdits() {
 bool frmScheda::showPatient(qint64 id) {
     if (!m_cards->holds(id))
         return false;
-    if (!writePendingEdits())
-        return true;
-    try {
-        m_cards->seek(Recordset::Index::PrimaryKey, id);
-    } catch (const StoreError& error) {
-        leavingFailed(error);
+    if (writePendingEdits()) {
+        try {
+            m_cards->seek(Recordset::Index::PrimaryKey, id);
+        } catch (const StoreError& error) {
+            leavingFailed(error);
+        }
     }
     app().show(*this);
     return true;
+}
+
+bool frmScheda::standOn(qint64 id) {
+    if (m_cards->hasCurrent() && m_cards->id() == id)
+        return writePendingEdits();
+    if (!m_cards->holds(id))
+        return false;
+    if (!writePendingEdits()) {
+        app().show(*this);
+        return false;
+    }
+    try {
+        m_cards->seek(Recordset::Index::PrimaryKey, id);
+        return true;
+    } catch (const StoreError& error) {
+        leavingFailed(error);
+        return false;
+    }
 }
 
 bool frmScheda::saveStep(bool toNext) {
@@ -297,9 +320,93 @@ void frmScheda::goToArchive() {
     openForPatient(archive, archive.records(), {});
 }
 
+void frmScheda::goToDiary() {
+    if (!m_cards->hasCurrent() || !requiredDataPresent())
+        return;
+    const QString id = shownId();
+    const QString patientName = name();
+    const QString patientSurname = surname();
+    if (!saveStep())
+        return;
+    frmOrn& diary = app().screen<frmOrn>();
+    diary.setPatient(id, patientName, patientSurname);
+    app().show(diary);
+    app().hide(*this);
+}
+
+QString frmScheda::shownId() const {
+    return m_id->text().trimmed();
+}
+
+QString frmScheda::surname() const {
+    return m_surname->text();
+}
+
+QString frmScheda::name() const {
+    return m_name->text();
+}
+
+QString frmScheda::compilationDate() const {
+    return m_compiled->text();
+}
+
+QString frmScheda::dateCode() const {
+    return m_dateCode->text();
+}
+
+void frmScheda::setRecallDate(const QString& date) {
+    m_recall->setText(date);
+}
+
+void frmScheda::setTreatmentStatus(const QString& status) {
+    m_status->setCurrentText(status);
+}
+
+void frmScheda::setDebtorMark(const QString& mark) {
+    m_debtorMark->setText(mark);
+}
+
+void frmScheda::setToInvoice(const QString& amount) {
+    m_toInvoice->setText(amount);
+}
+
+void frmScheda::writePatientColumn(qint64 id, const QString& column, const QString& value) {
+    if (m_cards->isOpen() && m_cards->hasCurrent() && m_cards->id() == id) {
+        const QHash<QString, QWidget*> fields = {{QStringLiteral("BOLLO"), m_debtorMark},
+                                                 {QStringLiteral("daf"), m_toInvoice},
+                                                 {QStringLiteral("Data richiamo"), m_recall}};
+        if (auto* edit = qobject_cast<QLineEdit*>(fields.value(column)))
+            edit->setText(value);
+        else
+            setTreatmentStatus(value);
+        return;
+    }
+    try {
+        Recordset row;
+        row.setDatabaseName(app().databasePath());
+        row.setRecordSource(QStringLiteral("SELECT * FROM Pazienti WHERE ID = ?"), {id});
+        row.refresh();
+        if (!row.hasCurrent() || row.text(column) == value)
+            return;
+        row.setValue(column, value);
+        row.update();
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+    }
+}
+
 void frmScheda::goToPriceList() {
     app().hide(*this);
     app().show(app().screen<FrmAutori>());
+}
+
+void frmScheda::showQueriesButton() {
+    m_queries->show();
+}
+
+void frmScheda::goToQueries() {
+    app().hide(*this);
+    app().show(app().screen<FormNuovi>());
 }
 
 void frmScheda::newCardFromMenu() {

@@ -5,6 +5,8 @@
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
 #include "documents/FrmAutori.h"
+#include "ledger/FormDel.h"
+#include "ledger/FormSelect.h"
 #include "registry/frmCerca.h"
 #include "registry/frmElenco.h"
 #include "registry/frmScheda.h"
@@ -71,6 +73,8 @@ frmInizio::frmInizio(App& app)
             connect(button, &QAbstractButton::clicked, this, &frmInizio::showSearch);
         else if (captions[i] == u"Elenco Pazienti")
             connect(button, &QAbstractButton::clicked, this, &frmInizio::showList);
+        else if (captions[i] == u"Query")
+            connect(button, &QAbstractButton::clicked, this, &frmInizio::showAccounts);
         else if (captions[i] == u"Agenda")
             connect(button, &QAbstractButton::clicked, this, &frmInizio::showAgenda);
         else
@@ -121,7 +125,7 @@ void frmInizio::buildMenus() {
     connect(action(nullptr, QStringLiteral("&Tariffario")), &QAction::triggered, this,
             &frmInizio::showPriceList);
     m_deleteMenu = action(nullptr, QStringLiteral("&Cancella"));
-    notYetAvailable(m_deleteMenu);
+    connect(m_deleteMenu, &QAction::triggered, this, &frmInizio::showCleanUp);
 }
 
 void frmInizio::load() {
@@ -173,6 +177,16 @@ void frmInizio::showSearch() {
 void frmInizio::showList() {
     app().show(app().screen<frmElenco>());
     app().hide(*this);
+}
+
+void frmInizio::showAccounts() {
+    app().hide(*this);
+    app().show(app().screen<FormSelect>());
+}
+
+void frmInizio::showCleanUp() {
+    app().hide(*this);
+    app().show(app().screen<FormDel>());
 }
 
 void frmInizio::showAgenda() {

@@ -1,5 +1,7 @@
 #include "tools/FormEuroconv.h"
 
+#include "ledger/frmOrn.h"
+
 #include "app/App.h"
 #include "tools/EuroConversion.h"
 #include "ui/Fonts.h"
@@ -98,6 +100,7 @@ FormEuroconv::FormEuroconv(App& app)
 
 void FormEuroconv::leave() {
     app().closeScreen(*this);
+    app().show(app().screen<frmOrn>());
 }
 
 void FormEuroconv::closeBoxClicked() {

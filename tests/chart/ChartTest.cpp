@@ -1,5 +1,6 @@
 #include "chart/FormLavori.h"
 #include "chart/ToothSlots.h"
+#include "ledger/frmOrn.h"
 #include "registry/frmScheda.h"
 #include "store/PatientFiles.h"
 #include "store/Recordset.h"
@@ -197,9 +198,15 @@ TEST_F(ChartTest, LayoutAndCommands) {
     EXPECT_EQ(chart.findChild<QLabel*>("cognome")->text(), "ROSSI");
     EXPECT_FALSE(chart.findChild<QLineEdit*>("ID")->isEnabled());
     for (const char* caption : {"Diario", "Diario F1"}) {
-        QAction* action = TestApp::action(&chart, caption);
-        EXPECT_FALSE(action->isEnabled()) << caption;
-        EXPECT_EQ(action->toolTip(), "Non ancora disponibile") << caption;
+        TestApp::trigger(&chart, caption);
+        TestApp::settle();
+        frmOrn& diary = t.app().screen<frmOrn>();
+        EXPECT_EQ(t.app().activeScreen(), &diary) << caption;
+        EXPECT_EQ(diary.patientId(), "3") << caption;
+        EXPECT_EQ(diary.patientSurname(), "ROSSI") << caption;
+        EXPECT_FALSE(chart.isVisible()) << caption;
+        t.app().hide(diary);
+        t.app().show(chart);
     }
 
     // F2 goes card, chart, card.

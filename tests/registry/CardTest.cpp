@@ -279,6 +279,8 @@ TEST_F(CardTest, EditsThatCannotBeWrittenKeepTheCardAndItsEdits) {
         {"Menu", false, "Data di nascita", "Data di nascita"},
         {"Lavori da eseguire / Memorandum", false, "Data tracciato", "Data di compilazione"},
         {"Immagini", false, "Data di nascita", "Data di nascita"},
+        {"&Diario", false, "Data tracciato", "Data di compilazione"},
+        {"Diario - Fatture - Ricettario", false, "Data di nascita", "Data di nascita"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.command);

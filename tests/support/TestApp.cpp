@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -59,8 +60,9 @@ void TestApp::settle() {
 }
 
 QAbstractButton* TestApp::button(QWidget* window, const QString& caption) {
+    // A caption shown over two lines still names its button.
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
-        if (b->text() == caption)
+        if (b->text() == caption || b->objectName() == caption)
             return b;
     ADD_FAILURE() << "no button " << caption.toStdString() << " on "
                   << window->objectName().toStdString();
@@ -88,4 +90,11 @@ void TestApp::trigger(QWidget* window, const QString& caption) {
         a->trigger();
     }
     settle();
+}
+
+void TestApp::movePointer(QWidget* widget) {
+    const QPointF at(5, 5);
+    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
 }

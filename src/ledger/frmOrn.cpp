@@ -1,0 +1,438 @@
+#include "ledger/frmOrn.h"
+
+#include "app/App.h"
+#include "chart/FormLavori.h"
+#include "clinical/FormStorico.h"
+#include "clinical/frmCartellaClinica.h"
+#include "common/ItalianFormats.h"
+#include "ledger/frmINSERT.h"
+#include "registry/frmCerca.h"
+#include "registry/frmElenco.h"
+#include "registry/frmScheda.h"
+#include "shell/frmInizio.h"
+#include "store/Ledger.h"
+#include "store/Recordset.h"
+#include "store/StoreError.h"
+#include "tools/FormEuroconv.h"
+#include "ui/Fonts.h"
+#include "ui/Logo.h"
+#include "ui/NotYet.h"
+#include "ui/RecordsetTableModel.h"
+#include "ui/Twips.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+const QString kColumns = QStringLiteral(
+    "Fatti.Data, Fatti.\"Prestazione eseguita\", Fatti.Dovuto, Fatti.Pagato, Fatti.Fatturato, "
+    "Fatti.ID, Fatti.CodicePaziente, Fatti.Nome, Fatti.Cognome");
+const QColor kGridBackground(128, 255, 255);
+const QColor kModifyBackground(128, 128, 255);
+const QColor kPurple(0x80, 0x00, 0x80);
+
+// The grid's header row: column 5 carries its light blue background.
+class DiaryGridModel : public RecordsetTableModel {
+public:
+    using RecordsetTableModel::RecordsetTableModel;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && section == frmOrn::kIdColumn) {
+            if (role == Qt::DisplayRole)
+                return frmOrn::kModifyHeader;
+            if (role == Qt::BackgroundRole)
+                return kModifyBackground;
+        }
+        return RecordsetTableModel::headerData(section, orientation, role);
+    }
+};
+
+// A button with its picture above its caption.
+QToolButton* pictureButton(QWidget* parent, const QString& caption, int left, int top, int width,
+                           int height) {
+    auto* button = new QToolButton(parent);
+    button->setText(caption);
+    button->setObjectName(caption);
+    button->setAccessibleName(caption);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIconSize(QSize(24, 24));
+    twips::place(button, left, top, width, height);
+    return button;
+}
+
+QString sumText(const std::optional<Amount>& sum) {
+    return sum ? fmt::currencyText(*sum) : QString();
+}
+
+} // namespace
+
+frmOrn::frmOrn(App& app)
+    : Screen(app, kName, QStringLiteral("Diario"))
+    , m_rows(new Recordset(this)) {
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("frmOrn_client"));
+    client->installEventFilter(this);
+    setCentralWidget(client);
+    buildMenus();
+    fixClientSize(12105, 10260);
+    twips::centreOnScreen(this);
+
+    m_id = new QLineEdit(client);
+    m_id->setObjectName(QStringLiteral("ID"));
+    m_id->setAccessibleName(QStringLiteral("ID"));
+    m_id->setAlignment(Qt::AlignCenter);
+    m_id->setEnabled(false);
+    m_id->hide();
+    m_name = new QLabel(client);
+    m_name->setObjectName(QStringLiteral("Nome"));
+    m_name->setFont(layoutFont(QStringLiteral("Verdana"), 9.75));
+    twips::place(m_name, 240, 1200, 3135, 375);
+    m_surname = new QLabel(client);
+    m_surname->setObjectName(QStringLiteral("Cognome"));
+    m_surname->setFont(layoutFont(QStringLiteral("Verdana"), 9));
+    twips::place(m_surname, 240, 1680, 3015, 375);
+    for (QLabel* label : {m_name, m_surname})
+        label->installEventFilter(this);
+
+    buildToolbar(client);
+    QToolButton* entry =
+        pictureButton(client, QStringLiteral("Inserimento dati"), 3120, 1080, 1335, 975);
+    entry->setStyleSheet(QStringLiteral(
+        "QToolButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, "
+        "stop:1 #00ffff); border: 1px solid #008080; }"));
+    entry->setIcon(glyphIcon(QStringLiteral("+"), QColor(0, 128, 128)));
+    entry->setIconSize(QSize(32, 32));
+    connect(entry, &QAbstractButton::clicked, this, &frmOrn::newEntry);
+    buildFigures(client);
+    buildGrid(client);
+}
+
+void frmOrn::buildToolbar(QWidget* client) {
+    m_toolbar = new QWidget(client);
+    m_toolbar->setObjectName(QStringLiteral("Toolbar"));
+    m_toolbar->installEventFilter(this);
+    twips::place(m_toolbar, 0, 0, 11775, 855);
+    const struct {
+        const char* caption;
+        int left;
+        const char* tip;
+        const char* mark;
+        QColor colour;
+        void (frmOrn::*command)();
+    } buttons[] = {
+        {"Preventivo", 240, "Preventivo", "€", QColor(0x6a, 0x1b, 0x9a), nullptr},
+        {"Stampa", 1215, "Stampa", "P", QColor(0x45, 0x5a, 0x64), &frmOrn::print},
+        {"Cartella  Cl.", 2190, "Cartella clinica", "CC", QColor(0x45, 0x5a, 0x64),
+         &frmOrn::goToClinicalRecord},
+        {"Scheda", 3165, "Scheda", "S", QColor(0x15, 0x65, 0xc0), &frmOrn::goToCard},
+        {"Menu", 4140, "Menu", "M", QColor(0x37, 0x47, 0x4f), &frmOrn::goToMenu},
+        {"Fattura", 5115, "Fattura", "F", QColor(0xef, 0x6c, 0x00), nullptr},
+        {"Memo", 6090, "Lavori eseguiti e da eseguire ", "52", QColor(0x2e, 0x7d, 0x32),
+         &frmOrn::goToWorksChart},
+        {"Cerca", 7065, "Cerca", "?", QColor(0x15, 0x65, 0xc0), &frmOrn::goToSearch},
+        {"Immagini", 8040, "Importa file di immagine", "▣", QColor(0x00, 0x83, 0x8f),
+         &frmOrn::goToArchive},
+    };
+    for (const auto& b : buttons) {
+        auto* button = pictureButton(m_toolbar, QString::fromUtf8(b.caption), b.left, 0, 975, 855);
+        button->setIcon(glyphIcon(QString::fromUtf8(b.mark), b.colour));
+        button->setToolTip(QString::fromUtf8(b.tip));
+        button->setAccessibleName(QString::fromUtf8(b.tip));
+        if (b.command)
+            connect(button, &QAbstractButton::clicked, this, b.command);
+        else
+            notYetAvailable(button);
+    }
+    auto* converter = new QPushButton(m_toolbar);
+    converter->setObjectName(QStringLiteral("Euroconvertitore"));
+    converter->setToolTip(QStringLiteral("Euroconvertitore"));
+    converter->setAccessibleName(QStringLiteral("Euroconvertitore"));
+    converter->setIcon(glyphIcon(QStringLiteral("L/€"), QColor(0x00, 0x60, 0x30)));
+    converter->setIconSize(QSize(32, 32));
+    // The converter button lies over the toolbar's last picture button, as the layout places it.
+    twips::place(converter, 9015, 120, 735, 615);
+    connect(converter, &QAbstractButton::clicked, this, &frmOrn::goToConverter);
+    auto* product = new QLabel(QStringLiteral("Corvella"), m_toolbar);
+    product->setObjectName(QStringLiteral("Corvella"));
+    product->setFont(layoutFont(QStringLiteral("MS Sans Serif"), 18, true, true));
+    product->setStyleSheet(QStringLiteral("color: #800080;"));
+    twips::place(product, 9840, 120, 1935, 615);
+}
+
+void frmOrn::buildFigures(QWidget* client) {
+    const struct {
+        const char* caption;
+        int left;
+        int top;
+        QLineEdit** box;
+    } figures[] = {
+        {"Totale dovuto", 8640, 1200, &m_charged},  {"Totale Pagato", 8640, 1560, &m_paid},
+        {"Deve a saldo", 8640, 1920, &m_balance},   {"Totale Fatturato", 4560, 1200, &m_invoiced},
+        {"Da fatturare", 4560, 1560, &m_toInvoice},
+    };
+    for (const auto& f : figures) {
+        const QString caption = QString::fromUtf8(f.caption);
+        auto* label = new QLabel(caption, client);
+        label->setFont(layoutFont(QStringLiteral("MS Sans Serif"), 8.25, true));
+        twips::place(label, f.left, f.top, 1455, 255);
+        auto* box = new QLineEdit(client);
+        box->setObjectName(caption);
+        box->setAccessibleName(caption);
+        box->setReadOnly(true);
+        box->setFont(layoutFont(QStringLiteral("MS Sans Serif"), 9.75, true));
+        box->setStyleSheet(f.box == &m_balance ? QStringLiteral("color: #800080;")
+                                               : QStringLiteral("color: black;"));
+        label->setBuddy(box);
+        twips::place(box, f.left + 1560, f.top, 1575, 255);
+        *f.box = box;
+    }
+}
+
+void frmOrn::buildGrid(QWidget* client) {
+    m_model = new DiaryGridModel(*m_rows, this);
+    m_grid = new QTableView(client);
+    m_grid->setObjectName(QStringLiteral("Griglia"));
+    m_grid->setAccessibleName(QStringLiteral("Prestazioni"));
+    m_grid->setModel(m_model);
+    m_grid->verticalHeader()->hide();
+    // Only the start of the "Modifica" header shows beside the amounts.
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setStyleSheet(
+        QStringLiteral("QTableView { background: %1; }").arg(kGridBackground.name()));
+    twips::place(m_grid, 225, 2160, 11655, 7950);
+    // Only the "Modifica" column opens a row: a number in another cell is never a row's ID.
+    auto open = [this](const QModelIndex& index) {
+        if (index.isValid() && index.column() == kIdColumn)
+            openRow(index.row());
+    };
+    connect(m_grid, &QTableView::clicked, this, open);
+    connect(m_grid, &QTableView::doubleClicked, this, open);
+}
+
+void frmOrn::buildMenus() {
+    m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    m_fileMenu->setObjectName(QStringLiteral("&File"));
+    connect(addMenuItem(m_fileMenu, QStringLiteral("&Scheda")), &QAction::triggered, this, [this] {
+        goToCard();
+        hideEntry();
+    });
+    connect(addMenuItem(m_fileMenu, QStringLiteral("&Cartella clinica")), &QAction::triggered, this,
+            &frmOrn::goToClinicalRecord);
+    connect(addMenuItem(m_fileMenu, QStringLiteral("&Elenco")), &QAction::triggered, this,
+            &frmOrn::goToList);
+    connect(addMenuItem(m_fileMenu, QStringLiteral("Ce&rca")), &QAction::triggered, this,
+            &frmOrn::goToSearch);
+    connect(addMenuItem(m_fileMenu, QStringLiteral("&Menu")), &QAction::triggered, this, [this] {
+        goToMenu();
+        hideEntry();
+    });
+    QAction* entry = addMenuItem(m_fileMenu, QStringLiteral("Inserimento Dati"));
+    entry->setShortcut(Qt::Key_F1);
+    connect(entry, &QAction::triggered, this, &frmOrn::newEntry);
+    QAction* memo = addMenuItem(m_fileMenu, QStringLiteral("Memorandum"));
+    memo->setShortcut(Qt::Key_F2);
+    connect(memo, &QAction::triggered, this, &frmOrn::goToWorksChart);
+    for (const char* caption :
+         {"&Preventivo", "&Ricettario", "&Foglio di Fine Ciclo", "&Stampa griglia"})
+        notYetAvailable(addMenuItem(nullptr, QString::fromLatin1(caption)));
+}
+
+void frmOrn::load() {
+    m_rows->setDatabaseName(app().databasePath());
+    requery();
+}
+
+void frmOrn::activated() {
+    m_toolbar->raise();
+    requery();
+}
+
+void frmOrn::setPatient(const QString& id, const QString& name, const QString& surname) {
+    m_id->setText(id);
+    m_name->setText(name);
+    m_surname->setText(surname);
+}
+
+QString frmOrn::patientId() const {
+    return m_id->text().trimmed();
+}
+
+QString frmOrn::patientName() const {
+    return m_name->text();
+}
+
+QString frmOrn::patientSurname() const {
+    return m_surname->text();
+}
+
+QString frmOrn::balanceDueText() const {
+    return m_balance->text();
+}
+
+void frmOrn::requery() {
+    try {
+        m_rows->setDatabaseName(app().databasePath());
+        m_rows->setRecordSource(ledger::patientSelect(kColumns), {patientId()});
+        m_rows->refresh();
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return;
+    }
+    m_model->reload();
+    const int widths[] = {1000, 6900, 900, 900, 900, 4000};
+    for (int c = 0; c < int(std::size(widths)); ++c)
+        m_grid->setColumnWidth(c, twips::toPixels(widths[c]));
+    computeFigures();
+}
+
+void frmOrn::computeFigures() {
+    Figures f;
+    const int rows = m_rows->recordCount();
+    if (rows > 0) {
+        Amount charged, paid, invoiced;
+        for (int r = 0; r < rows; ++r) {
+            charged += fmt::readAmount(m_rows->textAt(r, 2));
+            paid += fmt::readAmount(m_rows->textAt(r, 3));
+            invoiced += fmt::readAmount(m_rows->textAt(r, 4));
+        }
+        f.charged = charged;
+        f.paid = paid;
+        f.invoiced = invoiced;
+        f.balanceDue = charged - paid;
+        f.toInvoice = paid - invoiced;
+    }
+    m_figures = f;
+    m_charged->setText(sumText(f.charged));
+    m_paid->setText(sumText(f.paid));
+    m_invoiced->setText(sumText(f.invoiced));
+    m_balance->setText(f.balanceDue.units < 0 ? QString() : fmt::currencyText(f.balanceDue));
+    m_toInvoice->setText(fmt::currencyText(f.toInvoice));
+    // No patient, no writes.
+    if (patientId().isEmpty())
+        return;
+    const bool debtor = f.charged.value_or(Amount{}) > f.paid.value_or(Amount{});
+    frmScheda& card = app().screen<frmScheda>();
+    const qint64 id = patientId().toLongLong();
+    card.writePatientColumn(id, QStringLiteral("BOLLO"),
+                            debtor ? QStringLiteral("DEVE") : QString());
+    card.writePatientColumn(id, QStringLiteral("daf"), m_toInvoice->text());
+}
+
+void frmOrn::newEntry() {
+    if (patientId().isEmpty())
+        return;
+    frmINSERT& entry = app().screen<frmINSERT>();
+    if (!entry.startNew(patientId(), patientName(), patientSurname()))
+        return;
+    entry.setWindowModality(Qt::ApplicationModal);
+    app().show(entry);
+}
+
+void frmOrn::openRow(int gridRow) {
+    const QModelIndex index = m_model->index(gridRow, kIdColumn);
+    bool isNumber = false;
+    const qint64 id = m_model->data(index).toString().toLongLong(&isNumber);
+    if (!isNumber)
+        return;
+    frmINSERT& entry = app().screen<frmINSERT>();
+    if (!entry.openRow(id))
+        return;
+    entry.setWindowModality(Qt::NonModal);
+    app().show(entry);
+}
+
+void frmOrn::hideEntry() {
+    if (frmINSERT* entry = app().loaded<frmINSERT>())
+        app().hide(*entry);
+}
+
+void frmOrn::leaveFor(Screen& target, bool alsoHideEntry) {
+    app().show(target);
+    app().hide(*this);
+    if (alsoHideEntry)
+        hideEntry();
+}
+
+void frmOrn::goToCard() {
+    leaveFor(app().screen<frmScheda>(), false);
+}
+
+void frmOrn::goToMenu() {
+    leaveFor(app().screen<frmInizio>(), false);
+}
+
+void frmOrn::goToList() {
+    leaveFor(app().screen<frmElenco>());
+}
+
+void frmOrn::goToSearch() {
+    leaveFor(app().screen<frmCerca>());
+}
+
+bool frmOrn::positionCard() {
+    return !patientId().isEmpty() && app().screen<frmScheda>().standOn(patientId().toLongLong());
+}
+
+void frmOrn::openOnPatient(Screen& target, Recordset& source) {
+    if (!positionCard())
+        return;
+    try {
+        source.seek(Recordset::Index::PrimaryKey, patientId().toLongLong());
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return;
+    }
+    leaveFor(target);
+}
+
+void frmOrn::goToClinicalRecord() {
+    frmCartellaClinica& record = app().screen<frmCartellaClinica>();
+    openOnPatient(record, record.records());
+}
+
+void frmOrn::goToWorksChart() {
+    FormLavori& chart = app().screen<FormLavori>();
+    openOnPatient(chart, chart.records());
+}
+
+void frmOrn::goToArchive() {
+    FormStorico& archive = app().screen<FormStorico>();
+    openOnPatient(archive, archive.records());
+}
+
+void frmOrn::goToConverter() {
+    leaveFor(app().screen<FormEuroconv>());
+}
+
+void frmOrn::print() {
+    printWindow();
+}
+
+void frmOrn::closeBoxClicked() {
+    leaveFor(app().screen<frmScheda>());
+}
+
+bool frmOrn::eventFilter(QObject* watched, QEvent* event) {
+    const bool background = watched == centralWidget();
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton && (background || watched == m_toolbar)) {
+            m_fileMenu->popup(mouse->globalPosition().toPoint());
+            return true;
+        }
+        if (mouse->button() == Qt::LeftButton &&
+            (background || watched == m_name || watched == m_surname)) {
+            goToCard();
+            return true;
+        }
+    }
+    return Screen::eventFilter(watched, event);
+}
