@@ -3,6 +3,7 @@
 #include "common/ItalianFormats.h"
 #include "common/QuotedLineFile.h"
 #include "store/Database.h"
+#include "store/PatientFiles.h"
 #include "store/ProgramFolder.h"
 #include "store/Schema.h"
 
@@ -81,6 +82,7 @@ public:
         db->exec(QStringLiteral("ANALYZE"));
         priceList();
         agenda();
+        writeEstimate(m_folder.path());
     }
 
 private:
@@ -239,6 +241,23 @@ private:
 
 } // namespace
 
+void writeEstimate(const QString& folder) {
+    const ProgramFolder programFolder(folder);
+    auto db = Database::open(programFolder.defaultDatabasePath());
+    const QString surname =
+        db->scalar("SELECT cognome FROM Pazienti WHERE ID = ?", {kEstimatePatient}).toString();
+    QStringList lines;
+    for (int i = 0; i < kEstimateLines; ++i) {
+        // Teeth 11-18 and 21-28, every fifth line "Altro".
+        const QString reference =
+            i % 5 == 0 ? QStringLiteral("Altro") : QString::number((1 + i % 2) * 10 + 1 + i % 8);
+        lines << reference + QStringLiteral(":  ") + kTreatments[i % kTreatments.size()] +
+                     QStringLiteral(" ( )") + QString(6, u' ') + QString::number(50 + i) +
+                     QString(5, u' ') + fmt::dateText(QDate(2025, 1, 1).addDays(i));
+    }
+    PatientFiles(programFolder).write(kEstimatePatient, surname, lines);
+}
+
 void generatePractice(const QString& folder, const PracticeSize& size, unsigned seed) {
     Generator(folder, size, seed).run();
 }
@@ -277,5 +296,7 @@ QString benchPracticeFolder() {
         generatePractice(folder);
     }
     quotedfile::write(programFolder.locdbPath(), {programFolder.defaultDatabasePath()});
+    // A practice generated before the estimate existed gets it too; benchmarks may have changed it.
+    writeEstimate(folder);
     return folder;
 }

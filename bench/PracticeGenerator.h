@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class Database;
 
@@ -15,6 +16,11 @@ struct PracticeSize {
     int firstYear = 2016; // the ledger covers firstYear .. firstYear + 9
 };
 
+// The card whose estimate holds 200 lines (its works-to-do file in Prv).
+inline constexpr qint64 kEstimatePatient = 777;
+inline constexpr int kEstimateLines = 200;
+// Writes that file in the practice of this folder.
+void writeEstimate(const QString& folder);
 // One patient of the practice is given 2,000 ledger rows, for the diary's benchmark.
 inline constexpr qint64 kBusyPatient = 4242;
 inline constexpr int kBusyPatientRows = 2000;

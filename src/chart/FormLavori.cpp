@@ -4,10 +4,13 @@
 
 #include "app/App.h"
 #include "chart/ToothSlots.h"
+#include "documents/FormPreventivo.h"
 #include "registry/frmScheda.h"
 #include "store/PatientFiles.h"
 #include "store/Recordset.h"
+#include "store/StoreError.h"
 #include "ui/Binder.h"
+#include "ui/Dialogs.h"
 #include "ui/FormTable.h"
 #include "ui/Logo.h"
 #include "ui/NotYet.h"
@@ -223,7 +226,8 @@ void FormLavori::buildMenus() {
             &FormLavori::goToDiary);
     connect(addMenuItem(nullptr, QStringLiteral("Scheda F2")), &QAction::triggered, this,
             &FormLavori::backToCard);
-    notYetAvailable(addMenuItem(nullptr, QStringLiteral("Preventivo / Piano di trattamento")));
+    connect(addMenuItem(nullptr, QStringLiteral("Preventivo / Piano di trattamento")),
+            &QAction::triggered, this, &FormLavori::goToEstimate);
 }
 
 void FormLavori::goToDiary() {
@@ -256,6 +260,21 @@ void FormLavori::backToCard() {
         return;
     app().show(app().screen<frmScheda>());
     app().hide(*this);
+}
+
+void FormLavori::goToEstimate() {
+    if (!m_rows->hasCurrent())
+        return;
+    const qint64 id = m_rows->id();
+    try {
+        m_rows->update();
+        app().screen<frmScheda>().records().seek(Recordset::Index::PrimaryKey, id);
+    } catch (const StoreError& error) {
+        leavingFailedClosing(error);
+        return;
+    }
+    if (app().screen<FormPreventivo>().showPatient(id))
+        app().hide(*this);
 }
 
 void FormLavori::print() {

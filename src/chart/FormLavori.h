@@ -35,6 +35,9 @@ public:
     void backToCard();   // "&Scheda", F2
     void goToDiary();    // "Diario", F1: the diary on the card's patient, unsaved edits pending
     void print();        // "&Stampa"
+    // "Preventivo / Piano di trattamento": the chart's edits saved, the card and the estimate
+    // positioned on the patient, the estimate shown.
+    void goToEstimate();
     void discardEdits(); // "Annulla Modifiche": the row as stored now
     // A click on a tooth box shows its whole history; a double-click gives back its place.
     void enlarge(QTextEdit* box);

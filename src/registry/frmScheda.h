@@ -80,6 +80,7 @@ public:
     void goToClinicalRecord(); // `CartellaCl`, "&Cartella clinica"
     void goToWorksChart();     // `Metro`, "&Lavori da eseguire" (F2)
     void goToArchive();        // "Immagini"
+    void goToEstimate();       // `Camera`, "&Preventivo / Piano di trattamento"
     void goToDiary();          // `Diario`, "&Diario" (F1)
     void goToPriceList();
     // Shows the "SQL" button, which returns to the patient queries (they opened this card).

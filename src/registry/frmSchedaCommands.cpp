@@ -7,6 +7,7 @@
 #include "clinical/frmCartellaClinica.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
+#include "documents/FormPreventivo.h"
 #include "documents/FrmAutori.h"
 #include "ledger/frmOrn.h"
 #include "queries/FormNuovi.h"
@@ -80,6 +81,8 @@ void frmScheda::buildToolbarAndMenus() {
             connect(action, &QAction::triggered, this, &frmScheda::goToList);
         } else if (key == u"CartellaCl") {
             connect(action, &QAction::triggered, this, &frmScheda::goToClinicalRecord);
+        } else if (key == u"Camera") {
+            connect(action, &QAction::triggered, this, &frmScheda::goToEstimate);
         } else if (key == u"Metro") {
             connect(action, &QAction::triggered, this, &frmScheda::goToWorksChart);
         } else if (key == u"Diario") {
@@ -115,7 +118,8 @@ void frmScheda::buildToolbarAndMenus() {
     diary->setShortcut(Qt::Key_F1);
     connect(diary, &QAction::triggered, this, &frmScheda::goToDiary);
     view->addSeparator();
-    notYetAvailable(item(view, QStringLiteral("&Preventivo / Piano di trattamento")));
+    connect(item(view, QStringLiteral("&Preventivo / Piano di trattamento")), &QAction::triggered,
+            this, &frmScheda::goToEstimate);
     view->addSeparator();
     connect(item(view, QStringLiteral("&Ricettario")), &QAction::triggered, this,
             &frmScheda::showPrescriptionsNotice);
@@ -304,6 +308,11 @@ void frmScheda::goToClinicalRecord() {
 void frmScheda::goToWorksChart() {
     FormLavori& chart = app().screen<FormLavori>();
     openForPatient(chart, chart.records(), {});
+}
+
+void frmScheda::goToEstimate() {
+    FormPreventivo& estimate = app().screen<FormPreventivo>();
+    openForPatient(estimate, estimate.records(), {});
 }
 
 void frmScheda::goToArchive() {

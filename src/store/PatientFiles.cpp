@@ -2,6 +2,8 @@
 
 #include "common/QuotedLineFile.h"
 
+#include <QFileInfo>
+
 void PatientFiles::ensureFolder() const {
     m_folder.ensureSubfolder(QStringLiteral("Prv"));
 }
@@ -23,6 +25,16 @@ QString PatientFiles::path(qint64 id, const QString& surname, const QString& suf
 
 QStringList PatientFiles::read(qint64 id, const QString& surname, const QString& suffix) const {
     return quotedfile::read(path(id, surname, suffix)).value_or(QStringList());
+}
+
+std::optional<QStringList> PatientFiles::readOrCreate(qint64 id, const QString& surname,
+                                                      const QString& suffix) const {
+    const QString file = path(id, surname, suffix);
+    if (!QFileInfo::exists(file)) {
+        createIfMissing(id, surname, suffix);
+        return QStringList();
+    }
+    return quotedfile::read(file);
 }
 
 bool PatientFiles::write(qint64 id, const QString& surname, const QStringList& items,

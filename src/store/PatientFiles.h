@@ -3,6 +3,7 @@
 #include "store/ProgramFolder.h"
 
 #include <QStringList>
+#include <optional>
 
 // The per-patient list files of the Prv folder: named by the card's ID and surname, then a suffix
 // ("" for the works-to-do list, "Memo" for the memo file).
@@ -17,6 +18,10 @@ public:
     QString path(qint64 id, const QString& surname, const QString& suffix = {}) const;
     // The file's items; a missing file is an empty list.
     QStringList read(qint64 id, const QString& surname, const QString& suffix = {}) const;
+    // The file's items; a missing file is created empty and reads as an empty list. Nothing when
+    // the file exists but cannot be read.
+    std::optional<QStringList> readOrCreate(qint64 id, const QString& surname,
+                                            const QString& suffix = {}) const;
     // Replaces the file with the list, atomically.
     bool write(qint64 id, const QString& surname, const QStringList& items,
                const QString& suffix = {}) const;

@@ -100,6 +100,14 @@ QAbstractButton* Screen::addButton(const QString& caption, int left, int top, in
     return button;
 }
 
+void Screen::leavingFailedClosing(const StoreError& error) {
+    if (error.code() != StoreErrorCode::PendingEditsNotWritable)
+        return reportStoreError(error);
+    m_app.dialogs().inform(this, QStringLiteral("Corvella ha intercettato un errore!"),
+                           Dialogs::Icon::Critical);
+    m_app.closeScreen(*this);
+}
+
 QAbstractButton* Screen::addPictureButton(const QString& caption, const QIcon& picture, int left,
                                           int top, int width, int height, QWidget* parent) {
     auto* button = new PictureButton(caption, picture, parent ? parent : centralWidget());

@@ -44,6 +44,9 @@ public:
 
     // Shows the message of a failed store operation.
     void reportStoreError(const StoreError& error);
+    // A command leaving the screen failed: pending edits that cannot be written show
+    // "Corvella ha intercettato un errore!" and close the screen; other failures are reported.
+    void leavingFailedClosing(const StoreError& error);
 
 protected:
     // The window's close box; by default the screen closes.

@@ -197,9 +197,6 @@ TEST_F(ChartTest, LayoutAndCommands) {
     EXPECT_EQ(chart.findChild<QTextEdit*>("75")->pos(), twips::rect(8040, 4320, 0, 0).topLeft());
     EXPECT_EQ(chart.findChild<QLabel*>("cognome")->text(), "ROSSI");
     EXPECT_FALSE(chart.findChild<QLineEdit*>("ID")->isEnabled());
-    QAction* estimate = TestApp::action(&chart, "Preventivo / Piano di trattamento");
-    EXPECT_FALSE(estimate->isEnabled());
-    EXPECT_EQ(estimate->toolTip(), "Non ancora disponibile");
     for (const char* caption : {"Diario", "Diario F1"}) {
         TestApp::trigger(&chart, caption);
         TestApp::settle();

@@ -1,0 +1,73 @@
+// The estimate on a large practice with a 200-line estimate: becoming active (settings re-read,
+// price list and works-to-do file loaded) and stopping being active (row and file written
+// durably). Run through scripts/bench (a release build).
+#include "PracticeGenerator.h"
+#include "QuietDialogs.h"
+#include "app/App.h"
+#include "common/Clock.h"
+#include "documents/FormPreventivo.h"
+#include "registry/frmScheda.h"
+#include "shell/FormDB.h"
+#include "store/Recordset.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+App* g_app = nullptr;
+
+void BM_EstimateActivated(benchmark::State& state) {
+    FormPreventivo& estimate = g_app->screen<FormPreventivo>();
+    frmScheda& card = g_app->screen<frmScheda>();
+    estimate.records().seek(Recordset::Index::PrimaryKey, kEstimatePatient);
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_app->show(card);
+        state.ResumeTiming();
+        g_app->show(estimate);
+    }
+    state.counters["lines"] = double(estimate.lines().size());
+    g_app->hide(estimate);
+}
+BENCHMARK(BM_EstimateActivated)->Unit(benchmark::kMillisecond);
+
+void BM_EstimateDeactivated(benchmark::State& state) {
+    FormPreventivo& estimate = g_app->screen<FormPreventivo>();
+    frmScheda& card = g_app->screen<frmScheda>();
+    estimate.records().seek(Recordset::Index::PrimaryKey, kEstimatePatient);
+    auto* total = estimate.findChild<QLineEdit*>(QStringLiteral("int2"));
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_app->show(estimate);
+        // A pending edit, so the row is really written.
+        total->setText(QString::number(20000 + ++round));
+        state.ResumeTiming();
+        g_app->show(card);
+    }
+}
+BENCHMARK(BM_EstimateDeactivated)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    const ProgramFolder programFolder(benchPracticeFolder());
+
+    Clock clock;
+    QuietDialogs dialogs;
+    App app(programFolder, clock, dialogs);
+    g_app = &app;
+    app.start();
+    app.screen<FormDB>().confirm();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    app.closeAll();
+    return 0;
+}

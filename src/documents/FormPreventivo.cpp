@@ -1,0 +1,619 @@
+#include "documents/FormPreventivo.h"
+
+#include "app/App.h"
+#include "chart/FormLavori.h"
+#include "chart/ToothSlots.h"
+#include "common/Clock.h"
+#include "common/ItalianFormats.h"
+#include "documents/Estimate.h"
+#include "registry/frmScheda.h"
+#include "shell/frmInizio.h"
+#include "store/PatientFiles.h"
+#include "store/PriceList.h"
+#include "store/PrintSurface.h"
+#include "store/Recordset.h"
+#include "store/StoreError.h"
+#include "ui/Binder.h"
+#include "ui/Dialogs.h"
+#include "ui/FormTable.h"
+#include "ui/NotYet.h"
+#include "ui/TextLines.h"
+#include "ui/Twips.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStringListModel>
+#include <QTextEdit>
+#include <functional>
+
+namespace {
+
+using form::Item;
+using form::Kind;
+
+const QColor kPink(0xFF, 0xC0, 0xFF);
+const QColor kLightBlue(0xC0, 0xE0, 0xFF);
+const QColor kBlue(0x00, 0x00, 0xFF);
+// The caption is drawn by a word-wrapping label on the face; the button keeps it as its text.
+const QString kBlueFace =
+    QStringLiteral("QPushButton { background: #2040c0; color: transparent; padding: 1px; }");
+const QString kDarkRedFace =
+    QStringLiteral("QPushButton { background: #8b0000; color: transparent; padding: 1px; }");
+
+constexpr int kWindowWidth = 12255;
+constexpr int kWindowHeight = 8985;
+
+// The drop-down of services fills itself again from the price list each time it opens.
+class ServiceCombo : public QComboBox {
+public:
+    ServiceCombo(QWidget* parent, std::function<void()> refill)
+        : QComboBox(parent)
+        , m_refill(std::move(refill)) {}
+
+    void showPopup() override {
+        m_refill();
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> m_refill;
+};
+
+QStringList references() {
+    QStringList items{QStringLiteral("Altro")};
+    const struct {
+        int quadrant;
+        int teeth;
+    } quadrants[] = {{1, 8}, {2, 8}, {3, 8}, {4, 8}, {5, 5}, {6, 5}, {7, 5}, {8, 5}};
+    for (const auto& q : quadrants)
+        for (int tooth = 1; tooth <= q.teeth; ++tooth)
+            items << QString::number(q.quadrant * 10 + tooth);
+    items << QStringLiteral("Altro");
+    return items;
+}
+
+// The patient's row: bound controls.
+QList<Item> patientItems() {
+    const form::Style total{.points = 12, .bold = true, .centred = true};
+    const form::Style agreement{.background = kLightBlue, .bold = true, .centred = true};
+    return {
+        {Kind::Line, "Numero paziente", "ID", 10680, 600, 735, 285, 0, {}, {.centred = true}},
+        {Kind::Line, "Nome", "Nome", 240, 1560, 2415, 285},
+        {Kind::Line, "Cognome", "cognome", 2760, 1560, 2415, 285},
+        {Kind::Line, "Totale preventivo", "int2", 3960, 8137, 1215, 420, 0, {}, total},
+        {Kind::Rich, "Registro del preventivo", "abitviz", 5400, 1680, 6255, 3975},
+        {Kind::Line,
+         "Data del preventivo concordato",
+         "int3",
+         6960,
+         6075,
+         1215,
+         360,
+         0,
+         {},
+         agreement},
+        {Kind::Line, "Preventivo concordato", "int1", 10680, 6075, 1215, 360, 0, {}, agreement},
+        {Kind::Plain,
+         "Descrizione delle prestazioni da eseguirsi e/o accordi stabiliti",
+         "Prev1",
+         6960,
+         6480,
+         4935,
+         1695,
+         0,
+         {},
+         {.points = 9.75}},
+    };
+}
+
+// The settings row, shown only.
+QList<Item> setupItems() {
+    const form::Style header{.background = kPink, .points = 9.75, .bold = true};
+    QList<Item> items;
+    for (int line = 1; line <= 6; ++line)
+        items.append({Kind::Value,
+                      "",
+                      QStringLiteral("intest%1").arg(line),
+                      240,
+                      (line - 1) * 240,
+                      4935,
+                      285,
+                      0,
+                      {},
+                      header});
+    const struct {
+        const char* caption;
+        const char* column;
+    } data[] = {{"Partita IVA:", "partitaiva"},
+                {"Codice fiscale:", "codicefisc"},
+                {"Cellulare:", "cellulare"},
+                {"Fax:", "fax"},
+                {"Email:", "email"}};
+    int top = 0;
+    for (const auto& d : data) {
+        items.append({Kind::Label, d.caption, QString(), 5280, top, 1500, 285});
+        items.append({Kind::Value, "", d.column, 6840, top, 2295, 285});
+        top += 300;
+    }
+    return items;
+}
+
+// Captions and boxes bound to nothing.
+QList<Item> otherItems() {
+    const form::Style blue{.foreground = kBlue};
+    const form::Style euro{.points = 12, .bold = true, .centred = true};
+    const form::Style agreement{.background = kLightBlue, .bold = true, .centred = true};
+    return {
+        {Kind::Label, "Riferimento:", "lblRiferimento", 240, 2400, 1095, 255},
+        {Kind::Label, "Prestazione:", "lblPrestazione", 1440, 2400, 1500, 255},
+        {Kind::Label, "Importo:", "lblImporto", 4320, 2400, 855, 255},
+        {Kind::Label,
+         "Descrizione dettagliata delle prestazioni da eseguirsi:",
+         "",
+         240,
+         7800,
+         4935,
+         255,
+         0,
+         {},
+         blue},
+        {Kind::Label, "€", "lblEuroTotale", 3720, 8137, 255, 420, 0, {}, euro},
+        {Kind::Label,
+         "Preventivo concordato:",
+         "lblConcordato",
+         8160,
+         6075,
+         2415,
+         360,
+         0,
+         {},
+         agreement},
+        {Kind::Label, "€", "lblEuroConcordato", 10560, 6075, 255, 360, 0, {}, agreement},
+        {Kind::Label,
+         "Descrizione delle prestazioni da eseguirsi e/o accordi stabiliti:",
+         "",
+         7080,
+         8280,
+         4815,
+         255,
+         0,
+         {},
+         blue},
+    };
+}
+
+QString fileName(qint64 id, const QString& surname) {
+    return PatientFiles::fileName(id, surname, QString());
+}
+
+} // namespace
+
+FormPreventivo::FormPreventivo(App& app)
+    : Screen(app, kName, QStringLiteral("Preventivo"))
+    , m_rows(new Recordset(this))
+    , m_binder(new Binder(*m_rows, this))
+    , m_setup(new Recordset(this))
+    , m_setupBinder(new Binder(*m_setup, this)) {
+    // No border, not in the task bar.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    m_rows->setRecordSource(QStringLiteral("Pazienti"));
+    m_setup->setRecordSource(QStringLiteral("Setup"));
+    QPalette white = centralWidget()->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    centralWidget()->setPalette(white);
+    centralWidget()->setAutoFillBackground(true);
+    buildForm();
+    buildMenus();
+    twips::fixSize(this, kWindowWidth, kWindowHeight);
+    twips::centreOnScreen(this);
+}
+
+FormPreventivo::~FormPreventivo() = default;
+
+void FormPreventivo::buildForm() {
+    QWidget* client = centralWidget();
+    form::build(client, setupItems(), m_setupBinder);
+    form::build(client, otherItems());
+    form::build(client, patientItems(), m_binder);
+    client->findChild<QLineEdit*>(QStringLiteral("ID"))->setEnabled(false);
+    // The euro sign overlaps the agreed amount's box by a little: it stays in front.
+    client->findChild<QLabel*>(QStringLiteral("lblEuroConcordato"))->raise();
+    m_total = client->findChild<QLineEdit*>(QStringLiteral("int2"));
+    m_agreedOn = client->findChild<QLineEdit*>(QStringLiteral("int3"));
+    m_agreedOn->installEventFilter(this);
+    m_log = client->findChild<QTextEdit*>(QStringLiteral("abitviz"));
+    m_freeText = client->findChild<QPlainTextEdit*>(QStringLiteral("Prev1"));
+
+    auto* today = new QLabel(fmt::dateText(app().clock().today()), client);
+    today->setObjectName(QStringLiteral("lblData"));
+    today->setAlignment(Qt::AlignCenter);
+    twips::place(today, 10080, 0, 1335, 375);
+
+    m_reference = new QComboBox(client);
+    m_reference->setObjectName(QStringLiteral("cmbRiferimento"));
+    m_reference->setEditable(true);
+    m_reference->setInsertPolicy(QComboBox::NoInsert);
+    m_reference->addItems(references());
+    m_reference->setCurrentIndex(-1);
+    m_reference->setAccessibleName(QStringLiteral("Riferimento"));
+    twips::place(m_reference, 240, 2040, 855, 315);
+
+    m_service = new ServiceCombo(client, [this] { fillServices(); });
+    m_service->setObjectName(QStringLiteral("cmbPrestazione"));
+    m_service->setEditable(true);
+    m_service->setInsertPolicy(QComboBox::NoInsert);
+    m_service->setAccessibleName(QStringLiteral("Prestazione"));
+    twips::place(m_service, 1200, 2040, 3135, 315);
+    connect(m_service, &QComboBox::activated, this, &FormPreventivo::serviceChosen);
+
+    m_amount = new QLineEdit(client);
+    m_amount->setObjectName(QStringLiteral("txtImporto"));
+    m_amount->setMaxLength(30);
+    m_amount->setAccessibleName(QStringLiteral("Importo"));
+    twips::place(m_amount, 4440, 2040, 735, 285);
+
+    m_model = new QStringListModel(this);
+    m_list = new QListView(client);
+    m_list->setObjectName(QStringLiteral("lstPreventivo"));
+    m_list->setModel(m_model);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setAccessibleName(
+        QStringLiteral("Descrizione dettagliata delle prestazioni da eseguirsi"));
+    twips::place(m_list, 240, 2640, 4935, 5100);
+
+    const struct {
+        const char* caption;
+        int left;
+        int top;
+        const QString& face;
+        void (FormPreventivo::*command)();
+    } buttons[] = {
+        {"Rimuovi dal preventivo", 240, 8040, kBlueFace, &FormPreventivo::removeLine},
+        {"Aggiungi al  preventivo", 1920, 8040, kBlueFace, &FormPreventivo::addLine},
+        {"Aggiungi selezionato in odontogramma", 5280, 6960, kDarkRedFace,
+         &FormPreventivo::addSelectedToChart},
+        {"Salva tutto in odontogramma", 5280, 8040, kDarkRedFace, &FormPreventivo::saveAllToChart},
+    };
+    for (const auto& b : buttons) {
+        QAbstractButton* button = addButton(QString::fromUtf8(b.caption), b.left, b.top, 1575, 615);
+        button->setStyleSheet(b.face);
+        auto* caption = new QLabel(button->text(), button);
+        caption->setWordWrap(true);
+        caption->setAlignment(Qt::AlignCenter);
+        caption->setStyleSheet(QStringLiteral("color: white; font-size: 8pt;"));
+        caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+        caption->setGeometry(button->rect().adjusted(4, 2, -4, -2));
+        connect(button, &QAbstractButton::clicked, this, b.command);
+        m_entryControls << button;
+    }
+    m_entryControls << m_reference << m_service << m_amount
+                    << client->findChild<QLabel*>(QStringLiteral("lblRiferimento"))
+                    << client->findChild<QLabel*>(QStringLiteral("lblPrestazione"))
+                    << client->findChild<QLabel*>(QStringLiteral("lblImporto"));
+}
+
+void FormPreventivo::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("&File"));
+    file->setToolTipsVisible(true);
+    QAction* chart = addMenuItem(file, QStringLiteral("Odontogramma"));
+    chart->setShortcut(Qt::Key_F1);
+    connect(chart, &QAction::triggered, this, &FormPreventivo::goToChart);
+    QAction* diary = addMenuItem(file, QStringLiteral("&Diario"));
+    diary->setShortcut(Qt::Key_F2);
+    notYetAvailable(diary);
+    connect(addMenuItem(nullptr, QStringLiteral("&Scheda")), &QAction::triggered, this,
+            &FormPreventivo::backToCard);
+    QMenu* print = menuBar()->addMenu(QStringLiteral("&Stampa"));
+    print->setObjectName(QStringLiteral("&Stampa"));
+    connect(addMenuItem(print, QStringLiteral("&Dettagliato")), &QAction::triggered, this,
+            &FormPreventivo::printDetailed);
+    connect(addMenuItem(print, QStringLiteral("&Sommario")), &QAction::triggered, this,
+            &FormPreventivo::printSummary);
+    connect(addMenuItem(print, QStringLiteral("&Form")), &QAction::triggered, this,
+            &FormPreventivo::printForm);
+    connect(addMenuItem(nullptr, QStringLiteral("&Esci")), &QAction::triggered, this,
+            &FormPreventivo::goToMenu);
+}
+
+void FormPreventivo::load() {
+    openOnDatabase(*m_rows);
+    openOnDatabase(*m_setup);
+}
+
+bool FormPreventivo::showPatient(qint64 id) {
+    try {
+        if (!m_rows->holds(id))
+            return false;
+        m_rows->seek(Recordset::Index::PrimaryKey, id);
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return false;
+    }
+    app().show(*this);
+    return true;
+}
+
+QStringList FormPreventivo::lines() const {
+    return m_model->stringList();
+}
+
+void FormPreventivo::activated() {
+    PatientFiles(app().folder()).ensureFolder();
+    m_freeText->setFocus();
+    readSetup();
+    fillServices();
+    loadLines();
+}
+
+void FormPreventivo::readSetup() {
+    try {
+        m_setup->refresh();
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+    }
+}
+
+void FormPreventivo::fillServices() {
+    const QString typed = m_service->currentText();
+    m_service->clear();
+    QStringList entries = pricelist::read(app().folder().tariffarioPath()).value_or(QStringList());
+    pricelist::sortEntries(entries);
+    m_service->addItems(entries);
+    m_service->setCurrentIndex(-1);
+    m_service->setEditText(typed);
+}
+
+void FormPreventivo::serviceChosen(int index) {
+    const QString entry = m_service->itemText(index);
+    m_amount->setText(pricelist::pickedFee(entry));
+    m_service->setEditText(pricelist::description(entry));
+    m_amount->setFocus();
+}
+
+void FormPreventivo::loadLines() {
+    if (!m_rows->isOpen() || !m_rows->hasCurrent())
+        return;
+    const qint64 id = m_rows->id();
+    const QString surname = m_rows->text(QStringLiteral("cognome"));
+    // A list whose write failed is the only copy: it goes to its own file before another is read.
+    if (m_unsaved && !writeLines())
+        return;
+    m_fileId = id;
+    m_fileSurname = surname;
+    const std::optional<QStringList> items = PatientFiles(app().folder()).readOrCreate(id, surname);
+    m_unreadable = !items;
+    m_model->setStringList(items.value_or(QStringList()));
+    m_linesLoaded = true;
+    if (m_unreadable)
+        app().dialogs().inform(this,
+                               QStringLiteral("Impossibile leggere il preventivo dal file %1.")
+                                   .arg(fileName(id, surname)));
+}
+
+bool FormPreventivo::writeLines() {
+    if (!PatientFiles(app().folder()).write(m_fileId, m_fileSurname, lines())) {
+        m_unsaved = true;
+        app().dialogs().inform(this,
+                               QStringLiteral("Impossibile salvare il preventivo nel file %1.")
+                                   .arg(fileName(m_fileId, m_fileSurname)));
+        return false;
+    }
+    m_unsaved = false;
+    return true;
+}
+
+bool FormPreventivo::linesLocked() {
+    if (m_unreadable)
+        app().dialogs().inform(this,
+                               QStringLiteral("Impossibile leggere il preventivo dal file %1.")
+                                   .arg(fileName(m_fileId, m_fileSurname)));
+    return m_unreadable;
+}
+
+void FormPreventivo::deactivated() {
+    saveRow(*m_rows);
+    if (!m_linesLoaded)
+        return;
+    // An unreadable file is left as it is; a list that cannot be written stays on screen.
+    if (!m_unreadable && !writeLines())
+        return;
+    m_model->setStringList({});
+    m_linesLoaded = false;
+    m_unreadable = false;
+    m_reference->setEditText(QString());
+    m_service->setEditText(QString());
+    m_amount->clear();
+}
+
+void FormPreventivo::closing() {
+    if (m_linesLoaded && !m_unreadable)
+        writeLines();
+    m_rows->close();
+    m_setup->close();
+}
+
+void FormPreventivo::addLine() {
+    const QString service = m_service->currentText();
+    const QString amount = m_amount->text();
+    const QString reference = m_reference->currentText();
+    if (service.isEmpty())
+        return app().dialogs().inform(this, QStringLiteral("Devi specificare la prestazione!"));
+    if (amount.isEmpty())
+        return app().dialogs().inform(this, QStringLiteral("Devi specificare l'importo!"));
+    if (reference.isEmpty())
+        return app().dialogs().inform(this, QStringLiteral("Devi specificare il riferimento."));
+    if (amount.contains(u',')) {
+        app().dialogs().inform(this, QStringLiteral("Prima dei decimali deve essere utilizzato il "
+                                                    "punto e non la virgola."));
+        m_amount->setFocus();
+        return;
+    }
+    if (linesLocked())
+        return;
+    const Amount value = fmt::readAmount(amount);
+    const int row = m_model->rowCount();
+    m_model->insertRows(row, 1);
+    m_model->setData(m_model->index(row),
+                     estimate::makeLine(reference, service, value, app().clock().today()));
+    m_total->setText(fmt::amountText(fmt::readAmount(m_total->text()) + value));
+}
+
+void FormPreventivo::removeLine() {
+    const QModelIndex selected = m_list->currentIndex();
+    if (!selected.isValid() || !m_list->selectionModel()->isSelected(selected))
+        return;
+    if (linesLocked())
+        return;
+    if (const std::optional<Amount> amount = estimate::lineAmount(selected.data().toString()))
+        m_total->setText(fmt::amountText(fmt::readAmount(m_total->text()) - *amount));
+    m_model->removeRows(selected.row(), 1);
+}
+
+void FormPreventivo::appendLog(const QString& entry) {
+    textlines::append(m_log, entry);
+}
+
+bool FormPreventivo::prepareChart() {
+    if (!m_rows->hasCurrent())
+        return false;
+    const qint64 id = m_rows->id();
+    frmScheda& card = app().screen<frmScheda>();
+    if (!card.writePendingEdits())
+        return false;
+    try {
+        card.records().seek(Recordset::Index::PrimaryKey, id);
+        app().screen<FormLavori>().records().seek(Recordset::Index::PrimaryKey, id);
+        return true;
+    } catch (const StoreError& error) {
+        leavingFailedClosing(error);
+        return false;
+    }
+}
+
+void FormPreventivo::showChart() {
+    app().show(app().screen<FormLavori>());
+    app().hide(*this);
+}
+
+void FormPreventivo::goToChart() {
+    frmScheda& card = app().screen<frmScheda>();
+    const Recordset& cards = card.records();
+    if (!cards.hasCurrent() || cards.text(QStringLiteral("cognome")).isEmpty() ||
+        cards.text(QStringLiteral("Nome")).isEmpty())
+        return;
+    if (prepareChart())
+        showChart();
+}
+
+void FormPreventivo::saveAllToChart() {
+    const QStringList all = lines();
+    if (all.isEmpty())
+        return app().dialogs().inform(this, QStringLiteral("La lista è vuota!"));
+    if (!prepareChart())
+        return;
+    ToothSlots& teeth = app().screen<FormLavori>().toothSlots();
+    try {
+        for (const QString& line : all)
+            if (estimate::isToothLine(line))
+                teeth.putEntry(line.left(2), estimate::toothEntry(line));
+        for (const QString& line : all)
+            if (estimate::isOtherLine(line))
+                teeth.addNotesLine(estimate::notesLine(line));
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return;
+    }
+    appendLog(fmt::dateText(app().clock().today()) + QStringLiteral(":   ") +
+              QStringLiteral("Salvato in ODG preventivo di Euro") + QStringLiteral("  ") +
+              m_total->text() + QStringLiteral("  "));
+    showChart();
+}
+
+void FormPreventivo::addSelectedToChart() {
+    const QModelIndex selected = m_list->currentIndex();
+    if (!selected.isValid() || !m_list->selectionModel()->isSelected(selected))
+        return app().dialogs().inform(
+            this, QStringLiteral(" E' necessario prima effettuare una selezione.  "),
+            Dialogs::Icon::Warning, QStringLiteral(" Richiesta dati"));
+    const QString line = selected.data().toString();
+    if (!prepareChart())
+        return;
+    ToothSlots& teeth = app().screen<FormLavori>().toothSlots();
+    try {
+        if (estimate::isToothLine(line))
+            teeth.putEntry(line.left(2), estimate::toothEntry(line));
+        if (estimate::isOtherLine(line))
+            teeth.addNotesLine(estimate::notesLine(line));
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return;
+    }
+    if (estimate::isOtherLine(line)) {
+        appendLog(QStringLiteral("Aggiunto ") + line);
+        showChart();
+    } else {
+        appendLog(QStringLiteral("Aggiunto  ") + line);
+    }
+}
+
+void FormPreventivo::backToCard() {
+    if (!saveRow(*m_rows))
+        return;
+    app().show(app().screen<frmScheda>());
+    app().hide(*this);
+}
+
+void FormPreventivo::goToMenu() {
+    app().show(app().screen<frmInizio>());
+    app().hide(*this);
+}
+
+void FormPreventivo::closeBoxClicked() {
+    backToCard();
+}
+
+estimate::Document FormPreventivo::document() const {
+    estimate::Document d;
+    for (int line = 1; line <= 3; ++line)
+        d.header << m_setup->text(QStringLiteral("intest%1").arg(line));
+    d.today = app().clock().today();
+    d.name = centralWidget()->findChild<QLineEdit*>(QStringLiteral("Nome"))->text();
+    d.surname = centralWidget()->findChild<QLineEdit*>(QStringLiteral("cognome"))->text();
+    d.lines = lines();
+    d.total = m_total->text();
+    d.freeText = m_freeText->toPlainText();
+    return d;
+}
+
+void FormPreventivo::printDetailed() {
+    const estimate::Document d = document();
+    if (app().print(this, [&d](PrintSurface& s) { estimate::drawDetailed(s, d); }))
+        appendLog(estimate::detailedLogEntry(d));
+}
+
+void FormPreventivo::printSummary() {
+    const estimate::Document d = document();
+    if (app().print(this, [&d](PrintSurface& s) { estimate::drawSummary(s, d); }))
+        appendLog(estimate::summaryLogEntry(d));
+}
+
+void FormPreventivo::printForm() {
+    for (QWidget* w : m_entryControls)
+        w->hide();
+    printWindow();
+    for (QWidget* w : m_entryControls)
+        w->show();
+}
+
+bool FormPreventivo::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_agreedOn && event->type() == QEvent::MouseButtonDblClick)
+        m_agreedOn->setText(fmt::dateText(app().clock().today()));
+    return Screen::eventFilter(watched, event);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "ui/Screen.h"
+
+#include <QStringList>
+
+class Binder;
+class QComboBox;
+class QLineEdit;
+class QListView;
+class QPlainTextEdit;
+class QStringListModel;
+class QTextEdit;
+class Recordset;
+
+namespace estimate {
+struct Document;
+}
+
+// "Preventivo": the estimate of one patient. Its lines are the patient's works-to-do file, read
+// when the screen becomes active and written back when it stops being so; the total, agreement,
+// free text and log are columns of the patient's row. Openers position it on the patient
+// (`showPatient`, or a seek on records()) before showing it.
+class FormPreventivo : public Screen {
+    Q_OBJECT
+public:
+    static inline const QString kName = QStringLiteral("FormPreventivo");
+    explicit FormPreventivo(App& app);
+    ~FormPreventivo() override;
+
+    void load() override;
+    void activated() override;
+    void deactivated() override;
+    void closing() override;
+
+    Recordset& records() const { return *m_rows; }
+    // Positions the estimate on this patient and shows it; false, nothing shown, when no card
+    // has that ID.
+    bool showPatient(qint64 id);
+
+    QStringList lines() const;
+    QListView* lineList() const { return m_list; }
+
+    // Commands.
+    void addLine();            // "Aggiungi al  preventivo"
+    void removeLine();         // "Rimuovi dal preventivo"
+    void saveAllToChart();     // "Salva tutto in odontogramma"
+    void addSelectedToChart(); // "Aggiungi selezionato in odontogramma"
+    void goToChart();          // "Odontogramma" (F1)
+    void backToCard();         // "&Scheda"
+    void goToMenu();           // "&Esci"
+    void printDetailed();      // "&Dettagliato"
+    void printSummary();       // "&Sommario"
+    void printForm();          // "&Form"
+    void fillServices();       // the service drop-down, from the price list
+    void serviceChosen(int index);
+
+protected:
+    void closeBoxClicked() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildForm();
+    void buildMenus();
+    void readSetup();
+    void loadLines();
+    // Writes the lines to the file they were read from; false, with the message, when it fails.
+    bool writeLines();
+    bool linesLocked();
+    void appendLog(const QString& entry);
+    // The card saved and standing on the patient, and the chart positioned on it; false when
+    // either fails.
+    bool prepareChart();
+    void showChart();
+    estimate::Document document() const;
+
+    Recordset* m_rows;
+    Binder* m_binder;
+    Recordset* m_setup;
+    Binder* m_setupBinder;
+    QStringListModel* m_model = nullptr;
+    QListView* m_list = nullptr;
+    QComboBox* m_reference = nullptr;
+    QComboBox* m_service = nullptr;
+    QLineEdit* m_amount = nullptr;
+    QLineEdit* m_total = nullptr;
+    QLineEdit* m_agreedOn = nullptr;
+    QTextEdit* m_log = nullptr;
+    QPlainTextEdit* m_freeText = nullptr;
+    QList<QWidget*> m_entryControls; // hidden while the window is printed as it looks
+
+    // The file the lines belong to, named at activation.
+    qint64 m_fileId = 0;
+    QString m_fileSurname;
+    bool m_linesLoaded = false;
+    bool m_unreadable = false; // the file exists but could not be read: the list stays as it is
+    bool m_unsaved = false;    // the last write failed: the list on screen is the only copy
+};
