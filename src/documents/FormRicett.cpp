@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <algorithm>
 
 using form::Item;
 using form::Kind;
@@ -97,6 +98,8 @@ FormRicett::FormRicett(App& app)
         }
         if (auto* phrase = qobject_cast<QPlainTextEdit*>(w)) {
             phrase->setToolTip(kPhraseTip);
+            phrase->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+            phrase->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             phrase->viewport()->installEventFilter(this);
             m_phrases << phrase;
         }
@@ -214,7 +217,9 @@ void FormRicett::print() {
         s.setFont(QStringLiteral("times new roman"), 14, true, Qt::blue);
         s.blankLine();
         s.blankLine();
-        s.printLine({PrintSurface::tab(kDateColumn), {date}});
+        // A date that would pass the paper's edge at its column is moved left until it fits.
+        const int fits = (s.pageWidthTwips() - s.textWidthTwips(date)) / s.columnWidthTwips() + 1;
+        s.printLine({PrintSurface::tab(std::clamp(fits, 1, kDateColumn)), {date}});
         for (const QString& line : header)
             s.printLine(line);
         s.setFont(QStringLiteral("times new roman"), 11, true, Qt::blue);

@@ -31,6 +31,10 @@ int PrintSurface::lineHeightTwips() const {
     return int(QFontMetricsF(m_font, &m_device).height() / unitsPerTwip() + 0.5);
 }
 
+int PrintSurface::textWidthTwips(const QString& text) const {
+    return int(QFontMetricsF(m_font, &m_device).horizontalAdvance(text) / unitsPerTwip() + 0.5);
+}
+
 int PrintSurface::columnWidthTwips() const {
     return std::max(1, int(QFontMetricsF(m_font, &m_device).averageCharWidth() / unitsPerTwip()));
 }

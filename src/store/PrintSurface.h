@@ -81,6 +81,8 @@ public:
     int pageHeightTwips() const;
     int pageWidthTwips() const;
     int lineHeightTwips() const;
+    // How wide the text prints in the current font.
+    int textWidthTwips(const QString& text) const;
     // A tab column: the average character width of the current font.
     int columnWidthTwips() const;
 

@@ -100,8 +100,9 @@ TEST_F(PrescriptionFixture, PhraseReplacesTextAndPrintout) {
     const int nameX = at("Mario");
     ASSERT_GT(nameX, 0);
     EXPECT_EQ(at("ROSSI"), nameX);
-    // The date is printed at 14 points, the names at 11.
-    EXPECT_NEAR(double(dateX) / nameX, (74.0 * 14) / (49.0 * 11), 0.05);
+    // The names at column 50 of 11 points; the date at column 75 of 14 points, or further left
+    // where that would pass the paper's edge, never cut.
+    EXPECT_GT(dateX, nameX);
     EXPECT_TRUE(lines.join('\n').contains("Email:  studio@example.it"));
     const int first = lines.indexOf(QRegularExpression(".* ROSSI$")) + 1;
     QString body;
