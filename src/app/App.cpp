@@ -114,6 +114,13 @@ void App::closeAll() {
     emit finished();
 }
 
+bool App::writePendingEdits() {
+    for (Screen* screen : loadedScreens())
+        if (!screen->writePendingEdits())
+            return false;
+    return true;
+}
+
 QString App::databasePath() {
     return screen<FormDB>().databasePath();
 }

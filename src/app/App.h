@@ -47,6 +47,8 @@ public:
     void closeScreen(Screen& screen);
     // Closes every loaded screen, each running its closing steps, then ends the program.
     void closeAll();
+    // Every loaded screen writes its pending edits now; false (reported) when one cannot.
+    bool writePendingEdits();
     bool isFinished() const { return m_finished; }
 
     Screen* activeScreen() const { return m_active; }

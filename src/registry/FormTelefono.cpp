@@ -1,7 +1,7 @@
 #include "registry/FormTelefono.h"
 
 #include "app/App.h"
-#include "shell/frmInizio.h"
+#include "ledger/FormSelect.h"
 #include "store/Recordset.h"
 #include "store/Schema.h"
 #include "ui/Binder.h"
@@ -123,7 +123,7 @@ void FormTelefono::findByHome() {
 
 void FormTelefono::leave() {
     app().hide(*this);
-    app().show(app().screen<frmInizio>());
+    app().show(app().screen<FormSelect>());
 }
 
 void FormTelefono::closeBoxClicked() {

@@ -28,11 +28,6 @@
 
 namespace {
 
-const QStringList kStatuses = {"In corso",          "Concluso",      "Interrotto",
-                               "Solo prima visita", "In debito",     "Controlli semestrali",
-                               "Ortodonzia",        "Implantologia", "Da controllare",
-                               "Azzerato",          "In attesa",     "Leggi note"};
-
 const QString kNotValid = QStringLiteral("I caratteri immessi non sono validi!");
 
 bool filledAndNotADate(const QLineEdit* edit) {
@@ -195,8 +190,9 @@ void frmScheda::buildFields() {
                       1560, 3135);
     m_name =
         field(QStringLiteral("Nome:"), QStringLiteral("Nome"), 240, 1860, 1815, 2160, 1872, 3135);
-    QAbstractButton* sql = addButton(QStringLiteral("SQL"), 2160, 2208, 615, 255);
-    sql->hide();
+    m_queries = addButton(QStringLiteral("SQL"), 2160, 2208, 615, 255);
+    m_queries->hide();
+    connect(m_queries, &QAbstractButton::clicked, this, &frmScheda::goToQueries);
     m_address = field(QStringLiteral("Indirizzo:"), QStringLiteral("Indirizzo"), 240, 2520, 1815,
                       2160, 2514, 6495);
     field(QStringLiteral("Telefono:"), QStringLiteral("PHone"), 240, 2850, 1815, 2160, 2841, 1695);

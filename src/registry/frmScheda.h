@@ -3,6 +3,7 @@
 #include "ui/Screen.h"
 
 class Binder;
+class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -21,6 +22,12 @@ public:
     static inline const QString kName = QStringLiteral("frmScheda");
     static inline const QString kCurrent = QStringLiteral("(Scheda Corrente)");
     static inline const QString kArchived = QStringLiteral("(Scheda Archiviata)");
+    // The treatment statuses of the status list (motiv).
+    static inline const QStringList kStatuses = {
+        "In corso",          "Concluso",      "Interrotto",
+        "Solo prima visita", "In debito",     "Controlli semestrali",
+        "Ortodonzia",        "Implantologia", "Da controllare",
+        "Azzerato",          "In attesa",     "Leggi note"};
     explicit frmScheda(App& app);
 
     void load() override;
@@ -39,7 +46,7 @@ public:
     bool showPatient(qint64 id);
     // Writes the card's pending edits and stays on its row. Edits that cannot be written keep the
     // card open with all of them, the message naming the box at fault and the focus in it.
-    bool writePendingEdits();
+    bool writePendingEdits() override;
 
     // Commands.
     void newCard();
@@ -54,6 +61,9 @@ public:
     void goToWorksChart();     // `Metro`, "&Lavori da eseguire" (F2)
     void goToArchive();        // "Immagini"
     void goToPriceList();
+    // Shows the "SQL" button, which returns to the patient queries (they opened this card).
+    void showQueriesButton();
+    void goToQueries(); // "SQL"
     void showPrescriptionsNotice();
     void setRecall(int days); // 0: empty the recall date
 
@@ -126,6 +136,7 @@ private:
     QComboBox* m_status = nullptr;
     QPlainTextEdit* m_notes = nullptr;
     QLabel* m_statusLine = nullptr;
+    QAbstractButton* m_queries = nullptr;
     QList<QLabel*> m_ageLabels;
     QLabel* m_years = nullptr;
     QLabel* m_months = nullptr;

@@ -8,6 +8,7 @@
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
 #include "documents/FrmAutori.h"
+#include "queries/FormNuovi.h"
 #include "registry/FormImport.h"
 #include "registry/frmCerca.h"
 #include "registry/frmElenco.h"
@@ -291,6 +292,15 @@ void frmScheda::goToArchive() {
 void frmScheda::goToPriceList() {
     app().hide(*this);
     app().show(app().screen<FrmAutori>());
+}
+
+void frmScheda::showQueriesButton() {
+    m_queries->show();
+}
+
+void frmScheda::goToQueries() {
+    app().hide(*this);
+    app().show(app().screen<FormNuovi>());
 }
 
 void frmScheda::newCardFromMenu() {

@@ -6,6 +6,8 @@
 #include "common/ItalianFormats.h"
 #include "documents/FormRicett.h"
 #include "documents/FrmAutori.h"
+#include "ledger/FormDel.h"
+#include "ledger/FormSelect.h"
 #include "registry/frmCerca.h"
 #include "registry/frmElenco.h"
 #include "registry/frmScheda.h"
@@ -72,6 +74,8 @@ frmInizio::frmInizio(App& app)
             connect(button, &QAbstractButton::clicked, this, &frmInizio::showSearch);
         else if (captions[i] == u"Elenco Pazienti")
             connect(button, &QAbstractButton::clicked, this, &frmInizio::showList);
+        else if (captions[i] == u"Query")
+            connect(button, &QAbstractButton::clicked, this, &frmInizio::showAccounts);
         else if (captions[i] == u"Agenda")
             connect(button, &QAbstractButton::clicked, this, &frmInizio::showAgenda);
         else
@@ -123,7 +127,7 @@ void frmInizio::buildMenus() {
     connect(action(nullptr, QStringLiteral("&Tariffario")), &QAction::triggered, this,
             &frmInizio::showPriceList);
     m_deleteMenu = action(nullptr, QStringLiteral("&Cancella"));
-    notYetAvailable(m_deleteMenu);
+    connect(m_deleteMenu, &QAction::triggered, this, &frmInizio::showCleanUp);
 }
 
 void frmInizio::load() {
@@ -175,6 +179,16 @@ void frmInizio::showSearch() {
 void frmInizio::showList() {
     app().show(app().screen<frmElenco>());
     app().hide(*this);
+}
+
+void frmInizio::showAccounts() {
+    app().hide(*this);
+    app().show(app().screen<FormSelect>());
+}
+
+void frmInizio::showCleanUp() {
+    app().hide(*this);
+    app().show(app().screen<FormDel>());
 }
 
 void frmInizio::showAgenda() {

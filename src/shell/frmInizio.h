@@ -26,6 +26,8 @@ public:
     void showList();      // "Elenco Pazienti"
     void showAgenda();    // "Agenda"
     void showPriceList(); // "&Tariffario"
+    void showAccounts();  // "Query"
+    void showCleanUp();   // "&Cancella"
     void showRegisters();
     void showSettings();
     void showHelp();

@@ -438,6 +438,29 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) {
     return st.step() ? st.value(0) : QVariant();
 }
 
+void Database::backupTo(const QString& path) {
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        fail(StoreErrorCode::CannotCreate, QStringLiteral("il file esiste già"));
+    const QByteArray file = QFile::encodeName(path);
+    sqlite3* copy = nullptr;
+    int rc = sqlite3_open_v2(file.constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    if (rc == SQLITE_OK) {
+        if (sqlite3_backup* backup = sqlite3_backup_init(copy, "main", m_db, "main")) {
+            sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+        }
+        rc = sqlite3_errcode(copy);
+    }
+    const QString reason = copy ? lastError(copy) : QStringLiteral("out of memory");
+    sqlite3_close_v2(copy);
+    if (rc != SQLITE_OK) {
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
+        fail(StoreErrorCode::CannotCreate, reason);
+    }
+}
+
 qint64 Database::reserveId(const TableDef& table) {
     Transaction tx(*this);
     const QString name = table.name;

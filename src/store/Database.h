@@ -69,6 +69,11 @@ public:
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 
+    // A complete copy of the database in a new file, made by the engine's online backup while
+    // the connection stays open. Throws CannotCreate (with the reason) when the copy cannot be
+    // made; no partial file is left.
+    void backupTo(const QString& path);
+
     // Reserves the next ID of the table at once. Numbers never go back, even when the row that
     // took one is never stored. Throws CounterExhausted past the table's limit.
     qint64 reserveId(const TableDef& table);

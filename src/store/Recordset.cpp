@@ -124,6 +124,14 @@ void Recordset::setRecordSource(const QString& source, const QVariantList& param
     m_params = params;
 }
 
+const TableDef* Recordset::writtenTable() const {
+    if (const ViewDef* view = schema::view(m_source))
+        return schema::table(view->baseTable);
+    if (const TableDef* table = schema::table(m_source))
+        return table;
+    return baseTableOf(m_source);
+}
+
 void Recordset::ensureOpen() const {
     if (!m_open)
         fail(StoreErrorCode::NoCurrentRow, QStringLiteral("record source not open"));
@@ -158,16 +166,13 @@ void Recordset::load() {
     const ViewDef* view = schema::view(m_source);
     const TableDef* table = view ? nullptr : schema::table(m_source);
     m_isTableSource = table != nullptr;
-    if (table) {
-        m_table = table;
+    m_table = writtenTable();
+    if (table)
         m_select = QStringLiteral("SELECT * FROM %1").arg(schema::quoted(table->name));
-    } else if (view) {
-        m_table = schema::table(view->baseTable);
+    else if (view)
         m_select = QStringLiteral("SELECT * FROM %1").arg(schema::quoted(view->name));
-    } else {
-        m_table = baseTableOf(m_source);
+    else
         m_select = m_source;
-    }
 
     m_keys.clear();
     m_result.clear();

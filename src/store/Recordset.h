@@ -34,6 +34,9 @@ public:
     // A table or saved-query name, or SELECT text whose values are the bound `params`.
     void setRecordSource(const QString& source, const QVariantList& params = {});
     QString recordSource() const { return m_source; }
+    // The table the source's rows are written to (a table, a saved query's table, or the table a
+    // SELECT names first); null when there is none. Known before the source opens.
+    const TableDef* writtenTable() const;
 
     // (Re)opens on the first row, writing pending edits first.
     void refresh();

@@ -240,6 +240,13 @@ QString quoted(const QString& name) {
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
+QString dayNumberExpr(const QString& column) {
+    // The text of the index's expression: a query uses the index only when it spells it the same.
+    return QStringLiteral("(CASE WHEN %1 <> '' AND %1 NOT GLOB '*[^0-9]*' "
+                          "THEN CAST(%1 AS INTEGER) END)")
+        .arg(column);
+}
+
 QString columnSql(const ColumnDef& column) {
     return quoted(column.name) + u' ' + columnType(column.kind);
 }
@@ -254,7 +261,8 @@ QStringList createStatements() {
                    .arg(quoted(t.name), cols.join(QStringLiteral(", ")));
     }
     sql << QStringLiteral("CREATE INDEX CodicePaziente ON Fatti(CodicePaziente)")
-        << QStringLiteral("CREATE INDEX FattiDayNumber ON Fatti(%1)").arg(kDayNumberExpr)
+        << QStringLiteral("CREATE INDEX FattiDayNumber ON Fatti(%1)")
+               .arg(dayNumberExpr(QStringLiteral("DateDiffer")))
         << QStringLiteral("CREATE INDEX PazientiCognome ON Pazienti(cognome)")
         << QStringLiteral("CREATE INDEX PazientiNome ON Pazienti(Nome)")
         << QStringLiteral("CREATE INDEX AgendaGiorno ON Agenda(giorno)");

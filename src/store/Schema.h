@@ -48,11 +48,10 @@ inline constexpr int kVersion = 2;
 // Marks a SQLite file as a Corvella database (PRAGMA application_id).
 inline constexpr int kApplicationId = 0x436F7276;
 
-// The day number of Fatti.DateDiffer as a number, or NULL when the text is not plain digits; an
-// index on this expression keeps period selections fast, and ranges compare numbers, not text.
-inline constexpr const char* kDayNumberExpr =
-    "(CASE WHEN DateDiffer <> '' AND DateDiffer NOT GLOB '*[^0-9]*' "
-    "THEN CAST(DateDiffer AS INTEGER) END)";
+// A day-number column (Fatti.DateDiffer, Pazienti.MedicoOperatore) as a number, or NULL when the
+// text is not plain digits, so ranges compare numbers, not text. An index on the expression over
+// DateDiffer keeps period selections fast.
+QString dayNumberExpr(const QString& column);
 
 const QList<TableDef>& tables();
 const QList<ViewDef>& views();

@@ -66,7 +66,7 @@ void Binder::mirror(const Binding& changed) {
 }
 
 int Binder::limitOf(const QString& column) const {
-    if (const TableDef* table = schema::table(m_source.recordSource())) {
+    if (const TableDef* table = m_source.writtenTable()) {
         const int c = table->columnIndex(column);
         if (c >= 0)
             return table->columns[c].limit;

@@ -73,10 +73,16 @@ QVariant RecordsetTableModel::headerData(int section, Qt::Orientation orientatio
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal)
-        return m_headers.value(section);
+        return section < m_headerTexts.size() ? m_headerTexts[section] : m_headers.value(section);
     return section + 1;
 }
 
 void RecordsetTableModel::setAlignment(int column, Qt::Alignment alignment) {
     m_alignment.insert(column, alignment);
+}
+
+void RecordsetTableModel::setHeaderTexts(const QStringList& texts) {
+    m_headerTexts = texts;
+    if (!m_headers.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, int(m_headers.size()) - 1);
 }

@@ -23,10 +23,15 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     void setAlignment(int column, Qt::Alignment alignment);
+    // The source's row shown on a grid line.
+    int sourceRow(const QModelIndex& index) const { return m_order.value(index.row(), -1); }
+    // Header texts shown instead of the column names, from the first column on (blanks kept).
+    void setHeaderTexts(const QStringList& texts);
 
 private:
     Recordset& m_source;
     QVector<int> m_order; // grid row -> source row
     QStringList m_headers;
+    QStringList m_headerTexts;
     QHash<int, Qt::Alignment> m_alignment;
 };

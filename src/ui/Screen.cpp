@@ -6,6 +6,7 @@
 #include "store/StoreError.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
+#include "ui/PictureButton.h"
 #include "ui/StoreMessages.h"
 #include "ui/Twips.h"
 
@@ -53,6 +54,13 @@ bool Screen::saveRow(Recordset& source) {
     }
 }
 
+bool Screen::writePendingEdits() {
+    for (Recordset* source : findChildren<Recordset*>())
+        if (source->isOpen() && source->writtenTable() && !saveRow(*source))
+            return false;
+    return true;
+}
+
 void Screen::reportStoreError(const StoreError& error) {
     m_app.dialogs().inform(this, storeErrorMessage(error), Dialogs::Icon::Critical);
 }
@@ -86,6 +94,15 @@ void Screen::fixClientSize(int width, int height) {
 QAbstractButton* Screen::addButton(const QString& caption, int left, int top, int width, int height,
                                    QWidget* parent) {
     auto* button = new QPushButton(caption, parent ? parent : centralWidget());
+    button->setObjectName(caption);
+    button->setAccessibleName(QString(caption).remove(u'&'));
+    twips::place(button, left, top, width, height);
+    return button;
+}
+
+QAbstractButton* Screen::addPictureButton(const QString& caption, const QIcon& picture, int left,
+                                          int top, int width, int height, QWidget* parent) {
+    auto* button = new PictureButton(caption, picture, parent ? parent : centralWidget());
     button->setObjectName(caption);
     button->setAccessibleName(QString(caption).remove(u'&'));
     twips::place(button, left, top, width, height);

@@ -5,6 +5,7 @@
 class App;
 class QAbstractButton;
 class QAction;
+class QIcon;
 class QMenu;
 class Recordset;
 class StoreError;
@@ -26,6 +27,9 @@ public:
     virtual void deactivated() {}
     // Closing steps: bound record sources write their pending edits.
     virtual void closing() {}
+    // Writes the pending edits of the window's record sources now; a failure is reported and
+    // gives false.
+    virtual bool writePendingEdits();
 
     // Prints the image of the window's client area as it looks now; false when cancelled.
     bool printWindow();
@@ -54,6 +58,9 @@ protected:
     // A push button with its caption, access key included.
     QAbstractButton* addButton(const QString& caption, int left, int top, int width, int height,
                                QWidget* parent = nullptr);
+    // A button whose caption wraps, with the picture (if any) above it.
+    QAbstractButton* addPictureButton(const QString& caption, const QIcon& picture, int left,
+                                      int top, int width, int height, QWidget* parent = nullptr);
 
 private:
     App& m_app;

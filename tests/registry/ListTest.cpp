@@ -112,7 +112,8 @@ TEST_F(ListTest, CallerLookupFindsByPartOfANumber) {
     QTest::mouseClick(lookup.findChild<QAbstractButton*>("StartFisso"), Qt::LeftButton);
     EXPECT_EQ(lookup.findChild<QLineEdit*>("cognome")->text(), "PROVA");
     TestApp::click(&lookup, "ESCI");
-    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(t.app().activeScreen()->objectName(), "FormSelect");
+    EXPECT_FALSE(lookup.isVisible());
 }
 
 } // namespace

@@ -187,7 +187,6 @@ TEST(MainMenu, HelpAboutAndCommandsNotYetAvailable) {
         EXPECT_EQ(a->toolTip(), "Non ancora disponibile");
     }
     EXPECT_EQ(TestApp::action(&menu, "Cerca")->shortcut(), QKeySequence(Qt::Key_F1));
-    EXPECT_FALSE(TestApp::button(&menu, "Query")->isEnabled());
 }
 
 TEST(MainMenu, ClosingTheMenuWritesTheNotesAndEnds) {

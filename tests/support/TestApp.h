@@ -41,6 +41,8 @@ public:
     // A menu command of the window by its caption (access key included); fails when there is none.
     static QAction* action(QWidget* window, const QString& caption);
     static void trigger(QWidget* window, const QString& caption);
+    // The pointer moving over a widget, whatever window lies under its position on the screen.
+    static void movePointer(QWidget* widget);
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;

@@ -1,0 +1,187 @@
+#include "accounting/FormContab.h"
+
+#include "app/App.h"
+#include "common/ItalianFormats.h"
+#include "ledger/FormSelect.h"
+#include "ledger/frmInsertBis.h"
+#include "queries/FormSQLgen.h"
+#include "shell/frmInizio.h"
+#include "store/Ledger.h"
+#include "store/Recordset.h"
+#include "ui/RecordGrid.h"
+#include "ui/RecordsetTableModel.h"
+#include "ui/Twips.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTableView>
+
+namespace {
+
+const QString kColumns = QStringLiteral(
+    "Fatti.ID, Fatti.Data, Fatti.Riferimento, Fatti.PagamentiCtn, Fatti.PagamentiBanca, "
+    "Fatti.versamentoCC, Fatti.Prelievi, Fatti.Dovuto, Fatti.Pagato, Fatti.Fatturato, "
+    "Fatti.Cognome, Fatti.Nome, Fatti.DateDiffer");
+const QStringList kHeadings = {"ID",
+                               "Data",
+                               "Riferimento",
+                               "Pagam Cont  ",
+                               "Pagam Banca",
+                               "Versamento  ",
+                               "Prelievo     ",
+                               "Maturato     ",
+                               "Incassato    ",
+                               "Fatturato   ",
+                               "Cognome",
+                               "Nome",
+                               ""};
+const QList<int> kWidths = {500, 1100, 3900, 1100, 1100, 1100, 1100, 1100, 1100, 1100};
+
+} // namespace
+
+FormContab::FormContab(App& app)
+    : Screen(app, kName, QStringLiteral("Contabilità generale"))
+    , m_rows(new Recordset(this))
+    , m_model(new RecordsetTableModel(*m_rows, this)) {
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    m_model->setHeaderTexts(kHeadings);
+
+    m_grid = recordGrid(centralWidget(), m_model, QStringLiteral("Righe del periodo"));
+    twips::place(m_grid, 135, 240, 11535, 5280);
+    connect(m_grid, &QTableView::doubleClicked, this, &FormContab::openLine);
+
+    m_frame = new QGroupBox(centralWidget());
+    m_frame->setObjectName(QStringLiteral("Frame1"));
+    twips::place(m_frame, 135, 5520, 11535, 2415);
+    const QStringList rows[] = {
+        {"Incassato", "Fatturato", "Maturato", "Pagamenti  per banca", "Pagamenti contante"},
+        {"Versamenti", "Da fatturare", "Prelievi", "Da incassare", "Liquidità di cassa"}};
+    const int lefts[] = {840, 2910, 4980, 7050, 9120};
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 5; ++c) {
+            auto* caption = new QLabel(rows[r][c], m_frame);
+            twips::place(caption, lefts[c], r == 0 ? 600 : 1440, 1935, 240);
+            auto* value = new QLabel(m_frame);
+            value->setObjectName(QStringLiteral("lbl") + QString(rows[r][c]).remove(u' '));
+            value->setAccessibleName(rows[r][c]);
+            value->setStyleSheet(QStringLiteral("color: black;"));
+            twips::place(value, lefts[c], r == 0 ? 840 : 1680, 1575, 495);
+            m_totals.insert(rows[r][c], value);
+        }
+    }
+    auto* countCaption = new QLabel(QStringLiteral("Righe:"), m_frame);
+    twips::place(countCaption, 840, 2040, 600, 240);
+    m_count = new QLabel(m_frame);
+    m_count->setObjectName(QStringLiteral("lblRighe"));
+    m_count->setAccessibleName(QStringLiteral("Righe"));
+    twips::place(m_count, 1440, 2040, 1200, 240);
+
+    const struct {
+        QString caption;
+        void (FormContab::*command)();
+    } menus[] = {{QStringLiteral("&Menu"), &FormContab::goToMenu},
+                 {QStringLiteral("&Stampa"), nullptr},
+                 {QStringLiteral("&Query"), &FormContab::goToQuery},
+                 {QStringLiteral("&Inserimento dati"), &FormContab::newCashRow}};
+    for (const auto& m : menus) {
+        QAction* action = menuBar()->addAction(m.caption);
+        action->setObjectName(m.caption);
+        if (m.command)
+            connect(action, &QAction::triggered, this, m.command);
+        else
+            connect(action, &QAction::triggered, this, [this] { printWindow(); });
+    }
+    // Tall enough for the totals below the menu bar.
+    setFixedSize(twips::toPixels(11805 - 90),
+                 twips::toPixels(7935 + 120) + menuBar()->sizeHint().height());
+}
+
+void FormContab::load() {
+    m_rows->setDatabaseName(app().databasePath());
+}
+
+void FormContab::activated() {
+    const Period period = app().screen<FormSQLgen>().period();
+    m_frame->setTitle(period.caption());
+    const frmInsertBis* entry = app().loaded<frmInsertBis>();
+    const bool newestFirst = entry && entry->newestFirst();
+    ledger::PeriodTotals totals;
+    try {
+        m_rows->setDatabaseName(app().databasePath());
+        m_rows->setRecordSource(ledger::periodSelect(kColumns, newestFirst
+                                                                   ? QStringLiteral("Fatti.ID DESC")
+                                                                   : QStringLiteral("Fatti.ID")),
+                                {period.fromDay(), period.toDay()});
+        m_rows->refresh();
+        totals = ledger::periodTotals(*m_rows->database(), period.fromDay(), period.toDay());
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+    }
+    m_model->reload();
+    m_count->setText(QString::number(m_model->rowCount()));
+    setColumnWidths(m_grid, kWidths);
+
+    const bool any = totals.rows > 0;
+    const std::pair<const char*, Amount> sums[] = {{"Incassato", totals.paid},
+                                                   {"Fatturato", totals.invoiced},
+                                                   {"Maturato", totals.charged},
+                                                   {"Pagamenti  per banca", totals.bankPayments},
+                                                   {"Pagamenti contante", totals.cashPayments},
+                                                   {"Versamenti", totals.deposits},
+                                                   {"Prelievi", totals.withdrawals}};
+    for (const auto& [caption, sum] : sums)
+        m_totals.value(QString::fromUtf8(caption))
+            ->setText(any ? fmt::currencyText(sum) : QString());
+    m_totals.value(QStringLiteral("Da fatturare"))->setText(fmt::currencyText(totals.toInvoice()));
+    m_totals.value(QStringLiteral("Da incassare"))->setText(fmt::currencyText(totals.toCollect()));
+    m_totals.value(QStringLiteral("Liquidità di cassa"))
+        ->setText(fmt::currencyText(totals.cashOnHand()));
+}
+
+void FormContab::closing() {
+    m_rows->close();
+}
+
+QString FormContab::total(const QString& caption) const {
+    const QLabel* value = m_totals.value(caption);
+    return value ? value->text() : QString();
+}
+
+QString FormContab::rowCountText() const {
+    return m_count->text();
+}
+
+void FormContab::openLine(const QModelIndex& index) {
+    const int row = m_model->sourceRow(index);
+    if (row < 0)
+        return;
+    bool numeric = false;
+    const qint64 id = m_rows->textAt(row, 0).toLongLong(&numeric);
+    if (!numeric)
+        return;
+    if (app().screen<frmInsertBis>().openRow(id))
+        app().hide(*this);
+}
+
+void FormContab::goToMenu() {
+    app().hide(*this);
+    app().show(app().screen<frmInizio>());
+}
+
+void FormContab::goToQuery() {
+    app().hide(*this);
+    app().show(app().screen<FormSQLgen>());
+}
+
+void FormContab::newCashRow() {
+    app().screen<FormSQLgen>().refreshDayNumbers();
+    app().hide(*this);
+    app().screen<frmInsertBis>().startNewRow();
+}
+
+void FormContab::closeBoxClicked() {
+    app().show(app().screen<FormSelect>());
+    app().closeScreen(*this);
+}

@@ -1,0 +1,120 @@
+#include "ledger/FormDel.h"
+
+#include "app/App.h"
+#include "common/Clock.h"
+#include "ledger/FormSelect.h"
+#include "store/Database.h"
+#include "store/Erasure.h"
+#include "ui/Dialogs.h"
+#include "ui/Fonts.h"
+#include "ui/Twips.h"
+
+#include <QAbstractButton>
+#include <QIcon>
+#include <QPlainTextEdit>
+
+namespace {
+
+const QString kTitle = QStringLiteral("A T T E N Z I O N E !!!!");
+
+} // namespace
+
+FormDel::FormDel(App& app)
+    : Screen(app, kName, QStringLiteral("ATTENZIONE!!!!")) {
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    twips::fixSize(this, 9915, 7050);
+    twips::centreOnScreen(this);
+    centralWidget()->setStyleSheet(QStringLiteral("#FormDel_client { background: #ffc0ff; }"));
+
+    m_text = new QPlainTextEdit(centralWidget());
+    m_text->setObjectName(QStringLiteral("Text1"));
+    m_text->setAccessibleName(QStringLiteral("Note"));
+    m_text->setFont(layoutFont(QStringLiteral("MS Sans Serif"), 8.25, true));
+    twips::place(m_text, 120, 360, 9735, 2295);
+
+    const QFont large = layoutFont(QStringLiteral("MS Sans Serif"), 9.75, true);
+    const struct {
+        QString caption;
+        int left;
+        void (FormDel::*command)();
+    } erasures[] = {{kIrregular, 1440, &FormDel::removeIrregularCards},
+                    {kEverything, 5400, &FormDel::eraseEverything}};
+    for (const auto& e : erasures) {
+        QAbstractButton* button = addPictureButton(e.caption, QIcon(), e.left, 3000, 3135, 1455);
+        button->setFont(large);
+        button->setStyleSheet(QStringLiteral("QPushButton { background: #ff00ff; }"));
+        connect(button, &QAbstractButton::clicked, this, e.command);
+    }
+    QAbstractButton* cancelButton = addButton(QStringLiteral("&Annulla"), 7320, 5040, 1215, 735);
+    cancelButton->setStyleSheet(QStringLiteral("QPushButton { background: #ff0000; }"));
+    connect(cancelButton, &QAbstractButton::clicked, this, &FormDel::cancel);
+}
+
+void FormDel::cancel() {
+    app().hide(*this);
+    app().show(app().screen<FormSelect>());
+}
+
+bool FormDel::erase(Erasure kind) {
+    const QString path = app().databasePath();
+    const QString backup = erasure::backupPath(path, app().clock().now());
+    const QString whom = kind == Erasure::Everything
+                             ? QStringLiteral("di tutti i pazienti archiviati")
+                             : QStringLiteral("di tutti i pazienti che presentano irregolarità "
+                                              "nella fatturazione");
+    const QString question = QStringLiteral("ATTENZIONE verranno cancellate le schede %1. Prima "
+                                            "di cancellare verrà salvata una copia di backup in "
+                                            "%2. VUOI CANCELLARE?")
+                                 .arg(whom, backup);
+    Dialogs& dialogs = app().dialogs();
+    if (dialogs.show(this, {question, kTitle, Dialogs::Icon::None, Dialogs::Buttons::OkCancel}) !=
+        Dialogs::Answer::Ok) {
+        cancel();
+        return false;
+    }
+    if (!app().writePendingEdits())
+        return false;
+    std::shared_ptr<Database> db;
+    try {
+        db = Database::open(path);
+        db->backupTo(backup);
+    } catch (const StoreError& error) {
+        dialogs.inform(this,
+                       QStringLiteral("Impossibile salvare la copia di backup %1: %2. Nessun dato "
+                                      "è stato cancellato.")
+                           .arg(backup, error.detail()),
+                       Dialogs::Icon::Critical);
+        return false;
+    }
+    try {
+        if (kind == Erasure::Everything)
+            erasure::eraseAll(*db);
+        else
+            erasure::removeIrregularCards(*db);
+    } catch (const StoreError& error) {
+        dialogs.inform(this,
+                       QStringLiteral("Cancellazione non riuscita: %1. Nessun dato è stato "
+                                      "cancellato.")
+                           .arg(error.detail()),
+                       Dialogs::Icon::Critical);
+        return false;
+    }
+    return true;
+}
+
+void FormDel::removeIrregularCards() {
+    m_text->clear();
+    if (!erase(Erasure::IrregularCards))
+        return;
+    app().hide(*this);
+    app().dialogs().inform(this, QStringLiteral("Operazione completata!"));
+    app().closeAll();
+}
+
+void FormDel::eraseEverything() {
+    if (!erase(Erasure::Everything))
+        return;
+    app().dialogs().inform(this, QStringLiteral(" Le tabelle sono vuote."),
+                           Dialogs::Icon::Information, QStringLiteral("Tabelle vuote"));
+    app().closeAll();
+}

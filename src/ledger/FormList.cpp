@@ -1,0 +1,113 @@
+#include "ledger/FormList.h"
+
+#include "app/App.h"
+#include "common/ItalianFormats.h"
+#include "queries/FormSQL.h"
+#include "shell/frmInizio.h"
+#include "store/Ledger.h"
+#include "store/Recordset.h"
+#include "ui/RecordGrid.h"
+#include "ui/RecordsetTableModel.h"
+#include "ui/Twips.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTableView>
+
+namespace {
+
+const QString kColumns = QStringLiteral(
+    "Fatti.Data, Fatti.Nome, Fatti.Cognome, Fatti.Dovuto, Fatti.Pagato, Fatti.Fatturato, Fatti.ID, "
+    "Fatti.CodicePaziente, Fatti.\"Prestazione eseguita\", Fatti.DateDiffer");
+const QList<int> kWidths = {1000, 2380, 2380, 900, 900, 900, 1800};
+const QString kRows = QStringLiteral("Totale righe:");
+
+} // namespace
+
+FormList::FormList(App& app)
+    : Screen(app, kName, QStringLiteral("Riepiloghi"))
+    , m_rows(new Recordset(this))
+    , m_model(new RecordsetTableModel(*m_rows, this)) {
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setFixedSize(twips::toPixels(11880), twips::toPixels(9045));
+    move(twips::toPixels(150), twips::toPixels(795));
+
+    m_grid = recordGrid(centralWidget(), m_model, QStringLiteral("Righe del periodo"));
+    m_grid->setSelectionMode(QAbstractItemView::NoSelection);
+    m_grid->verticalHeader()->hide();
+    twips::place(m_grid, 0, 15, 8895, 7440);
+
+    m_frame = new QGroupBox(centralWidget());
+    m_frame->setObjectName(QStringLiteral("Frame1"));
+    twips::place(m_frame, 9000, 0, 2415, 7455);
+    const struct {
+        QString caption;
+        int captionTop;
+        int valueTop;
+        int valueHeight;
+    } totals[] = {{QStringLiteral("Totale maturato"), 840, 1080, 495},
+                  {QStringLiteral("Totale incassato"), 2100, 2340, 495},
+                  {QStringLiteral("Totale fatturato"), 3360, 3600, 495},
+                  {kRows, 5760, 6120, 285}};
+    for (const auto& t : totals) {
+        auto* caption = new QLabel(t.caption, m_frame);
+        twips::place(caption, 120, t.captionTop, 2175, 240);
+        auto* value = new QLabel(m_frame);
+        value->setAccessibleName(QString(t.caption).remove(u':'));
+        value->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        caption->setBuddy(value);
+        twips::place(value, 120, t.valueTop, 1575, t.valueHeight);
+        m_totals.insert(t.caption, value);
+    }
+
+    QAction* menu = menuBar()->addAction(QStringLiteral("&Menu"));
+    menu->setObjectName(QStringLiteral("&Menu"));
+    connect(menu, &QAction::triggered, this, &FormList::goToMenu);
+    QAction* print = menuBar()->addAction(QStringLiteral("&Stampa"));
+    print->setObjectName(QStringLiteral("&Stampa"));
+    connect(print, &QAction::triggered, this, [this] { printWindow(); });
+}
+
+void FormList::load() {
+    m_rows->setDatabaseName(app().databasePath());
+}
+
+void FormList::activated() {
+    const Period period = app().screen<FormSQL>().period();
+    m_frame->setTitle(period.caption());
+    ledger::PeriodTotals totals;
+    try {
+        m_rows->setRecordSource(ledger::periodSelectNewestDayFirst(kColumns),
+                                {period.fromDay(), period.toDay()});
+        m_rows->refresh();
+        totals = ledger::periodTotals(*m_rows->database(), period.fromDay(), period.toDay());
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+    }
+    m_model->reload();
+    setColumnWidths(m_grid, kWidths);
+    const bool any = totals.rows > 0;
+    const std::pair<QString, Amount> sums[] = {
+        {QStringLiteral("Totale maturato"), totals.charged},
+        {QStringLiteral("Totale incassato"), totals.paid},
+        {QStringLiteral("Totale fatturato"), totals.invoiced}};
+    for (const auto& [caption, sum] : sums)
+        m_totals.value(caption)->setText(any ? fmt::currencyText(sum) : QString());
+    m_totals.value(kRows)->setText(QString::number(m_model->rowCount()));
+}
+
+void FormList::closing() {
+    m_rows->close();
+}
+
+QString FormList::total(const QString& caption) const {
+    const QLabel* value = m_totals.value(caption);
+    return value ? value->text() : QString();
+}
+
+void FormList::goToMenu() {
+    app().show(app().screen<frmInizio>());
+    app().closeScreen(*this);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ui/Screen.h"
+
+class QAbstractButton;
+
+// "Contabilità": the accounting sub-menu, hub of the money screens and of the clean-up.
+class FormSelect : public Screen {
+    Q_OBJECT
+public:
+    static inline const QString kName = QStringLiteral("FormSelect");
+    static inline const QString kDelete = QStringLiteral("&Cancella dati");
+    static inline const QString kQuit = QStringLiteral("C&hiudi");
+    explicit FormSelect(App& app);
+
+    void activated() override;
+
+    void newCashRow();       // "&Inserimento dati"
+    void patientsAccounts(); // "&Contabilità pazienti"
+    void generalAccounts();  // "Contabilità &generale"
+    void inflow();           // "&Afflussi"
+    void callerLookup();     // "&Telefono"
+    void deleteOrQuit();     // "&Cancella dati" or "C&hiudi"
+    void goToMenu();         // "&Menu"
+
+protected:
+    void closeBoxClicked() override;
+
+private:
+    // Hides the sub-menu and shows another screen.
+    void moveTo(Screen& target);
+
+    QAbstractButton* m_delete = nullptr;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "queries/PeriodPicker.h"
+
+// The period picker of the patient queries (FormNuovi).
+class SqlNuovi : public PeriodPicker {
+    Q_OBJECT
+public:
+    static inline const QString kName = QStringLiteral("SqlNuovi");
+    explicit SqlNuovi(App& app);
+
+protected:
+    void openResult() override;
+};

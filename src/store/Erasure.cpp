@@ -1,0 +1,55 @@
+#include "store/Erasure.h"
+
+#include "common/ItalianFormats.h"
+#include "store/Database.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace erasure {
+
+QString backupPath(const QString& databasePath, const QDateTime& now) {
+    const QFileInfo info(databasePath);
+    const QString stem =
+        info.completeBaseName() + u'-' + now.toString(QStringLiteral("yyyy-MM-dd-HHmm"));
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    QString path = info.dir().filePath(stem + suffix);
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = info.dir().filePath(QStringLiteral("%1-%2%3").arg(stem).arg(n).arg(suffix));
+    return path;
+}
+
+bool isIrregular(const QString& toInvoice) {
+    const QString text = toInvoice.trimmed();
+    return !text.isEmpty() && !fmt::isZeroCurrencyText(text);
+}
+
+int removeIrregularCards(Database& db) {
+    QList<qint64> irregular;
+    {
+        Statement cards(db.handle(), QStringLiteral("SELECT ID, daf FROM Pazienti WHERE daf IS NOT "
+                                                    "NULL AND TRIM(daf) <> '' ORDER BY ID"));
+        cards.bind({});
+        while (cards.step())
+            if (isIrregular(cards.text(1)))
+                irregular << cards.int64(0);
+    }
+    Transaction tx(db);
+    Statement rows(db.handle(), QStringLiteral("DELETE FROM Fatti WHERE CodicePaziente = ?"));
+    Statement card(db.handle(), QStringLiteral("DELETE FROM Pazienti WHERE ID = ?"));
+    for (qint64 id : irregular) {
+        rows.bind({QString::number(id)}).run();
+        card.bind({id}).run();
+    }
+    tx.commit();
+    return int(irregular.size());
+}
+
+void eraseAll(Database& db) {
+    Transaction tx(db);
+    db.exec(QStringLiteral("DELETE FROM Fatti"));
+    db.exec(QStringLiteral("DELETE FROM Pazienti"));
+    tx.commit();
+}
+
+} // namespace erasure

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+class Database;
+
+// The bulk erasures of the clean-up window. Each runs in one transaction: it removes all it
+// should or nothing. Setup, Agenda, Contabilità and the ID counters are never touched.
+namespace erasure {
+
+// Where the copy made before an erasure goes: next to the database, named with the date and time
+// ("Corvella-2026-12-13-1530.mdb"); "-2", "-3", ... are added rather than overwrite a file.
+QString backupPath(const QString& databasePath, const QDateTime& now);
+
+// A card is irregular when its "Da fatturare" figure (daf) is neither empty nor zero.
+bool isIrregular(const QString& toInvoice);
+
+// Removes every irregular card with all of its ledger rows; returns how many cards went.
+int removeIrregularCards(Database& db);
+
+// Empties Pazienti and Fatti.
+void eraseAll(Database& db);
+
+} // namespace erasure
