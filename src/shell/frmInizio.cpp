@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
+#include "documents/FormRicett.h"
 #include "documents/FrmAutori.h"
 #include "ledger/FormDel.h"
 #include "ledger/FormSelect.h"
@@ -113,7 +114,8 @@ void frmInizio::buildMenus() {
          {"&Scadenziario", "&Laboratorio odontotecnico", "&Magazzino", "&In Esaurimento"})
         connect(action(file, QString::fromUtf8(caption)), &QAction::triggered, this,
                 &frmInizio::showRegisters);
-    notYetAvailable(action(file, QStringLiteral("&Ricettario")));
+    connect(action(file, QStringLiteral("&Ricettario")), &QAction::triggered, this,
+            [this] { this->app().screen<FormRicett>().openFromMenu(); });
     connect(action(file, QStringLiteral("&Help")), &QAction::triggered, this, &frmInizio::showHelp);
     connect(action(file, QStringLiteral("&About")), &QAction::triggered, this,
             &frmInizio::showAbout);

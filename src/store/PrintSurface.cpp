@@ -31,6 +31,10 @@ int PrintSurface::lineHeightTwips() const {
     return int(QFontMetricsF(m_font, &m_device).height() / unitsPerTwip() + 0.5);
 }
 
+int PrintSurface::textWidthTwips(const QString& text) const {
+    return int(QFontMetricsF(m_font, &m_device).horizontalAdvance(text) / unitsPerTwip() + 0.5);
+}
+
 int PrintSurface::columnWidthTwips() const {
     return std::max(1, int(QFontMetricsF(m_font, &m_device).averageCharWidth() / unitsPerTwip()));
 }
@@ -71,6 +75,12 @@ void PrintSurface::newPage() {
     ++m_page;
     m_y = 0;
     m_transcript << QStringLiteral("page %1").arg(m_page);
+}
+
+void PrintSurface::breakPage() {
+    begin();
+    newPage();
+    m_x = 0;
 }
 
 void PrintSurface::ensureRoom(int heightTwips) {
@@ -186,6 +196,29 @@ void PrintSurface::drawPicture(const QImage& image, int xTwips, int yTwips, cons
     w *= fit;
     h *= fit;
     m_painter->drawImage(QRectF(xTwips * k, yTwips * k, w * k, h * k), image);
+    m_transcript << QStringLiteral("image p%1 x%2 y%3 w%4 h%5 %6")
+                        .arg(m_page)
+                        .arg(xTwips)
+                        .arg(yTwips)
+                        .arg(int(w))
+                        .arg(int(h))
+                        .arg(what);
+    m_y = std::max(m_y, yTwips + int(h));
+}
+
+void PrintSurface::drawScaled(const QSize& size, int xTwips, int yTwips, double scale,
+                              const std::function<void(QPainter&)>& paint, const QString& what) {
+    begin();
+    const double k = unitsPerTwip();
+    const double w = size.width() * 15.0 * scale;
+    const double h = size.height() * 15.0 * scale;
+    m_painter->save();
+    m_painter->translate(xTwips * k, yTwips * k);
+    m_painter->scale(15.0 * scale * k, 15.0 * scale * k);
+    paint(*m_painter);
+    m_painter->restore();
+    m_painter->setFont(m_font);
+    m_painter->setPen(m_color);
     m_transcript << QStringLiteral("image p%1 x%2 y%3 w%4 h%5 %6")
                         .arg(m_page)
                         .arg(xTwips)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPainter>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -61,6 +62,13 @@ public:
     void printWindow(const QImage& image, const QString& what);
     // The image of a control with its top-left corner at the given position.
     void drawPicture(const QImage& image, int xTwips, int yTwips, const QString& what);
+    // Goes on at the top of a new page (a document that pages itself, such as a long grid).
+    void breakPage();
+    // A picture drawn by `paint` in screen pixels (15 twips each) over `size`, its top-left corner
+    // at the given position and scaled by `scale`; drawn as lines and text, so it stays sharp
+    // on paper. In the transcript it reads as an image.
+    void drawScaled(const QSize& size, int xTwips, int yTwips, double scale,
+                    const std::function<void(QPainter&)>& paint, const QString& what);
     // Formatted text laid out across the page width, running onto new pages; it starts on a new
     // page when something is already printed. Each paragraph goes into the transcript as text.
     void printDocument(const QTextDocument& document);
@@ -73,6 +81,8 @@ public:
     int pageHeightTwips() const;
     int pageWidthTwips() const;
     int lineHeightTwips() const;
+    // How wide the text prints in the current font.
+    int textWidthTwips(const QString& text) const;
     // A tab column: the average character width of the current font.
     int columnWidthTwips() const;
 

@@ -180,12 +180,7 @@ TEST(MainMenu, HelpAboutAndCommandsNotYetAvailable) {
     EXPECT_TRUE(menu.isVisible());
     EXPECT_EQ(t.app().activeScreen(), &menu);
 
-    for (const char* caption : {"&Ricettario"}) {
-        QAction* a = TestApp::action(&menu, caption);
-        ASSERT_NE(a, nullptr);
-        EXPECT_FALSE(a->isEnabled()) << caption;
-        EXPECT_EQ(a->toolTip(), "Non ancora disponibile");
-    }
+    EXPECT_TRUE(TestApp::action(&menu, "&Ricettario")->isEnabled());
     EXPECT_EQ(TestApp::action(&menu, "Cerca")->shortcut(), QKeySequence(Qt::Key_F1));
 }
 
