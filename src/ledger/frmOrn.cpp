@@ -5,12 +5,17 @@
 #include "clinical/FormStorico.h"
 #include "clinical/frmCartellaClinica.h"
 #include "common/ItalianFormats.h"
+#include "documents/FormFatture.h"
+#include "documents/FormPreventivo.h"
+#include "documents/FormRicett.h"
+#include "ledger/GridPrint.h"
 #include "ledger/frmINSERT.h"
 #include "registry/frmCerca.h"
 #include "registry/frmElenco.h"
 #include "registry/frmScheda.h"
 #include "shell/frmInizio.h"
 #include "store/Ledger.h"
+#include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
 #include "tools/FormEuroconv.h"
@@ -127,13 +132,13 @@ void frmOrn::buildToolbar(QWidget* client) {
         QColor colour;
         void (frmOrn::*command)();
     } buttons[] = {
-        {"Preventivo", 240, "Preventivo", "€", QColor(0x6a, 0x1b, 0x9a), nullptr},
+        {"Preventivo", 240, "Preventivo", "€", QColor(0x6a, 0x1b, 0x9a), &frmOrn::goToEstimate},
         {"Stampa", 1215, "Stampa", "P", QColor(0x45, 0x5a, 0x64), &frmOrn::print},
         {"Cartella  Cl.", 2190, "Cartella clinica", "CC", QColor(0x45, 0x5a, 0x64),
          &frmOrn::goToClinicalRecord},
         {"Scheda", 3165, "Scheda", "S", QColor(0x15, 0x65, 0xc0), &frmOrn::goToCard},
         {"Menu", 4140, "Menu", "M", QColor(0x37, 0x47, 0x4f), &frmOrn::goToMenu},
-        {"Fattura", 5115, "Fattura", "F", QColor(0xef, 0x6c, 0x00), nullptr},
+        {"Fattura", 5115, "Fattura", "F", QColor(0xef, 0x6c, 0x00), &frmOrn::goToInvoice},
         {"Memo", 6090, "Lavori eseguiti e da eseguire ", "52", QColor(0x2e, 0x7d, 0x32),
          &frmOrn::goToWorksChart},
         {"Cerca", 7065, "Cerca", "?", QColor(0x15, 0x65, 0xc0), &frmOrn::goToSearch},
@@ -240,9 +245,13 @@ void frmOrn::buildMenus() {
     QAction* memo = addMenuItem(m_fileMenu, QStringLiteral("Memorandum"));
     memo->setShortcut(Qt::Key_F2);
     connect(memo, &QAction::triggered, this, &frmOrn::goToWorksChart);
-    for (const char* caption :
-         {"&Preventivo", "&Ricettario", "&Foglio di Fine Ciclo", "&Stampa griglia"})
-        notYetAvailable(addMenuItem(nullptr, QString::fromLatin1(caption)));
+    connect(addMenuItem(nullptr, QStringLiteral("&Preventivo")), &QAction::triggered, this,
+            &frmOrn::goToEstimate);
+    connect(addMenuItem(nullptr, QStringLiteral("&Ricettario")), &QAction::triggered, this,
+            &frmOrn::goToPrescriptions);
+    notYetAvailable(addMenuItem(nullptr, QStringLiteral("&Foglio di Fine Ciclo")));
+    connect(addMenuItem(nullptr, QStringLiteral("&Stampa griglia")), &QAction::triggered, this,
+            &frmOrn::printGrid);
 }
 
 void frmOrn::load() {
@@ -414,6 +423,32 @@ void frmOrn::goToConverter() {
 
 void frmOrn::print() {
     printWindow();
+}
+
+void frmOrn::goToEstimate() {
+    const qint64 id = patientId().toLongLong();
+    if (id > 0 && app().screen<FormPreventivo>().showPatient(id))
+        app().hide(*this);
+}
+
+void frmOrn::goToInvoice() {
+    if (const qint64 id = patientId().toLongLong(); id > 0)
+        app().screen<FormFatture>().openForPatient(*this, id, patientName(), patientSurname());
+}
+
+void frmOrn::goToPrescriptions() {
+    if (const qint64 id = patientId().toLongLong(); id > 0)
+        app().screen<FormRicett>().openForPatient(*this, id);
+}
+
+void frmOrn::printGrid() {
+    QList<int> widths;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        widths << m_grid->columnWidth(c);
+    app().print(this, [&](PrintSurface& surface) {
+        gridprint::draw(surface, {m_model, widths, m_grid->font()}, patientName(),
+                        patientSurname());
+    });
 }
 
 void frmOrn::closeBoxClicked() {

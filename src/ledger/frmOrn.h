@@ -64,6 +64,10 @@ public:
     void goToArchive();        // "Immagini"
     void goToConverter();      // the converter button
     void print();              // "Stampa"
+    void goToEstimate();       // "Preventivo"
+    void goToInvoice();        // "Fattura"
+    void goToPrescriptions();  // "&Ricettario"
+    void printGrid();          // "&Stampa griglia"
 
 protected:
     void closeBoxClicked() override;

@@ -567,12 +567,31 @@ TEST_F(DiaryTest, PrintsTheWindowAndMenusStayUntilTheirScreens) {
     frmOrn& d = openDiary(3);
     TestApp::click(&d, "Stampa");
     EXPECT_FALSE(t.app().lastPrintTranscript().isEmpty());
-    for (const char* caption :
-         {"&Preventivo", "&Ricettario", "&Foglio di Fine Ciclo", "&Stampa griglia"})
-        EXPECT_FALSE(TestApp::action(&d, caption)->isEnabled()) << caption;
-    for (const char* caption : {"Preventivo", "Fattura"})
-        EXPECT_FALSE(TestApp::button(&d, caption)->isEnabled()) << caption;
+    EXPECT_FALSE(TestApp::action(&d, "&Foglio di Fine Ciclo")->isEnabled());
+
+    TestApp::trigger(&d, "&Stampa griglia");
+    EXPECT_TRUE(t.app().lastPrintTranscript().join('\n').contains("text p1"))
+        << "the grid is printed as text, not as the window's image";
+
+    const struct {
+        const char* command;
+        bool menu;
+        const char* screen;
+    } ways[] = {{"Preventivo", false, "FormPreventivo"},
+                {"&Preventivo", true, "FormPreventivo"},
+                {"Fattura", false, "FormFatture"},
+                {"&Ricettario", true, "FormRicett"}};
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.command);
+        t.app().show(d);
+        if (w.menu)
+            TestApp::trigger(&d, w.command);
+        else
+            TestApp::click(&d, w.command);
+        ASSERT_NE(t.app().activeScreen(), nullptr);
+        EXPECT_EQ(t.app().activeScreen()->objectName(), w.screen);
+        t.app().hide(*t.app().activeScreen());
+    }
 }
 
 } // namespace
-
