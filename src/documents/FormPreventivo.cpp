@@ -6,6 +6,7 @@
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
 #include "documents/Estimate.h"
+#include "ledger/frmOrn.h"
 #include "registry/frmScheda.h"
 #include "shell/frmInizio.h"
 #include "store/PatientFiles.h"
@@ -16,7 +17,6 @@
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
 #include "ui/FormTable.h"
-#include "ui/NotYet.h"
 #include "ui/TextLines.h"
 #include "ui/Twips.h"
 
@@ -307,7 +307,7 @@ void FormPreventivo::buildMenus() {
     connect(chart, &QAction::triggered, this, &FormPreventivo::goToChart);
     QAction* diary = addMenuItem(file, QStringLiteral("&Diario"));
     diary->setShortcut(Qt::Key_F2);
-    notYetAvailable(diary);
+    connect(diary, &QAction::triggered, this, &FormPreventivo::goToDiary);
     connect(addMenuItem(nullptr, QStringLiteral("&Scheda")), &QAction::triggered, this,
             &FormPreventivo::backToCard);
     QMenu* print = menuBar()->addMenu(QStringLiteral("&Stampa"));
@@ -337,6 +337,19 @@ bool FormPreventivo::showPatient(qint64 id) {
         return false;
     }
     app().show(*this);
+    return true;
+}
+
+bool FormPreventivo::logForPatient(qint64 id, const QString& entry) {
+    try {
+        m_rows->seek(Recordset::Index::PrimaryKey, id);
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return false;
+    }
+    if (!m_rows->hasCurrent())
+        return false;
+    appendLog(entry);
     return true;
 }
 
@@ -567,6 +580,20 @@ void FormPreventivo::backToCard() {
     if (!saveRow(*m_rows))
         return;
     app().show(app().screen<frmScheda>());
+    app().hide(*this);
+}
+
+void FormPreventivo::goToDiary() {
+    if (!m_rows->hasCurrent())
+        return;
+    const qint64 id = m_rows->id();
+    const QString name = m_rows->text(QStringLiteral("Nome"));
+    const QString surname = m_rows->text(QStringLiteral("cognome"));
+    if (!saveRow(*m_rows))
+        return;
+    frmOrn& diary = app().screen<frmOrn>();
+    diary.setPatient(QString::number(id), name, surname);
+    app().show(diary);
     app().hide(*this);
 }
 

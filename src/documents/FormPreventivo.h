@@ -38,6 +38,10 @@ public:
     // has that ID.
     bool showPatient(qint64 id);
 
+    // Adds a line at the end of this patient's estimate log; it is stored with the estimate's
+    // next save or move. False, after the message, when the row cannot be reached.
+    bool logForPatient(qint64 id, const QString& entry);
+
     QStringList lines() const;
     QListView* lineList() const { return m_list; }
 
@@ -47,6 +51,7 @@ public:
     void saveAllToChart();     // "Salva tutto in odontogramma"
     void addSelectedToChart(); // "Aggiungi selezionato in odontogramma"
     void goToChart();          // "Odontogramma" (F1)
+    void goToDiary();          // "&Diario" (F2)
     void backToCard();         // "&Scheda"
     void goToMenu();           // "&Esci"
     void printDetailed();      // "&Dettagliato"

@@ -128,8 +128,8 @@ void draw(PrintSurface& s, const Sheet& sheet, Form form) {
 }
 
 QString logEntry(const QDate& today, const QString& balance) {
-    return QStringLiteral("\r\n") + fmt::dateText(today) +
-           QStringLiteral(":   Stampato foglio di fine ciclo. Deve: ") + balance;
+    return fmt::dateText(today) + QStringLiteral(":   Stampato foglio di fine ciclo. Deve: ") +
+           balance;
 }
 
 } // namespace endofcycle

@@ -32,7 +32,7 @@ void readPractice(Database& db, Sheet& sheet);
 // Draws the sheet; no side effects, so the same call serves the preview and the printer.
 void draw(PrintSurface& surface, const Sheet& sheet, Form form);
 
-// The line the estimate log gets once the sheet is printed (it begins with CR LF).
+// The line the estimate log gets once the sheet is printed, on a new line at the log's end.
 QString logEntry(const QDate& today, const QString& balance);
 
 } // namespace endofcycle

@@ -415,10 +415,8 @@ void frmINSERT::endCycle() {
     if (app().dialogs().askYesNo(
             &diary, QStringLiteral(
                         " Vuoi anche stampare il foglio di fine ciclo da consegnare al paziente?")))
-        printEndOfCycleSheet();
+        diary.printEndOfCycleSheet(endofcycle::Form::Entry);
 }
-
-void frmINSERT::printEndOfCycleSheet() {}
 
 void frmINSERT::deleteRow() {
     if (!app().dialogs().askYesNo(this, QStringLiteral("Cancellare tutti i dati inseriti?")))

@@ -64,8 +64,6 @@ private:
     qint64 patientId() const;
     // Positions the works chart on the row's patient.
     class FormLavori& chartOnPatient();
-    // The end-of-cycle sheet for the patient; nothing is printed yet.
-    void printEndOfCycleSheet();
 
     Recordset* m_rows;
     Binder* m_binder;

@@ -4,21 +4,25 @@
 #include "chart/FormLavori.h"
 #include "clinical/FormStorico.h"
 #include "clinical/frmCartellaClinica.h"
+#include "common/Clock.h"
 #include "common/ItalianFormats.h"
 #include "documents/FormFatture.h"
 #include "documents/FormPreventivo.h"
 #include "documents/FormRicett.h"
+#include "ledger/EndOfCycleSheet.h"
 #include "ledger/GridPrint.h"
 #include "ledger/frmINSERT.h"
 #include "registry/frmCerca.h"
 #include "registry/frmElenco.h"
 #include "registry/frmScheda.h"
 #include "shell/frmInizio.h"
+#include "store/Database.h"
 #include "store/Ledger.h"
 #include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
 #include "tools/FormEuroconv.h"
+#include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Logo.h"
 #include "ui/NotYet.h"
@@ -33,6 +37,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextEdit>
 #include <QToolButton>
 
 namespace {
@@ -249,7 +254,8 @@ void frmOrn::buildMenus() {
             &frmOrn::goToEstimate);
     connect(addMenuItem(nullptr, QStringLiteral("&Ricettario")), &QAction::triggered, this,
             &frmOrn::goToPrescriptions);
-    notYetAvailable(addMenuItem(nullptr, QStringLiteral("&Foglio di Fine Ciclo")));
+    connect(addMenuItem(nullptr, QStringLiteral("&Foglio di Fine Ciclo")), &QAction::triggered,
+            this, &frmOrn::askAndPrintEndOfCycleSheet);
     connect(addMenuItem(nullptr, QStringLiteral("&Stampa griglia")), &QAction::triggered, this,
             &frmOrn::printGrid);
 }
@@ -449,6 +455,35 @@ void frmOrn::printGrid() {
         gridprint::draw(surface, {m_model, widths, m_grid->font()}, patientName(),
                         patientSurname());
     });
+}
+
+void frmOrn::askAndPrintEndOfCycleSheet() {
+    if (app().dialogs().askYesNo(this, QStringLiteral(" Vuoi stampare il foglio di fine ciclo?")))
+        printEndOfCycleSheet(endofcycle::Form::Diary);
+}
+
+void frmOrn::printEndOfCycleSheet(endofcycle::Form form) {
+    const qint64 id = patientId().toLongLong();
+    if (id <= 0)
+        return;
+    endofcycle::Sheet sheet;
+    sheet.firstName = patientName();
+    sheet.surname = patientSurname();
+    sheet.balance = balanceDueText();
+    sheet.now = app().clock().now();
+    try {
+        endofcycle::readPractice(*Database::open(app().databasePath()), sheet);
+        frmCartellaClinica& record = app().screen<frmCartellaClinica>();
+        record.records().seek(Recordset::Index::PrimaryKey, id);
+        if (record.records().hasCurrent())
+            sheet.clinicalNotes = record.notes()->toPlainText();
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return;
+    }
+    if (app().print(this, [&](PrintSurface& s) { endofcycle::draw(s, sheet, form); }))
+        app().screen<FormPreventivo>().logForPatient(
+            id, endofcycle::logEntry(sheet.now.date(), sheet.balance));
 }
 
 void frmOrn::closeBoxClicked() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Amount.h"
+#include "ledger/EndOfCycleSheet.h"
 #include "ui/Screen.h"
 
 #include <optional>
@@ -68,6 +69,9 @@ public:
     void goToInvoice();        // "Fattura"
     void goToPrescriptions();  // "&Ricettario"
     void printGrid();          // "&Stampa griglia"
+    // "&Foglio di Fine Ciclo" asks first; the treatment entry's "Fine ciclo" has asked already.
+    void askAndPrintEndOfCycleSheet();
+    void printEndOfCycleSheet(endofcycle::Form form);
 
 protected:
     void closeBoxClicked() override;

@@ -3,6 +3,7 @@
 #include "chart/ToothSlots.h"
 #include "common/QuotedLineFile.h"
 #include "documents/FormPreventivo.h"
+#include "ledger/frmOrn.h"
 #include "registry/frmScheda.h"
 #include "store/PatientFiles.h"
 #include "store/PriceList.h"
@@ -363,6 +364,17 @@ TEST_F(EstimateTest, TheChartAndTheCardLeadToTheEstimateAndBack) {
     EXPECT_EQ(agreedOn->text(), "05/03/2026");
     TestApp::trigger(&e, "&Esci");
     EXPECT_EQ(stored("int3", 4).toString(), "05/03/2026");
+
+    // "&Diario" saves the row and shows the diary on the estimate's patient.
+    openEstimate(4);
+    agreedOn->setText("01/02/2026");
+    TestApp::trigger(&e, "&Diario");
+    frmOrn& diary = t.app().screen<frmOrn>();
+    EXPECT_EQ(t.app().activeScreen(), &diary);
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_EQ(diary.patientId(), "4");
+    EXPECT_EQ(diary.patientSurname(), stored("cognome", 4).toString());
+    EXPECT_EQ(stored("int3", 4).toString(), "01/02/2026");
 }
 
 } // namespace

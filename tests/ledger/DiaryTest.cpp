@@ -2,6 +2,7 @@
 #include "chart/ToothSlots.h"
 #include "clinical/frmCartellaClinica.h"
 #include "common/ItalianFormats.h"
+#include "documents/FormPreventivo.h"
 #include "ledger/frmINSERT.h"
 #include "ledger/frmOrn.h"
 #include "registry/frmScheda.h"
@@ -516,6 +517,57 @@ TEST_F(DiaryTest, EndOfCycle) {
     }
 }
 
+TEST_F(DiaryTest, EndOfCycleSheetIsLoggedOnlyOnceReallyPrinted) {
+    const QString intro = " Questo foglio viene consegnato al termine di ogni ciclo di cure. "
+                          "Contiene IMPORTANTI consigli e pro-memoria" +
+                          QString(15, ' ');
+    const QString logged = kToday + ":   Stampato foglio di fine ciclo. Deve: € 150,00";
+    auto estimateLog = [this] {
+        return t.app().screen<FormPreventivo>().findChild<QTextEdit*>("abitviz")->toPlainText();
+    };
+    db->exec("UPDATE Pazienti SET remember = 'Allergia alla penicillina' WHERE ID = 3");
+    insertRow(1, "3", units(200), units(50));
+    const struct {
+        const char* name;
+        QList<Dialogs::Answer> answers;
+        QList<bool> previews;
+        QString log;
+    } cases[] = {
+        {"No to the question", {Dialogs::Answer::No}, {}, ""},
+        {"preview closed", {Dialogs::Answer::Yes}, {false}, ""},
+        {"printed", {Dialogs::Answer::Yes}, {}, logged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openDiary(3);
+        t.dialogs().clear();
+        t.dialogs().answers = c.answers;
+        t.dialogs().previewAnswers = c.previews;
+        TestApp::trigger(&diary(), "&Foglio di Fine Ciclo");
+        EXPECT_EQ(t.dialogs().texts().value(0), " Vuoi stampare il foglio di fine ciclo?");
+        EXPECT_EQ(t.dialogs().messages.value(0).title, "Attenzione!");
+        EXPECT_EQ(estimateLog(), c.log);
+    }
+    const QStringList sheet = t.app().lastPrintTranscript();
+    for (const QString& line : {intro, QString("Allergia alla penicillina"),
+                                QString("   Al momento della stampa risulta dovuta a saldo la "
+                                        "somma di:  € 150,00")})
+        EXPECT_TRUE(sheet.filter(line).size() == 1) << line.toStdString();
+
+    // The treatment entry's "Fine ciclo" prints the entry form and logs under the first entry.
+    frmINSERT& entry = newEntry();
+    t.dialogs().clear();
+    t.dialogs().answers = {Dialogs::Answer::Yes};
+    TestApp::click(&entry, "Fine ciclo");
+    TestApp::settle();
+    EXPECT_TRUE(t.app().lastPrintTranscript().filter(intro).isEmpty());
+    EXPECT_EQ(estimateLog(), logged + "\n" + logged);
+    t.app().closeAll();
+    TestApp::settle();
+    EXPECT_TRUE(stored("abitviz", 3).toString().contains("Stampato foglio di fine ciclo"))
+        << "the log reaches the database with the estimate";
+}
+
 TEST_F(DiaryTest, YearlyRecall) {
     for (const bool on : {false, true}) {
         setYearlyRecall(on);
@@ -567,7 +619,6 @@ TEST_F(DiaryTest, PrintsTheWindowAndMenusStayUntilTheirScreens) {
     frmOrn& d = openDiary(3);
     TestApp::click(&d, "Stampa");
     EXPECT_FALSE(t.app().lastPrintTranscript().isEmpty());
-    EXPECT_FALSE(TestApp::action(&d, "&Foglio di Fine Ciclo")->isEnabled());
 
     TestApp::trigger(&d, "&Stampa griglia");
     EXPECT_TRUE(t.app().lastPrintTranscript().join('\n').contains("text p1"))

@@ -95,7 +95,7 @@ TEST(EndOfCycleSheet, DiaryAndEntryFormsAndNotes) {
     });
     EXPECT_TRUE(longSheet.contains("page 2"));
     EXPECT_EQ(endofcycle::logEntry(QDate(2026, 3, 5), "€ 150,00"),
-              "\r\n05/03/2026:   Stampato foglio di fine ciclo. Deve: € 150,00");
+              "05/03/2026:   Stampato foglio di fine ciclo. Deve: € 150,00");
 }
 
 TEST(GridPrint, LongGridGoesOnOverPagesWithItsHeader) {
