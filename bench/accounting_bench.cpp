@@ -2,8 +2,9 @@
 // summary over a year, the patient queries, a cash row saved, and the clean-up's erasures and
 // backup copy. Everything runs on copies; the practice itself is never changed. Run through
 // scripts/bench (a release build).
+#include "BenchProgram.h"
+#include "BenchSupport.h"
 #include "PracticeGenerator.h"
-#include "QuietDialogs.h"
 #include "accounting/FormContab.h"
 #include "app/App.h"
 #include "common/Clock.h"
@@ -15,7 +16,6 @@
 #include "queries/FormNuovi.h"
 #include "queries/FormSQL.h"
 #include "queries/FormSQLgen.h"
-#include "shell/FormDB.h"
 #include "store/Database.h"
 #include "store/Erasure.h"
 #include "store/Ledger.h"
@@ -211,8 +211,7 @@ BENCHMARK(BM_BackupCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenPlatform();
     QApplication qapp(argc, argv);
     g_practice = ProgramFolder(benchPracticeFolder()).defaultDatabasePath();
     QTemporaryDir work;
@@ -223,15 +222,8 @@ int main(int argc, char** argv) {
     quotedfile::write(folder.locdbPath(), {path});
 
     FixedClock clock(QDateTime(QDate(2021, 1, 15), QTime(10, 0)));
-    QuietDialogs dialogs;
-    App app(folder, clock, dialogs);
-    g_app = &app;
-    app.start();
-    app.screen<FormDB>().confirm();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    app.closeAll();
+    BenchProgram program(folder, clock);
+    g_app = &program.app();
+    runBenchmarks(argc, argv);
     return 0;
 }

@@ -1,13 +1,13 @@
 // Moving the appointment book one day forward on ten years of full day files: from the click to
 // the filled page, against reading the same file with the bare quoted-line reader. Run through
 // scripts/bench (a release build).
+#include "BenchProgram.h"
+#include "BenchSupport.h"
 #include "PracticeGenerator.h"
-#include "QuietDialogs.h"
 #include "agenda/FormAgend.h"
 #include "app/App.h"
 #include "common/Clock.h"
 #include "common/QuotedLineFile.h"
-#include "shell/FormDB.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -78,27 +78,21 @@ void printRatio() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenPlatform();
     QApplication qapp(argc, argv);
     ProgramFolder folder(benchPracticeFolder());
     g_folder = &folder;
 
     FixedClock clock(QDateTime(kFirstDay, QTime(9, 0)));
-    QuietDialogs dialogs;
-    App app(folder, clock, dialogs);
-    app.start();
-    app.screen<FormDB>().confirm();
+    BenchProgram program(folder, clock);
+    App& app = program.app();
     g_agenda = &app.screen<FormAgend>();
     app.show(*g_agenda);
     for (QAbstractButton* b : g_agenda->findChildren<QAbstractButton*>())
         if (b->text() == QStringLiteral("Il giorno successivo"))
             g_nextDay = b;
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    runBenchmarks(argc, argv);
     printRatio();
-    app.closeAll();
     return 0;
 }

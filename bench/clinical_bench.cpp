@@ -1,15 +1,14 @@
 // The per-patient screens on a large practice: the card active again, the works chart opened and
 // coloured, a card seek onto a patient with five large pictures, the archive's first picture
 // shown. Run through scripts/bench (a release build).
+#include "BenchProgram.h"
+#include "BenchSupport.h"
 #include "PracticeGenerator.h"
-#include "QuietDialogs.h"
-#include "app/App.h"
 #include "chart/FormLavori.h"
 #include "chart/ToothSlots.h"
 #include "clinical/FormStorico.h"
 #include "common/Clock.h"
 #include "registry/frmScheda.h"
-#include "shell/FormDB.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
 #include "ui/PictureBox.h"
@@ -130,22 +129,14 @@ BENCHMARK(BM_ArchiveFirstPictureShown)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenPlatform();
     QApplication qapp(argc, argv);
     const ProgramFolder programFolder(benchPracticeFolder());
     enrich(*Database::open(programFolder.defaultDatabasePath()));
 
     Clock clock;
-    QuietDialogs dialogs;
-    App app(programFolder, clock, dialogs);
-    g_app = &app;
-    app.start();
-    app.screen<FormDB>().confirm();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    app.closeAll();
+    BenchProgram program(programFolder, clock);
+    g_app = &program.app();
+    runBenchmarks(argc, argv);
     return 0;
 }

@@ -2,14 +2,13 @@
 // becoming active (selection, grid, figures, card fields) beside the bare SQL selection of the
 // same rows, "Inserimento dati" to a ready entry window, and "Salva" to the refreshed diary. Run
 // through scripts/bench (a release build).
+#include "BenchProgram.h"
+#include "BenchSupport.h"
 #include "PracticeGenerator.h"
-#include "QuietDialogs.h"
-#include "app/App.h"
 #include "common/Clock.h"
 #include "ledger/frmINSERT.h"
 #include "ledger/frmOrn.h"
 #include "registry/frmScheda.h"
-#include "shell/FormDB.h"
 #include "store/Database.h"
 #include "store/Ledger.h"
 #include "store/Recordset.h"
@@ -107,24 +106,18 @@ BENCHMARK(BM_SaveToRefreshedDiary)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenPlatform();
     QApplication qapp(argc, argv);
     const ProgramFolder programFolder(benchPracticeFolder());
     g_db = Database::open(programFolder.defaultDatabasePath());
     giveBusyPatientRows(*g_db);
 
     Clock clock;
-    QuietDialogs dialogs;
-    App app(programFolder, clock, dialogs);
-    g_app = &app;
-    app.start();
-    app.screen<FormDB>().confirm();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    app.closeAll();
+    {
+        BenchProgram program(programFolder, clock);
+        g_app = &program.app();
+        runBenchmarks(argc, argv);
+    }
     g_db.reset();
     return 0;
 }

@@ -2,6 +2,7 @@
 // ledger row and notes line in one transaction) and a 2,000-row diary grid printed to PDF.
 // Everything runs on a copy; the practice itself is never changed. Run through scripts/bench (a
 // release build).
+#include "BenchSupport.h"
 #include "PracticeGenerator.h"
 #include "common/ItalianFormats.h"
 #include "ledger/GridPrint.h"
@@ -20,7 +21,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -76,8 +76,7 @@ BENCHMARK(BM_PrintLongDiaryGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenPlatform();
     QApplication qapp(argc, argv);
     QTemporaryDir work;
     g_work = work.path();
@@ -95,11 +94,7 @@ int main(int argc, char** argv) {
                  QString::number(kLongDiary), fmt::dayNumberText(QDate(2016, 1, 1).addDays(i))});
         tx.commit();
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
+    runBenchmarks(argc, argv);
+    std::printf("peak memory: %.1f MB\n", peakMemoryMb());
     return 0;
 }

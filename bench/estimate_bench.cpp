@@ -1,13 +1,12 @@
 // The estimate on a large practice with a 200-line estimate: becoming active (settings re-read,
 // price list and works-to-do file loaded) and stopping being active (row and file written
 // durably). Run through scripts/bench (a release build).
+#include "BenchProgram.h"
+#include "BenchSupport.h"
 #include "PracticeGenerator.h"
-#include "QuietDialogs.h"
-#include "app/App.h"
 #include "common/Clock.h"
 #include "documents/FormPreventivo.h"
 #include "registry/frmScheda.h"
-#include "shell/FormDB.h"
 #include "store/Recordset.h"
 
 #include <QApplication>
@@ -53,21 +52,13 @@ BENCHMARK(BM_EstimateDeactivated)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenPlatform();
     QApplication qapp(argc, argv);
     const ProgramFolder programFolder(benchPracticeFolder());
 
     Clock clock;
-    QuietDialogs dialogs;
-    App app(programFolder, clock, dialogs);
-    g_app = &app;
-    app.start();
-    app.screen<FormDB>().confirm();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    app.closeAll();
+    BenchProgram program(programFolder, clock);
+    g_app = &program.app();
+    runBenchmarks(argc, argv);
     return 0;
 }

@@ -1,11 +1,11 @@
 // One keystroke in the patient search on a large practice: from the typed character to the
 // filled result list. Run through scripts/bench (a release build).
+#include "BenchProgram.h"
+#include "BenchSupport.h"
 #include "PracticeGenerator.h"
-#include "QuietDialogs.h"
 #include "app/App.h"
 #include "common/Clock.h"
 #include "registry/frmCerca.h"
-#include "shell/FormDB.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,22 +33,14 @@ BENCHMARK_CAPTURE(BM_SearchKeystroke, surname_ari, "ar", "i")->Unit(benchmark::k
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenPlatform();
     QApplication qapp(argc, argv);
     const ProgramFolder programFolder(benchPracticeFolder());
 
     Clock clock;
-    QuietDialogs dialogs;
-    App app(programFolder, clock, dialogs);
-    app.start();
-    app.screen<FormDB>().confirm();
-    g_search = &app.screen<frmCerca>();
-    app.show(*g_search);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    app.closeAll();
+    BenchProgram program(programFolder, clock);
+    g_search = &program.app().screen<frmCerca>();
+    program.app().show(*g_search);
+    runBenchmarks(argc, argv);
     return 0;
 }

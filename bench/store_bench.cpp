@@ -1,4 +1,5 @@
 // Record-store operations on a large practice. Run through scripts/bench (a release build).
+#include "BenchSupport.h"
 #include "PracticeGenerator.h"
 #include "common/ItalianFormats.h"
 #include "store/Database.h"
@@ -10,7 +11,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <random>
-#include <sys/resource.h>
 
 namespace {
 
@@ -104,12 +104,8 @@ int main(int argc, char** argv) {
     // Keep the connection open for the whole run, as the program does.
     const std::shared_ptr<Database> db = Database::open(g_path);
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    runBenchmarks(argc, argv);
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
+    std::printf("peak memory: %.1f MB\n", peakMemoryMb());
     return 0;
 }

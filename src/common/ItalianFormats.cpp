@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <limits>
 
 namespace fmt {
 
@@ -55,21 +56,32 @@ NumberScan scanNumber(const QString& text, qsizetype from) {
     return scan;
 }
 
+// How large a number may be read: a typed amount has at most 14 whole digits (what the store
+// accepts); currency text shows sums, so it is read over the whole range of an amount.
+enum class Range { Typed, Sum };
+
 // Whole digits and decimal digits to ten-thousandths, rounding half away from zero.
-std::optional<Amount> toAmount(const NumberScan& scan) {
+std::optional<Amount> toAmount(const NumberScan& scan, Range range = Range::Typed) {
     if (scan.whole.isEmpty() && scan.decimals.isEmpty())
         return std::nullopt;
     QString whole = scan.whole;
     while (whole.size() > 1 && whole.startsWith(u'0'))
         whole.remove(0, 1);
-    if (whole.size() > 14)
-        return std::nullopt; // beyond any amount a practice handles; refuse rather than overflow
-    std::int64_t units = (whole.isEmpty() ? 0 : whole.toLongLong()) * Amount::kScale;
+    constexpr std::int64_t kMostWhole =
+        (std::numeric_limits<std::int64_t>::max() - Amount::kScale) / Amount::kScale;
+    const std::int64_t wholeValue = whole.size() > 15 ? -1 : whole.toLongLong();
+    if (wholeValue < 0 || wholeValue > kMostWhole || (range == Range::Typed && whole.size() > 14))
+        return std::nullopt; // refuse rather than overflow
+    std::int64_t units = wholeValue * Amount::kScale;
     QString dec = scan.decimals.left(5).leftJustified(5, u'0');
     std::int64_t frac = dec.left(4).toLongLong();
     if (dec[4] >= u'5')
         ++frac;
     units += frac;
+    // Rounding may carry into a fifteenth whole digit ("99999999999999.99995").
+    constexpr std::int64_t kTypedLimit = 100000000000000 * Amount::kScale;
+    if (range == Range::Typed && units >= kTypedLimit)
+        return std::nullopt;
     return Amount{scan.negative ? -units : units};
 }
 
@@ -159,12 +171,20 @@ bool isNumberText(const QString& text) {
     return number.match(text).hasMatch();
 }
 
-std::optional<Amount> parseAmount(const QString& text) {
+namespace {
+
+std::optional<Amount> parseWhole(const QString& text, Range range) {
     const QString t = text.trimmed();
     NumberScan scan = scanNumber(t, 0);
     if (scan.end != t.size())
         return std::nullopt;
-    return toAmount(scan);
+    return toAmount(scan, range);
+}
+
+} // namespace
+
+std::optional<Amount> parseAmount(const QString& text) {
+    return parseWhole(text, Range::Typed);
 }
 
 QString amountText(Amount amount) {
@@ -222,7 +242,7 @@ std::optional<Amount> parseCurrencyText(const QString& text) {
         t.remove(u'.');
     else if (t.contains(u','))
         t.remove(u'.').replace(u',', u'.');
-    std::optional<Amount> value = parseAmount(t);
+    std::optional<Amount> value = parseWhole(t, Range::Sum);
     if (!value || t.startsWith(u'-') || t.startsWith(u'+'))
         return std::nullopt;
     return negative ? Amount{-value->units} : *value;

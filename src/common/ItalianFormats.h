@@ -46,7 +46,8 @@ QString groupedNumber(std::int64_t scaled, int decimals);
 
 // "€ 1.234,50"; negative amounts read "-€ 1.234,50".
 QString currencyText(Amount amount);
-// Reads currency text back ("€ 1.234,50", "€ 0.00", "-€ 5,00"); anything else gives nothing.
+// Reads currency text back ("€ 1.234,50", "€ 0.00", "-€ 5,00"), sums past the 14 whole digits
+// of a typed amount included; anything else gives nothing.
 std::optional<Amount> parseCurrencyText(const QString& text);
 // "€ 0,00" and "€ 0.00" (and any other zero currency text) count as zero.
 bool isZeroCurrencyText(const QString& text);

@@ -31,7 +31,9 @@ QString editorFee(const QString& entry) {
 }
 
 bool isValidFee(const QString& fee) {
-    static const QRegularExpression plain(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
+    // Anchored to the very end: a "$" would also let a fee end in a line feed.
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\d+\\.?\\d*|\\.\\d+")));
     return plain.match(fee).hasMatch();
 }
 

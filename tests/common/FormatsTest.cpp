@@ -92,6 +92,9 @@ TEST(Formats, ParseAmountIsStrict) {
     EXPECT_FALSE(fmt::parseAmount("12 euro").has_value());
     EXPECT_FALSE(fmt::parseAmount("").has_value());
     EXPECT_FALSE(fmt::parseAmount("999999999999999999").has_value());
+    // Rounding must not carry a typed amount past 14 whole digits.
+    EXPECT_EQ(fmt::parseAmount("99999999999999.99994"), Amount{999999999999999999});
+    EXPECT_FALSE(fmt::parseAmount("99999999999999.99995").has_value());
 }
 
 TEST(Formats, AmountTextIsPlainDecimal) {
@@ -138,6 +141,15 @@ TEST(Formats, CurrencyTextReadsBack) {
             EXPECT_EQ(*a, euro(*c.value)) << c.text;
         }
     }
+}
+
+TEST(Formats, CurrencyTextOfSumsPastTypedAmountsReadsBack) {
+    // Sums may pass the 14 whole digits of a typed amount; what the screens show still reads back.
+    const Amount largestTyped{-999999999999999999}; // -99,999,999,999,999.9999
+    EXPECT_EQ(fmt::parseCurrencyText(fmt::currencyText(largestTyped)),
+              Amount{-1000000000000000000});
+    EXPECT_FALSE(fmt::parseAmount(QStringLiteral("100000000000000")).has_value());
+    EXPECT_FALSE(fmt::parseCurrencyText(QString::fromUtf8("€ 922.337.203.685.478,00")).has_value());
 }
 
 TEST(Formats, BothZeroCurrencyFormsCountAsZero) {

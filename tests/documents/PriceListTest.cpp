@@ -168,9 +168,9 @@ TEST_F(PriceListEditor, FeesAreDigitsWithOneOptionalPoint) {
     const struct {
         const char* typed;
         bool taken;
-    } cases[] = {{"12", true},    {"12.5", true},   {"12.", true}, {".5", true},
-                 {"12,5", false}, {"-5", false},    {"+5", false}, {"1.2.3", false},
-                 {"12 5", false}, {"5 euro", false}};
+    } cases[] = {{"12", true},    {"12.5", true},    {"12.", true},  {".5", true},
+                 {"12,5", false}, {"-5", false},     {"+5", false},  {"1.2.3", false},
+                 {"12 5", false}, {"5 euro", false}, {"12\n", false}};
     int x = 3;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

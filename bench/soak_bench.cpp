@@ -1,0 +1,110 @@
+// A long session on the card screen: 1,000 cards of the large practice opened one after another
+// (as the search and the list open them), each edited and saved, then the card closed. Prints the
+// peak memory and the mean opening time of the first and of the last hundred cards: a leak or a
+// growing cost shows as the second mean above the first. Works on a copy of the practice. Run
+// through scripts/bench (a release build).
+#include "BenchProgram.h"
+#include "BenchSupport.h"
+#include "PracticeGenerator.h"
+#include "common/Clock.h"
+#include "common/QuotedLineFile.h"
+#include "registry/frmScheda.h"
+#include "store/ProgramFolder.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+
+namespace {
+
+constexpr int kCards = 1000;
+constexpr int kWindow = 100;
+
+struct Window {
+    double meanMs;
+    double medianMs;
+};
+
+Window window(const QList<qint64>& nanoseconds, qsizetype from) {
+    QList<qint64> part = nanoseconds.mid(from, kWindow);
+    const qint64 sum = std::accumulate(part.begin(), part.end(), qint64(0));
+    std::sort(part.begin(), part.end());
+    return {double(sum) / double(kWindow) / 1e6, (part[kWindow / 2 - 1] + part[kWindow / 2]) / 2e6};
+}
+
+void printWindows(const char* what, const QList<qint64>& nanoseconds) {
+    const Window first = window(nanoseconds, 0);
+    const Window last = window(nanoseconds, kCards - kWindow);
+    std::printf("  %s, first %d: mean %.3f ms, median %.3f ms; last %d: mean %.3f ms, median "
+                "%.3f ms (last/first: mean %.2f, median %.2f)\n",
+                what, kWindow, first.meanMs, first.medianMs, kWindow, last.meanMs, last.medianMs,
+                last.meanMs / first.meanMs, last.medianMs / first.medianMs);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    useOffscreenPlatform();
+    QApplication qapp(argc, argv);
+    const QString practice = ProgramFolder(benchPracticeFolder()).defaultDatabasePath();
+    QTemporaryDir work;
+    const ProgramFolder folder(work.path());
+    folder.ensureExists();
+    if (!QFile::copy(practice, folder.defaultDatabasePath())) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(practice));
+        return 1;
+    }
+    quotedfile::write(folder.locdbPath(), {folder.defaultDatabasePath()});
+    std::printf("peak memory before the program starts: %.1f MB\n", peakMemoryMb());
+
+    FixedClock clock(QDateTime(QDate(2026, 1, 15), QTime(10, 0)));
+    BenchProgram program(folder, clock);
+    App& app = program.app();
+    frmScheda& card = app.screen<frmScheda>();
+    auto* address = card.findChild<QLineEdit*>(QStringLiteral("Indirizzo"));
+    auto* notes = card.findChild<QPlainTextEdit*>(QStringLiteral("ContenzBite"));
+    if (!address || !notes) {
+        std::fprintf(stderr, "the card's address or notes box is missing\n");
+        return 1;
+    }
+
+    QRandomGenerator random(1960);
+    QList<qint64> openings, saves;
+    QElapsedTimer timer;
+    while (openings.size() < kCards) {
+        const qint64 id = 3 + random.bounded(32760);
+        timer.start();
+        if (!card.showPatient(id))
+            continue;
+        openings << timer.nsecsElapsed();
+
+        address->setText(QStringLiteral("Via del Controllo %1").arg(openings.size()));
+        notes->setPlainText(QStringLiteral("visto il %1").arg(openings.size()));
+        timer.start();
+        if (!card.writePendingEdits()) {
+            std::fprintf(stderr, "card %lld could not be saved\n", id);
+            return 1;
+        }
+        saves << timer.nsecsElapsed();
+        QCoreApplication::processEvents();
+    }
+    timer.start();
+    app.closeScreen(card);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const double closingMs = timer.nsecsElapsed() / 1e6;
+
+    std::printf("%d cards opened, edited and saved on the card screen, then the card closed\n",
+                kCards);
+    printWindows("opening", openings);
+    printWindows("saving", saves);
+    std::printf("  closing the card: %.1f ms\n", closingMs);
+    std::printf("  peak memory (VmHWM): %.1f MB (target < 200 MB)\n", peakMemoryMb());
+    return 0;
+}
