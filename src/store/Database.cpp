@@ -369,7 +369,9 @@ std::shared_ptr<Database> Database::open(const QString& path) {
     // Read the header before anything could write: a foreign or newer file is never touched.
     const qint64 appId = db->scalar(QStringLiteral("PRAGMA application_id")).toLongLong();
     const int version = db->scalar(QStringLiteral("PRAGMA user_version")).toInt();
-    if (appId != schema::kApplicationId)
+    // Every file of ours gets its mark and a version of 1 or more in one transaction: a marked
+    // file with a version below 1 was not written by this program, and no migration fits it.
+    if (appId != schema::kApplicationId || version < 1)
         fail(StoreErrorCode::NotADatabase, path);
     if (version > schema::kVersion)
         fail(StoreErrorCode::NewerDatabase, path);

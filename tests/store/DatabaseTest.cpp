@@ -115,6 +115,21 @@ TEST(Database, RefusesWhatIsNotACorvellaDatabaseAndLeavesItUntouched) {
     }
     const QString empty = dir.filePath("empty.mdb");
     QFile(empty).open(QIODevice::WriteOnly);
+    // Marked as ours but with a version this program never writes (a new file gets 1 or more).
+    const QString unversioned = dir.filePath("unversioned.mdb");
+    const QString negative = dir.filePath("negative.mdb");
+    for (const auto& [path, version] :
+         {std::pair{unversioned, 0}, std::pair{negative, -872415232}}) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        const QByteArray sql = QStringLiteral("CREATE TABLE t(x); PRAGMA application_id=%1; "
+                                              "PRAGMA user_version=%2;")
+                                   .arg(schema::kApplicationId)
+                                   .arg(version)
+                                   .toUtf8();
+        sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
 
     const struct {
         QString path;
@@ -122,6 +137,8 @@ TEST(Database, RefusesWhatIsNotACorvellaDatabaseAndLeavesItUntouched) {
     } cases[] = {{text, StoreErrorCode::NotADatabase},
                  {foreign, StoreErrorCode::NotADatabase},
                  {empty, StoreErrorCode::NotADatabase},
+                 {unversioned, StoreErrorCode::NotADatabase},
+                 {negative, StoreErrorCode::NotADatabase},
                  {dir.path(), StoreErrorCode::NotADatabase},
                  {dir.filePath("missing.mdb"), StoreErrorCode::DatabaseMissing},
                  {QString(), StoreErrorCode::DatabaseMissing}};
