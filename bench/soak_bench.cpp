@@ -20,12 +20,41 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <numeric>
 
 namespace {
 
 constexpr int kCards = 1000;
 constexpr int kWindow = 100;
+
+// Wall time and this thread's CPU time of each repetition of a step: the machine is shared, so the
+// CPU time shows growth that other work on the machine cannot fake.
+struct Timings {
+    QList<qint64> wall;
+    QList<qint64> cpu;
+};
+
+class Stopwatch {
+public:
+    Stopwatch() {
+        m_wall.start();
+        m_cpu = cpuNow();
+    }
+    void stopInto(Timings& timings) const {
+        timings.wall << m_wall.nsecsElapsed();
+        timings.cpu << cpuNow() - m_cpu;
+    }
+
+private:
+    static qint64 cpuNow() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+    QElapsedTimer m_wall;
+    qint64 m_cpu;
+};
 
 struct Window {
     double meanMs;
@@ -42,10 +71,21 @@ Window window(const QList<qint64>& nanoseconds, qsizetype from) {
 void printWindows(const char* what, const QList<qint64>& nanoseconds) {
     const Window first = window(nanoseconds, 0);
     const Window last = window(nanoseconds, kCards - kWindow);
-    std::printf("  %s, first %d: mean %.3f ms, median %.3f ms; last %d: mean %.3f ms, median "
-                "%.3f ms (last/first: mean %.2f, median %.2f)\n",
+    QStringList medians;
+    for (qsizetype from = 0; from < kCards; from += kWindow)
+        medians << QString::number(window(nanoseconds, from).medianMs, 'f', 3);
+    std::printf("  %s\n    first %d: mean %.3f ms, median %.3f ms; last %d: mean %.3f ms, median "
+                "%.3f ms (last/first: mean %.2f, median %.2f)\n    median of each hundred (ms): "
+                "%s\n",
                 what, kWindow, first.meanMs, first.medianMs, kWindow, last.meanMs, last.medianMs,
-                last.meanMs / first.meanMs, last.medianMs / first.medianMs);
+                last.meanMs / first.meanMs, last.medianMs / first.medianMs,
+                qPrintable(medians.join(u' ')));
+}
+
+void printTimings(const char* what, const Timings& timings) {
+    printWindows(qPrintable(QStringLiteral("%1, wall time").arg(QLatin1String(what))),
+                 timings.wall);
+    printWindows(qPrintable(QStringLiteral("%1, CPU time").arg(QLatin1String(what))), timings.cpu);
 }
 
 } // namespace
@@ -76,34 +116,35 @@ int main(int argc, char** argv) {
     }
 
     QRandomGenerator random(1960);
-    QList<qint64> openings, saves;
-    QElapsedTimer timer;
-    while (openings.size() < kCards) {
+    Timings openings, saves;
+    while (openings.wall.size() < kCards) {
         const qint64 id = 3 + random.bounded(32760);
-        timer.start();
+        const Stopwatch opening;
         if (!card.showPatient(id))
             continue;
-        openings << timer.nsecsElapsed();
+        opening.stopInto(openings);
 
-        address->setText(QStringLiteral("Via del Controllo %1").arg(openings.size()));
-        notes->setPlainText(QStringLiteral("visto il %1").arg(openings.size()));
-        timer.start();
+        const qsizetype n = openings.wall.size();
+        address->setText(QStringLiteral("Via del Controllo %1").arg(n));
+        notes->setPlainText(QStringLiteral("visto il %1").arg(n));
+        const Stopwatch saving;
         if (!card.writePendingEdits()) {
             std::fprintf(stderr, "card %lld could not be saved\n", id);
             return 1;
         }
-        saves << timer.nsecsElapsed();
+        saving.stopInto(saves);
         QCoreApplication::processEvents();
     }
-    timer.start();
+    QElapsedTimer closing;
+    closing.start();
     app.closeScreen(card);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const double closingMs = timer.nsecsElapsed() / 1e6;
+    const double closingMs = closing.nsecsElapsed() / 1e6;
 
     std::printf("%d cards opened, edited and saved on the card screen, then the card closed\n",
                 kCards);
-    printWindows("opening", openings);
-    printWindows("saving", saves);
+    printTimings("opening (showPatient to the card shown)", openings);
+    printTimings("saving (writePendingEdits)", saves);
     std::printf("  closing the card: %.1f ms\n", closingMs);
     std::printf("  peak memory (VmHWM): %.1f MB (target < 200 MB)\n", peakMemoryMb());
     return 0;

@@ -37,8 +37,8 @@ void JournalWriter::append(const QByteArray& line) {
     }
 }
 
-void JournalWriter::changing(qint64 tx, const QJsonArray& changes) {
-    append(QJsonDocument(QJsonObject{{"tx", tx}, {"changes", changes}})
+void JournalWriter::changing(qint64 tx, const QString& kind, const QJsonArray& changes) {
+    append(QJsonDocument(QJsonObject{{"tx", tx}, {"kind", kind}, {"changes", changes}})
                .toJson(QJsonDocument::Compact));
 }
 
@@ -61,7 +61,8 @@ QList<JournalEntry> readJournal(const QString& path) {
             if (!entries.isEmpty() && entries.last().tx == tx)
                 entries.last().committed = true;
         } else {
-            entries.append({tx, record.value(u"changes").toArray(), false});
+            entries.append(
+                {tx, record.value(u"kind").toString(), record.value(u"changes").toArray(), false});
         }
     }
     return entries;

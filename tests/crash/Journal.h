@@ -18,7 +18,7 @@ public:
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
 
-    void changing(qint64 tx, const QJsonArray& changes);
+    void changing(qint64 tx, const QString& kind, const QJsonArray& changes);
     void committed(qint64 tx);
 
 private:
@@ -28,6 +28,7 @@ private:
 
 struct JournalEntry {
     qint64 tx = 0;
+    QString kind; // what the transaction does, for the figures
     QJsonArray changes;
     bool committed = false;
 };

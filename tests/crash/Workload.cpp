@@ -17,10 +17,6 @@ namespace {
 // it irregular.
 const QStringList kRegularDaf = {"", "€ 0,00", "€ 0.00"};
 const QStringList kIrregularDaf = {"€ 12,50", "€ 1.234,00", "-€ 5,00"};
-// Past this many cards the whole practice is erased, so the file stays small and every run sees
-// the bulk erasure.
-constexpr int kEraseAllAbove = 160;
-
 class Workload {
 public:
     Workload(const QString& path, const QString& journalPath, quint64 seed)
@@ -41,21 +37,22 @@ public:
         QJsonArray changes;
         Transaction transaction(*m_db);
         const int dice = int(m_random.bounded(100));
-        if (m_state.cards.size() > kEraseAllAbove)
-            eraseAll(changes);
-        else if (m_state.cards.isEmpty() || dice < 30)
-            newCard(changes);
+        const char* kind = nullptr;
+        if (m_state.cards.isEmpty() || dice < 30)
+            kind = newCard(changes);
         else if (dice < 55)
-            editCard(changes);
+            kind = editCard(changes);
         else if (dice < 70)
-            addRows(changes);
+            kind = addRows(changes);
         else if (dice < 82)
-            deleteRow(changes);
-        else if (dice < 94)
-            deleteCard(changes);
+            kind = deleteRow(changes);
+        else if (dice < 93)
+            kind = deleteCard(changes);
+        else if (dice < 99)
+            kind = removeIrregular(changes);
         else
-            removeIrregular(changes);
-        m_journal.changing(tx, changes);
+            kind = eraseAll(changes);
+        m_journal.changing(tx, QLatin1String(kind), changes);
         transaction.commit();
         m_journal.committed(tx);
         m_state.apply(changes);
@@ -113,7 +110,7 @@ private:
     }
 
     // A card and its first ledger rows, all in one transaction.
-    void newCard(QJsonArray& changes) {
+    const char* newCard(QJsonArray& changes) {
         const qint64 id = m_cards.addNew();
         changes << storeCard(
             {tag(), word(12), word(40), date(), daf(), word(int(m_random.bounded(6000)))});
@@ -122,10 +119,11 @@ private:
             m_ledger.addNew();
             changes << storeRow(newRowValues(id, i, count));
         }
+        return "new card";
     }
 
     // New values on a card and on every one of its rows.
-    void editCard(QJsonArray& changes) {
+    const char* editCard(QJsonArray& changes) {
         const qint64 id = anyCard();
         QStringList card = m_state.cards[id];
         standOnCard(id);
@@ -141,10 +139,11 @@ private:
             values[3] = amount();
             changes << storeRow(values);
         }
+        return "card and rows edited";
     }
 
     // Rows added to a card, and the card's figure changed with them.
-    void addRows(QJsonArray& changes) {
+    const char* addRows(QJsonArray& changes) {
         const qint64 id = anyCard();
         const int count = 1 + int(m_random.bounded(4));
         for (int i = 1; i <= count; ++i) {
@@ -156,9 +155,10 @@ private:
         card[0] = tag();
         card[4] = daf();
         changes << storeCard(card);
+        return "rows added";
     }
 
-    void deleteRow(QJsonArray& changes) {
+    const char* deleteRow(QJsonArray& changes) {
         const qint64 id = anyCard();
         const QList<qint64> rows = m_state.rowsOf(id);
         if (rows.isEmpty())
@@ -171,10 +171,11 @@ private:
         standOnCard(id);
         card[0] = tag();
         changes << storeCard(card);
+        return "row deleted";
     }
 
     // The card with all of its ledger rows.
-    void deleteCard(QJsonArray& changes) {
+    const char* deleteCard(QJsonArray& changes) {
         const qint64 id = anyCard();
         for (qint64 row : m_state.rowsOf(id)) {
             standOnRow(row);
@@ -183,9 +184,10 @@ private:
         standOnCard(id);
         m_cards.deleteCurrent();
         changes << QJsonObject{{"dropCard", id}};
+        return "card deleted";
     }
 
-    void removeIrregular(QJsonArray& changes) {
+    const char* removeIrregular(QJsonArray& changes) {
         int expected = 0;
         for (auto it = m_state.cards.cbegin(); it != m_state.cards.cend(); ++it) {
             if (kRegularDaf.contains(it.value()[4]))
@@ -201,13 +203,15 @@ private:
                                                       .arg(expected));
         m_cards.refresh();
         m_ledger.refresh();
+        return "irregular cards removed";
     }
 
-    void eraseAll(QJsonArray& changes) {
+    const char* eraseAll(QJsonArray& changes) {
         erasure::eraseAll(*m_db);
         changes << QJsonObject{{"eraseAll", true}};
         m_cards.refresh();
         m_ledger.refresh();
+        return "everything erased";
     }
 
     std::shared_ptr<Database> m_db;

@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <chrono>
@@ -37,6 +38,7 @@ struct Options {
 struct Figures {
     qint64 committed = 0; // transactions whose commit returned
     qint64 changes = 0;   // card and row writes and deletions among them
+    QMap<QString, int> byKind;
     // Kills while a transaction was committing (its changes journaled, its commit not yet
     // confirmed): found whole, or found absent.
     int committingWhole = 0;
@@ -90,6 +92,7 @@ QString check(const QString& path, const QList<JournalEntry>& journal, StoreStat
                 break;
             }
             expected.apply(entry.changes);
+            ++figures.byKind[entry.kind];
             ++figures.committed;
             figures.changes += entry.changes.size();
         }
@@ -175,6 +178,10 @@ int runChecker(const Options& options) {
                 "of the run: %d\n",
                 figures.committingWhole + figures.committingAbsent, figures.committingWhole,
                 figures.committingAbsent, figures.outside, figures.beforeFirstCommit);
+    QStringList kinds;
+    for (auto it = figures.byKind.cbegin(); it != figures.byKind.cend(); ++it)
+        kinds << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
+    std::printf("  committed: %s\n", qPrintable(kinds.join(QStringLiteral(", "))));
     std::printf("  final database: %lld cards, %lld ledger rows\n",
                 static_cast<long long>(expected.cards.size()),
                 static_cast<long long>(expected.rows.size()));
