@@ -3,6 +3,7 @@
 // store can hold.
 #include "FuzzCheck.h"
 #include "common/ItalianFormats.h"
+#include "ui/EntryChecks.h"
 
 namespace {
 
@@ -20,22 +21,6 @@ void checkShownForms(Amount amount) {
     FUZZ_CHECK(fmt::isZeroCurrencyText(currency) == toCents(amount).isZero());
 }
 
-// Whether a number text stays within what the store holds exactly: at most 14 whole digits and
-// four decimals, leading and trailing zeros left out.
-bool withinStoreLimits(QString t) {
-    t = t.trimmed();
-    if (t.startsWith(u'+') || t.startsWith(u'-'))
-        t.remove(0, 1);
-    const qsizetype point = t.indexOf(u'.');
-    QString whole = point < 0 ? t : t.left(point);
-    QString decimals = point < 0 ? QString() : t.mid(point + 1);
-    while (whole.startsWith(u'0'))
-        whole.remove(0, 1);
-    while (decimals.endsWith(u'0'))
-        decimals.chop(1);
-    return whole.size() <= 14 && decimals.size() <= 4;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -46,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(leading == *strict);
         checkShownForms(*strict);
     }
-    if (fmt::isNumberText(text) && !text.contains(u',') && withinStoreLimits(text))
+    // An empty box is accepted too: it means no amount.
+    if (!text.trimmed().isEmpty() && EntryChecks::amountCharactersAccepted(text) &&
+        EntryChecks::amountSeparatorAccepted(text))
         FUZZ_CHECK(strict.has_value());
     if (const std::optional<Amount> currency = fmt::parseCurrencyText(text))
         FUZZ_CHECK(fmt::parseCurrencyText(fmt::currencyText(*currency)) == toCents(*currency));
