@@ -61,6 +61,7 @@ void BM_PrintLongDiaryGrid(benchmark::State& state) {
                               {QString::number(kLongDiary)});
         diary.refresh();
         RecordsetTableModel model(diary);
+        model.reload();
         QPdfWriter writer(pdf);
         PrintSurface surface(writer);
         gridprint::draw(surface, {&model, {80, 420, 70, 70, 70}, QFont("MS Sans Serif", 8)},

@@ -15,6 +15,20 @@ const QStringList& ToothSlots::fdiByBox() {
     return numbers;
 }
 
+QStringList ToothSlots::referenceList() {
+    QStringList list{QStringLiteral("Altro")};
+    const struct {
+        int first;
+        int last;
+    } quadrants[] = {{11, 18}, {21, 28}, {31, 38}, {41, 48},
+                     {51, 55}, {61, 65}, {71, 75}, {81, 85}};
+    for (const auto& q : quadrants)
+        for (int n = q.first; n <= q.last; ++n)
+            list << QString::number(n);
+    list << QStringLiteral("Altro");
+    return list;
+}
+
 int ToothSlots::boxOf(const QString& fdi) {
     return int(fdiByBox().indexOf(fdi));
 }

@@ -22,6 +22,8 @@ public:
 
     // The FDI numbers in box-index order.
     static const QStringList& fdiByBox();
+    // The choices of a tooth reference: "Altro", the FDI numbers from 11 to 85, "Altro" again.
+    static QStringList referenceList();
     // The box index of a tooth, or -1 when the number names no tooth.
     static int boxOf(const QString& fdi);
     // The slot's column, or an empty string when the number names no tooth.

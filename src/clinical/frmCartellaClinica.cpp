@@ -73,25 +73,13 @@ void frmCartellaClinica::buildHeader() {
     twips::place(id, 5280, 120, 735, 285);
     m_binder->bind(id, QStringLiteral("ID"));
 
-    const struct {
-        const char* text;
-        int left;
-        int width;
-    } age[] = {{"Età:", 6570, 480},
-               {"", 7050, 300},
-               {"anni e   ", 7350, 540},
-               {"", 7890, 240},
-               {"mesi", 8130, 480}};
-    for (const auto& a : age) {
-        auto* label = new QLabel(QString::fromUtf8(a.text), client);
-        twips::place(label, a.left, 150, a.width, 255);
-        label->hide();
-        m_ageLabels << label;
-    }
-    m_years = m_ageLabels[1];
-    m_years->setObjectName(QStringLiteral("lblAnni"));
-    m_months = m_ageLabels[3];
-    m_months->setObjectName(QStringLiteral("lblMesi"));
+    m_age = std::make_unique<AgeLabels>(client,
+                                        std::array<AgeLabels::Piece, 5>{{{"Età:", 6570, 480},
+                                                                         {"", 7050, 300},
+                                                                         {"anni e   ", 7350, 540},
+                                                                         {"", 7890, 240},
+                                                                         {"mesi", 8130, 480}}},
+                                        150);
 
     auto* dateCaption = new QLabel(QStringLiteral("Data:"), client);
     twips::place(dateCaption, 9480, 150, 555, 255);
@@ -145,18 +133,10 @@ void frmCartellaClinica::showAge() {
     const QDate birth = m_rows->isOpen() && m_rows->hasCurrent()
                             ? m_rows->date(QStringLiteral("Data di nascita"))
                             : QDate();
-    if (!birth.isValid()) {
-        for (QLabel* label : m_ageLabels)
-            label->hide();
-        m_years->clear();
-        m_months->clear();
-        return;
-    }
+    if (!birth.isValid())
+        return m_age->hide();
     const frmScheda::Age age = frmScheda::ageOn(birth, app().clock().today());
-    m_years->setText(QString::number(age.years));
-    m_months->setText(QString::number(age.months));
-    for (QLabel* label : m_ageLabels)
-        label->show();
+    m_age->show(age.years, age.months);
 }
 
 bool frmCartellaClinica::leaveFor(Screen& target) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ui/AgeLabels.h"
 #include "ui/Screen.h"
+
+#include <memory>
 
 class Binder;
 class QCheckBox;
@@ -52,7 +55,5 @@ private:
     TabSet* m_tabs = nullptr;
     QCheckBox* m_attention = nullptr;
     QTextEdit* m_notes = nullptr;
-    QList<QLabel*> m_ageLabels;
-    QLabel* m_years = nullptr;
-    QLabel* m_months = nullptr;
+    std::unique_ptr<AgeLabels> m_age;
 };

@@ -17,6 +17,7 @@
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
 #include "ui/FormTable.h"
+#include "ui/RefillingComboBox.h"
 #include "ui/TextLines.h"
 #include "ui/Twips.h"
 
@@ -48,35 +49,6 @@ const QString kDarkRedFace =
 
 constexpr int kWindowWidth = 12255;
 constexpr int kWindowHeight = 8985;
-
-// The drop-down of services fills itself again from the price list each time it opens.
-class ServiceCombo : public QComboBox {
-public:
-    ServiceCombo(QWidget* parent, std::function<void()> refill)
-        : QComboBox(parent)
-        , m_refill(std::move(refill)) {}
-
-    void showPopup() override {
-        m_refill();
-        QComboBox::showPopup();
-    }
-
-private:
-    std::function<void()> m_refill;
-};
-
-QStringList references() {
-    QStringList items{QStringLiteral("Altro")};
-    const struct {
-        int quadrant;
-        int teeth;
-    } quadrants[] = {{1, 8}, {2, 8}, {3, 8}, {4, 8}, {5, 5}, {6, 5}, {7, 5}, {8, 5}};
-    for (const auto& q : quadrants)
-        for (int tooth = 1; tooth <= q.teeth; ++tooth)
-            items << QString::number(q.quadrant * 10 + tooth);
-    items << QStringLiteral("Altro");
-    return items;
-}
 
 // The patient's row: bound controls.
 QList<Item> patientItems() {
@@ -239,12 +211,12 @@ void FormPreventivo::buildForm() {
     m_reference->setObjectName(QStringLiteral("cmbRiferimento"));
     m_reference->setEditable(true);
     m_reference->setInsertPolicy(QComboBox::NoInsert);
-    m_reference->addItems(references());
+    m_reference->addItems(ToothSlots::referenceList());
     m_reference->setCurrentIndex(-1);
     m_reference->setAccessibleName(QStringLiteral("Riferimento"));
     twips::place(m_reference, 240, 2040, 855, 315);
 
-    m_service = new ServiceCombo(client, [this] { fillServices(); });
+    m_service = new RefillingComboBox(client, [this] { fillServices(); });
     m_service->setObjectName(QStringLiteral("cmbPrestazione"));
     m_service->setEditable(true);
     m_service->setInsertPolicy(QComboBox::NoInsert);

@@ -14,6 +14,7 @@
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
 #include "ui/EntryChecks.h"
+#include "ui/RefillingComboBox.h"
 #include "ui/Twips.h"
 
 #include <QComboBox>
@@ -28,35 +29,6 @@ namespace {
 const QString kRowSource = QStringLiteral("SELECT * FROM Fatti WHERE ID = ?");
 const QString kAltro = QStringLiteral("Altro");
 const QString kInputStyle = QStringLiteral("background: #80ffff;");
-
-// The price list is read again from the file each time it is opened.
-class PriceListBox : public QComboBox {
-public:
-    PriceListBox(QWidget* parent, std::function<void()> refill)
-        : QComboBox(parent)
-        , m_refill(std::move(refill)) {}
-    void showPopup() override {
-        m_refill();
-        QComboBox::showPopup();
-    }
-
-private:
-    std::function<void()> m_refill;
-};
-
-QStringList references() {
-    QStringList list{kAltro};
-    const struct {
-        int first;
-        int last;
-    } quadrants[] = {{11, 18}, {21, 28}, {31, 38}, {41, 48},
-                     {51, 55}, {61, 65}, {71, 75}, {81, 85}};
-    for (const auto& q : quadrants)
-        for (int n = q.first; n <= q.last; ++n)
-            list << QString::number(n);
-    list << kAltro;
-    return list;
-}
 
 bool startsWithTooth(const QString& text) {
     bool isNumber = false;
@@ -136,11 +108,11 @@ void frmINSERT::buildForm() {
     m_reference = new QComboBox(client);
     m_reference->setObjectName(QStringLiteral("Riferimento"));
     m_reference->setEditable(true);
-    m_reference->addItems(references());
+    m_reference->addItems(ToothSlots::referenceList());
     m_reference->setCurrentText(kAltro);
     m_reference->setStyleSheet(kInputStyle);
     twips::place(m_reference, 1200, 1080, 1095, 315);
-    m_priceList = new PriceListBox(client, [this] { fillPriceList(); });
+    m_priceList = new RefillingComboBox(client, [this] { fillPriceList(); });
     m_priceList->setObjectName(QStringLiteral("Elenco prestazioni"));
     m_priceList->setStyleSheet(kInputStyle);
     twips::place(m_priceList, 1200, 1530, 6015, 315);

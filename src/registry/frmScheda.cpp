@@ -95,26 +95,13 @@ void frmScheda::buildFields() {
     m_id->setReadOnly(true);
 
     const QFont small = layoutFont(QStringLiteral("Verdana"), 8.25);
-    const struct {
-        const char* text;
-        int left;
-        int width;
-    } age[] = {{"Età:", 3240, 360},
-               {"", 3600, 240},
-               {"anni e    ", 3840, 600},
-               {"", 4440, 240},
-               {"mesi", 4680, 480}};
-    for (const auto& a : age) {
-        auto* label = new QLabel(QString::fromUtf8(a.text), client);
-        label->setFont(small);
-        twips::place(label, a.left, 1275, a.width, 255);
-        label->hide();
-        m_ageLabels << label;
-    }
-    m_years = m_ageLabels[1];
-    m_years->setObjectName(QStringLiteral("lblAnni"));
-    m_months = m_ageLabels[3];
-    m_months->setObjectName(QStringLiteral("lblMesi"));
+    m_age = std::make_unique<AgeLabels>(client,
+                                        std::array<AgeLabels::Piece, 5>{{{"Età:", 3240, 360},
+                                                                         {"", 3600, 240},
+                                                                         {"anni e    ", 3840, 600},
+                                                                         {"", 4440, 240},
+                                                                         {"mesi", 4680, 480}}},
+                                        1275, &small);
 
     m_warning = new QLabel(client);
     m_warning->setObjectName(QStringLiteral("imgAttenzione"));
@@ -367,9 +354,9 @@ frmScheda::Age frmScheda::ageOn(const QDate& birth, const QDate& today) {
 }
 
 std::optional<frmScheda::Age> frmScheda::shownAge() const {
-    if (!m_years->isVisibleTo(const_cast<frmScheda*>(this)))
+    if (!m_age->isShown())
         return std::nullopt;
-    return Age{m_years->text().toInt(), m_months->text().toInt()};
+    return Age{m_age->years(), m_age->months()};
 }
 
 void frmScheda::showAge() {
@@ -379,15 +366,11 @@ void frmScheda::showAge() {
         return;
     }
     const Age age = ageOn(*birth, app().clock().today());
-    m_years->setText(QString::number(age.years));
-    m_months->setText(QString::number(age.months));
-    for (QLabel* label : m_ageLabels)
-        label->show();
+    m_age->show(age.years, age.months);
 }
 
 void frmScheda::hideAge() {
-    for (QLabel* label : m_ageLabels)
-        label->hide();
+    m_age->hide();
 }
 
 void frmScheda::runChecks(Trigger trigger) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ui/AgeLabels.h"
 #include "ui/Screen.h"
+
+#include <memory>
 
 class Binder;
 class QAbstractButton;
@@ -161,9 +164,7 @@ private:
     QPlainTextEdit* m_notes = nullptr;
     QLabel* m_statusLine = nullptr;
     QAbstractButton* m_queries = nullptr;
-    QList<QLabel*> m_ageLabels;
-    QLabel* m_years = nullptr;
-    QLabel* m_months = nullptr;
+    std::unique_ptr<AgeLabels> m_age;
     QLabel* m_warning = nullptr;
     QLabel* m_warningBlink = nullptr;
     QTimer* m_blinkOn = nullptr;

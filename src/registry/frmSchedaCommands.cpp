@@ -9,6 +9,7 @@
 #include "common/ItalianFormats.h"
 #include "documents/FormPreventivo.h"
 #include "documents/FrmAutori.h"
+#include "ledger/frmINSERT.h"
 #include "ledger/frmOrn.h"
 #include "queries/FormNuovi.h"
 #include "registry/FormImport.h"
@@ -311,8 +312,18 @@ void frmScheda::goToWorksChart() {
 }
 
 void frmScheda::goToEstimate() {
+    const QString id = shownId();
+    const QString patientName = name();
+    const QString patientSurname = surname();
     FormPreventivo& estimate = app().screen<FormPreventivo>();
-    openForPatient(estimate, estimate.records(), {});
+    if (!openForPatient(estimate, estimate.records(), {}))
+        return;
+    // The diary follows the estimate's patient, so its commands work on the same card.
+    frmOrn& diary = app().screen<frmOrn>();
+    diary.setPatient(id, patientName, patientSurname);
+    app().hide(diary);
+    if (frmINSERT* entry = app().loaded<frmINSERT>())
+        app().hide(*entry);
 }
 
 void frmScheda::goToArchive() {

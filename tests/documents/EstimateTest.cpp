@@ -355,6 +355,8 @@ TEST_F(EstimateTest, TheChartAndTheCardLeadToTheEstimateAndBack) {
     EXPECT_EQ(card().records().id(), 3);
     TestApp::trigger(&card(), "&Preventivo / Piano di trattamento");
     EXPECT_EQ(t.app().activeScreen(), &e);
+    EXPECT_EQ(t.app().screen<frmOrn>().patientId(), "3") << "the diary follows the estimate";
+    EXPECT_FALSE(t.app().screen<frmOrn>().isVisible());
     TestApp::trigger(&e, "&Scheda");
 
     // The double-click on the agreement date gives today.

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+
+#include <array>
+
+class QFont;
+class QLabel;
+class QWidget;
+
+// The age line "Età: <years> anni e <months> mesi" as five labels in a row, hidden while the
+// birth date is unknown. The two numbers are the labels `lblAnni` and `lblMesi`.
+class AgeLabels {
+public:
+    struct Piece {
+        const char* text; // empty for the two numbers
+        int left;
+        int width;
+    };
+
+    AgeLabels(QWidget* parent, const std::array<Piece, 5>& pieces, int top,
+              const QFont* font = nullptr);
+
+    void show(int years, int months);
+    void hide();
+    bool isShown() const;
+    int years() const;
+    int months() const;
+
+private:
+    QWidget* m_parent;
+    QList<QLabel*> m_labels;
+};
