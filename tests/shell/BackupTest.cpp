@@ -9,6 +9,7 @@
 #include "store/Recordset.h"
 #include "store/Schema.h"
 #include "support/Printers.h"
+#include "support/TempDatabase.h"
 #include "support/TestApp.h"
 
 #include <QDir>
@@ -282,13 +283,7 @@ TEST(Backup, AnOlderDatabaseIsCopiedBeforeItIsBroughtUpToDate) {
     const UsualUmask umask;
     TestApp t;
     const QString path = t.databasePath();
-    {
-        auto db = Database::create(path, t.clock().today());
-        for (const char* column : {"incompet", "Foto4", "Foto5", "Foto6"})
-            db->exec(QStringLiteral("ALTER TABLE Pazienti DROP COLUMN %1").arg(column));
-        db->exec("PRAGMA user_version=1");
-        db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    }
+    makeFirstVersion(*Database::create(path, t.clock().today()));
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner |
                                                 QFile::ReadGroup | QFile::ReadOther));
     t.startToMenu();

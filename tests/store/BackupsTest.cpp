@@ -66,11 +66,8 @@ TEST(Backups, ACopyOfAnOlderVersionIsBroughtUpToDateAsItIsRestored) {
     const QString old = QDir(t.folder()).filePath("vecchio.mdb");
     {
         auto db = Database::create(old, QDate(2026, 3, 5));
-        for (const char* column : {"incompet", "Foto4", "Foto5", "Foto6"})
-            db->exec(QStringLiteral("ALTER TABLE Pazienti DROP COLUMN %1").arg(column));
         db->exec("UPDATE Pazienti SET cognome = 'VECCHIO', compet = 1 WHERE ID = 1");
-        db->exec("PRAGMA user_version=1");
-        db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        makeFirstVersion(*db);
     }
     const QByteArray before = bytesOf(old);
 
