@@ -325,13 +325,11 @@ QVariant Statement::value(int column) const {
 
 // ---------------------------------------------------------------------------------------------
 
-Database::Database(QString path, bool mayCreate)
+Database::Database(QString path)
     : m_path(std::move(path)) {
     const QByteArray file = QFile::encodeName(m_path);
     const int rc = sqlite3_open_v2(file.constData(), &m_db,
-                                   SQLITE_OPEN_READWRITE | (mayCreate ? SQLITE_OPEN_CREATE : 0) |
-                                       SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString detail = m_db ? lastError(m_db) : QStringLiteral("out of memory");
         sqlite3_close(m_db);
@@ -431,7 +429,7 @@ std::shared_ptr<Database> Database::create(const QString& path, const QDate& tod
         fail(StoreErrorCode::CannotCreate,
              reason.isEmpty() ? path : path + QStringLiteral(": ") + reason);
     try {
-        std::shared_ptr<Database> db(new Database(path, false));
+        std::shared_ptr<Database> db(new Database(path));
         db->configure();
         Transaction tx(*db);
         db->migrate(0);
@@ -504,11 +502,11 @@ void Database::restoreFrom(const QString& copyPath) {
     removeDatabaseFiles(scratch.path);
     int version = 0;
     {
-        Database copy(copyPath, false);
+        Database copy(copyPath);
         version = copy.checkedVersion();
         copy.backupTo(scratch.path);
     }
-    Database work(scratch.path, false);
+    Database work(scratch.path);
     work.configure();
     if (work.scalar(QStringLiteral("PRAGMA quick_check")).toString() != u"ok")
         fail(StoreErrorCode::Corrupt, copyPath);

@@ -90,8 +90,9 @@ public:
     qint64 reserveId(const TableDef& table);
 
 private:
-    // Opens the file, creating it when `mayCreate`.
-    explicit Database(QString path, bool mayCreate = true);
+    // Opens a file that exists; the engine never creates one (new files are made owner-only
+    // first).
+    explicit Database(QString path);
     // The schema version of a Corvella file this program can read; throws NotADatabase or
     // NewerDatabase otherwise.
     int checkedVersion();
