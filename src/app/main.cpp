@@ -10,9 +10,30 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Answered before the application object exists: no display is needed and no file is touched.
+bool asksForVersion(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    if (asksForVersion(argc, argv)) {
+        std::printf("Corvella %s\n", CORVELLA_VERSION);
+        return 0;
+    }
     GuardedApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvella"));
+    QApplication::setApplicationVersion(QStringLiteral(CORVELLA_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(CORVELLA_APP_ID));
     QApplication::setQuitOnLastWindowClosed(false);
 
     QTranslator qtItalian;
@@ -30,6 +51,7 @@ int main(int argc, char* argv[]) {
     parser.addOption(folderOption);
     parser.addOption(shotOption);
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.process(qapp);
 
     const QString folder =
