@@ -2,10 +2,14 @@
 
 #include "app/GuardedApplication.h"
 
+#include "common/Clock.h"
 #include "shell/FormDB.h"
+#include "store/Backups.h"
+#include "store/Database.h"
 #include "store/PrintSurface.h"
 #include "store/StoreError.h"
 #include "ui/Dialogs.h"
+#include "ui/StoreMessages.h"
 
 #include <QGuiApplication>
 #include <QPrinter>
@@ -19,9 +23,11 @@ App::App(ProgramFolder folder, Clock& clock, Dialogs& dialogs)
         m_dialogs.inform(m_active, QStringLiteral("Corvella ha intercettato un errore!"),
                          Dialogs::Icon::Critical);
     });
+    Database::setBeforeMigration([this](Database& db) { makeSafetyCopy(db); });
 }
 
 App::~App() {
+    Database::setBeforeMigration({});
     GuardedApplication::setErrorReporter({});
     for (const QPointer<Screen>& s : m_screens)
         delete s.data();
@@ -111,7 +117,33 @@ void App::closeAll() {
         }
     }
     m_screens.clear();
+    if (!m_databaseInUse.isEmpty()) {
+        try {
+            makeSafetyCopy(*Database::open(m_databaseInUse));
+        } catch (const StoreError& error) {
+            reportCopyFailed(nullptr, error, {});
+        }
+    }
     emit finished();
+}
+
+void App::makeSafetyCopy(Database& db) {
+    try {
+        const Backups backups(m_folder);
+        backups.make(db, m_clock.now());
+        backups.rotate();
+    } catch (const StoreError& error) {
+        reportCopyFailed(m_active, error, {});
+    }
+}
+
+void App::reportCopyFailed(QWidget* parent, const StoreError& error, const QString& consequence) {
+    const QString reason =
+        error.code() == StoreErrorCode::CannotCreate ? error.detail() : storeErrorMessage(error);
+    m_dialogs.inform(
+        parent,
+        QStringLiteral("Impossibile creare la copia di sicurezza: %1%2").arg(reason, consequence),
+        Dialogs::Icon::Warning);
 }
 
 bool App::writePendingEdits() {
@@ -130,10 +162,42 @@ void App::useDatabase(const QString& path) {
         return;
     // Screens read from the old file write their pending edits there and are made again on the
     // new one when next referenced; the location window itself stays.
-    for (Screen* screen : loadedScreens())
-        if (!qobject_cast<FormDB*>(screen))
-            closeScreen(*screen);
+    closeScreensOnData(nullptr);
     m_databaseInUse = path;
+}
+
+void App::closeScreensOnData(const Screen* keep) {
+    for (Screen* screen : loadedScreens())
+        if (screen != keep && !qobject_cast<FormDB*>(screen))
+            closeScreen(*screen);
+}
+
+bool App::restoreCopy(Screen& from, const QString& copyPath) {
+    // What was typed goes into the data as they are, so the copy made next keeps it.
+    if (!writePendingEdits())
+        return false;
+    const Backups backups(m_folder);
+    std::shared_ptr<Database> db;
+    try {
+        db = Database::open(databasePath());
+        backups.make(*db, m_clock.now());
+    } catch (const StoreError& error) {
+        reportCopyFailed(&from, error, QStringLiteral(". Il database non è stato modificato."));
+        return false;
+    }
+    // No screen may go on showing the rows being replaced, nor write edits over them.
+    closeScreensOnData(&from);
+    try {
+        backups.restore(*db, copyPath);
+    } catch (const StoreError& error) {
+        m_dialogs.inform(&from,
+                         QStringLiteral("Impossibile ripristinare la copia di sicurezza.\n%1\nIl "
+                                        "database in uso è rimasto com'era.")
+                             .arg(storeErrorMessage(error)),
+                         Dialogs::Icon::Critical);
+        return false;
+    }
+    return true;
 }
 
 bool App::print(QWidget* parent, const std::function<void(PrintSurface&)>& draw) {

@@ -10,8 +10,10 @@
 #include <vector>
 
 class Clock;
+class Database;
 class Dialogs;
 class PrintSurface;
+class StoreError;
 
 // The running program: its folder, clock and dialogs, the screens made so far, which of them is
 // active, printing, and close-all.
@@ -45,7 +47,8 @@ public:
     void hide(Screen& screen);
     // Runs the screen's closing steps and destroys it; its next reference loads it again.
     void closeScreen(Screen& screen);
-    // Closes every loaded screen, each running its closing steps, then ends the program.
+    // Closes every loaded screen, each running its closing steps, takes the safety copy of the
+    // database in use (a failure is reported and stops nothing), then ends the program.
     void closeAll();
     // Every loaded screen writes its pending edits now; false (reported) when one cannot.
     bool writePendingEdits();
@@ -64,6 +67,13 @@ public:
     // so that nothing goes on reading or writing the old file.
     void useDatabase(const QString& path);
 
+    // Puts a safety copy back in place of the database in use. Every screen writes its pending
+    // edits and the data as they are are saved as a new safety copy; then every loaded screen
+    // but the location window and `from` closes (each is made again on the restored data at its
+    // next reference) and the copy is restored. A failure is reported and leaves the data as
+    // they were; true when the copy was restored.
+    bool restoreCopy(Screen& from, const QString& copyPath);
+
     // One printing command: the print dialog, a preview of the document, then `draw` on the
     // chosen printer, then end document. Cancelling either dialog prints nothing; returns whether
     // anything was printed. `draw` must have no side effects (it also draws the preview): logs,
@@ -79,6 +89,12 @@ private:
     void adopt(Screen* screen);
     void setActive(Screen* screen);
     void runClosingSteps(Screen& screen);
+    // Closes every loaded screen but the location window and `keep`.
+    void closeScreensOnData(const Screen* keep);
+    // The automatic safety copy, then the oldest copies beyond those kept go; a failure is
+    // reported, never thrown.
+    void makeSafetyCopy(Database& db);
+    void reportCopyFailed(QWidget* parent, const StoreError& error, const QString& consequence);
 
     ProgramFolder m_folder;
     Clock& m_clock;

@@ -1,6 +1,7 @@
 #include "common/QuotedLineFile.h"
 
 #include "common/Cp1252.h"
+#include "common/OwnerOnly.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -61,8 +62,12 @@ std::optional<QStringList> read(const QString& path) {
 
 bool write(const QString& path, const QStringList& items, QString* error) {
     QSaveFile file(path);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(format(items)) >= 0 && file.commit();
+    // A file replaced keeps its permissions (the temporary file takes them); a new one is made
+    // owner-only before anything is written into it.
+    const bool isNew = !QFileInfo::exists(path);
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         (!isNew || file.setPermissions(owneronly::kFile)) &&
+                         file.write(format(items)) >= 0 && file.commit();
     if (!written) {
         if (error)
             *error = file.errorString();

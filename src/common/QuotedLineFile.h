@@ -22,7 +22,8 @@ QByteArray format(const QStringList& items);
 std::optional<QStringList> read(const QString& path);
 
 // Replaces the file with these items atomically: a crash leaves either the old or the new file.
-// On failure the previous file stays as it was and `error`, when given, says why.
+// A new file is owner-only; a replaced one keeps its permissions. On failure the previous file
+// stays as it was and `error`, when given, says why.
 bool write(const QString& path, const QStringList& items, QString* error = nullptr);
 
 // Creates an empty file when none exists. Returns whether the file exists afterwards.

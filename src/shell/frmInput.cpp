@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "documents/FrmAutori.h"
+#include "shell/FormRipristino.h"
 #include "shell/frmInizio.h"
 #include "store/Recordset.h"
 #include "ui/Binder.h"
@@ -12,6 +13,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -25,6 +28,13 @@ frmInput::frmInput(App& app)
     twips::centreOnScreen(this);
     m_setup->setRecordSource(QStringLiteral("Setup"));
     QWidget* client = centralWidget();
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    connect(addMenuItem(file, QStringLiteral("Ripristina copia di sicurezza...")),
+            &QAction::triggered, this, [this] {
+                this->app().hide(*this);
+                this->app().show(this->app().screen<FormRipristino>());
+            });
 
     const QFont heading = layoutFont(QStringLiteral("MS Sans Serif"), 12);
     for (int line = 1; line <= 6; ++line) {

@@ -1,6 +1,7 @@
 #include "store/Database.h"
 
 #include "common/ItalianFormats.h"
+#include "common/OwnerOnly.h"
 #include "store/Schema.h"
 
 #include <QFile>
@@ -101,6 +102,23 @@ QHash<QString, std::weak_ptr<Database>>& registry() {
 QString registryKey(const QString& path) {
     return QFileInfo(path).absoluteFilePath();
 }
+
+std::function<void(Database&)>& beforeMigration() {
+    static std::function<void(Database&)> step;
+    return step;
+}
+
+// A database file with the files the engine keeps beside it.
+void removeDatabaseFiles(const QString& path) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// A scratch database file, removed with its companions when it goes out of scope.
+struct ScratchFile {
+    QString path;
+    ~ScratchFile() { removeDatabaseFiles(path); }
+};
 
 // The example cards, the settings row and the weekday time template of a new practice.
 void insertFirstRunData(Database& db, const QDate& today) {
@@ -310,9 +328,8 @@ QVariant Statement::value(int column) const {
 Database::Database(QString path)
     : m_path(std::move(path)) {
     const QByteArray file = QFile::encodeName(m_path);
-    const int rc =
-        sqlite3_open_v2(file.constData(), &m_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(file.constData(), &m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString detail = m_db ? lastError(m_db) : QStringLiteral("out of memory");
         sqlite3_close(m_db);
@@ -323,8 +340,23 @@ Database::Database(QString path)
 }
 
 Database::~Database() {
-    registry().remove(registryKey(m_path));
+    // A connection of its own (a copy being read) leaves the shared one of its path registered.
+    auto& open = registry();
+    if (auto it = open.find(registryKey(m_path)); it != open.end() && it->expired())
+        open.erase(it);
     sqlite3_close_v2(m_db);
+}
+
+int Database::checkedVersion() {
+    const qint64 appId = scalar(QStringLiteral("PRAGMA application_id")).toLongLong();
+    const int version = scalar(QStringLiteral("PRAGMA user_version")).toInt();
+    // Every file of ours gets its mark and a version of 1 or more in one transaction: a marked
+    // file with a version below 1 was not written by this program, and no migration fits it.
+    if (appId != schema::kApplicationId || version < 1)
+        fail(StoreErrorCode::NotADatabase, m_path);
+    if (version > schema::kVersion)
+        fail(StoreErrorCode::NewerDatabase, m_path);
+    return version;
 }
 
 void Database::configure() {
@@ -367,14 +399,7 @@ std::shared_ptr<Database> Database::open(const QString& path) {
 
     std::shared_ptr<Database> db(new Database(path));
     // Read the header before anything could write: a foreign or newer file is never touched.
-    const qint64 appId = db->scalar(QStringLiteral("PRAGMA application_id")).toLongLong();
-    const int version = db->scalar(QStringLiteral("PRAGMA user_version")).toInt();
-    // Every file of ours gets its mark and a version of 1 or more in one transaction: a marked
-    // file with a version below 1 was not written by this program, and no migration fits it.
-    if (appId != schema::kApplicationId || version < 1)
-        fail(StoreErrorCode::NotADatabase, path);
-    if (version > schema::kVersion)
-        fail(StoreErrorCode::NewerDatabase, path);
+    const int version = db->checkedVersion();
     db->configure();
     // Reading the table list parses the whole schema: a damaged file is found here, at open,
     // rather than by the first screen that reads it.
@@ -385,30 +410,36 @@ std::shared_ptr<Database> Database::open(const QString& path) {
         QFile::remove(copy);
         if (!QFile::copy(path, copy))
             fail(StoreErrorCode::CannotCreate, copy);
+        QFile::setPermissions(copy, owneronly::kFile);
+        if (beforeMigration())
+            beforeMigration()(*db);
         db->migrate(version);
     }
     registry().insert(key, db);
     return db;
 }
 
+void Database::setBeforeMigration(std::function<void(Database&)> step) {
+    beforeMigration() = std::move(step);
+}
+
 std::shared_ptr<Database> Database::create(const QString& path, const QDate& today) {
-    if (path.isEmpty() || QFileInfo::exists(path))
-        fail(StoreErrorCode::CannotCreate, path);
-    {
+    // The engine gives its journal files the permissions of the database file, so making that
+    // owner-only first keeps all of them so.
+    QString reason;
+    if (path.isEmpty() || !owneronly::createFile(path, &reason))
+        fail(StoreErrorCode::CannotCreate,
+             reason.isEmpty() ? path : path + QStringLiteral(": ") + reason);
+    try {
         std::shared_ptr<Database> db(new Database(path));
-        try {
-            db->configure();
-            Transaction tx(*db);
-            db->migrate(0);
-            insertFirstRunData(*db, today);
-            tx.commit();
-        } catch (const StoreError&) {
-            db.reset();
-            QFile::remove(path);
-            QFile::remove(path + "-wal");
-            QFile::remove(path + "-shm");
-            throw;
-        }
+        db->configure();
+        Transaction tx(*db);
+        db->migrate(0);
+        insertFirstRunData(*db, today);
+        tx.commit();
+    } catch (const StoreError&) {
+        removeDatabaseFiles(path);
+        throw;
     }
     return open(path);
 }
@@ -441,12 +472,11 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) {
 }
 
 void Database::backupTo(const QString& path) {
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-        fail(StoreErrorCode::CannotCreate, QStringLiteral("il file esiste già"));
+    if (QString refused; !owneronly::createFile(path, &refused))
+        fail(StoreErrorCode::CannotCreate, refused);
     const QByteArray file = QFile::encodeName(path);
     sqlite3* copy = nullptr;
-    int rc = sqlite3_open_v2(file.constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
+    int rc = sqlite3_open_v2(file.constData(), &copy, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK) {
         if (sqlite3_backup* backup = sqlite3_backup_init(copy, "main", m_db, "main")) {
             sqlite3_backup_step(backup, -1);
@@ -457,10 +487,56 @@ void Database::backupTo(const QString& path) {
     const QString reason = copy ? lastError(copy) : QStringLiteral("out of memory");
     sqlite3_close_v2(copy);
     if (rc != SQLITE_OK) {
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-journal"));
+        removeDatabaseFiles(path);
         fail(StoreErrorCode::CannotCreate, reason);
     }
+}
+
+void Database::restoreFrom(const QString& copyPath) {
+    const QFileInfo info(copyPath);
+    if (!info.exists())
+        fail(StoreErrorCode::DatabaseMissing, copyPath);
+    if (!info.isFile())
+        fail(StoreErrorCode::NotADatabase, copyPath);
+    // The copy itself is only read: checks, the update and the counters happen on a scratch
+    // file, which then replaces this database's content in one write.
+    const ScratchFile scratch{m_path + QStringLiteral(".restoring")};
+    removeDatabaseFiles(scratch.path);
+    int version = 0;
+    {
+        Database copy(copyPath);
+        version = copy.checkedVersion();
+        copy.backupTo(scratch.path);
+    }
+    Database work(scratch.path);
+    work.configure();
+    if (work.scalar(QStringLiteral("PRAGMA quick_check")).toString() != u"ok")
+        fail(StoreErrorCode::Corrupt, copyPath);
+    if (version < schema::kVersion)
+        work.migrate(version);
+    {
+        // A number handed out since the copy was made is never handed out again.
+        Transaction tx(work);
+        Statement counters(m_db, QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
+        counters.bind({});
+        while (counters.step()) {
+            const QVariantList row{counters.int64(1), counters.text(0)};
+            work.exec(QStringLiteral("UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE name = ?"),
+                      row);
+            if (work.changes() == 0)
+                work.exec(QStringLiteral("INSERT INTO sqlite_sequence (seq, name) VALUES (?, ?)"),
+                          row);
+        }
+        tx.commit();
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(m_db, "main", work.m_db, "main");
+    if (!backup)
+        fail(StoreErrorCode::Sql, lastError(m_db));
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK)
+        fail(StoreErrorCode::Sql,
+             QString::fromUtf8(sqlite3_errstr(stepped != SQLITE_DONE ? stepped : finished)));
 }
 
 qint64 Database::reserveId(const TableDef& table) {

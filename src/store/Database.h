@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -52,10 +53,14 @@ public:
 
     // The open connection to an existing Corvella database. Throws DatabaseMissing for a path
     // that names no file, NotADatabase for a file of another kind, NewerDatabase for a file of a
-    // newer program (left untouched). An older file is copied aside, then brought up to date.
+    // newer program (left untouched). An older file is copied aside (`<path>.v<N>.bak`), handed
+    // to the step set with `setBeforeMigration`, then brought up to date.
     static std::shared_ptr<Database> open(const QString& path);
-    // Makes a new database file with the whole schema and the first-run data (the example cards
-    // are compiled on `today`).
+    // What runs before an older file is brought up to date (the program takes its safety copy
+    // there); it must not throw. Empty: nothing.
+    static void setBeforeMigration(std::function<void(Database&)> step);
+    // Makes a new database file, owner-only, with the whole schema and the first-run data (the
+    // example cards are compiled on `today`).
     static std::shared_ptr<Database> create(const QString& path, const QDate& today);
     // Whether the path is a Corvella database this program can open, without keeping it open.
     static bool exists(const QString& path);
@@ -69,17 +74,28 @@ public:
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 
-    // A complete copy of the database in a new file, made by the engine's online backup while
-    // the connection stays open. Throws CannotCreate (with the reason) when the copy cannot be
-    // made; no partial file is left.
+    // A complete copy of the database in a new owner-only file, made by the engine's online
+    // backup while the connection stays open. Throws CannotCreate (with the reason) when the copy
+    // cannot be made; no partial file is left.
     void backupTo(const QString& path);
+    // Replaces the whole content of this database with that of a copy, in one write through the
+    // engine's online backup: on any failure the database stays as it was. The copy is read,
+    // never changed; one of an older version is brought up to date on a scratch file beside the
+    // database first. Throws DatabaseMissing, NotADatabase, NewerDatabase or Corrupt for a copy
+    // that cannot be used, Sql when the write fails. The ID counters never go back.
+    void restoreFrom(const QString& copyPath);
 
     // Reserves the next ID of the table at once. Numbers never go back, even when the row that
     // took one is never stored. Throws CounterExhausted past the table's limit.
     qint64 reserveId(const TableDef& table);
 
 private:
+    // Opens a file that exists; the engine never creates one (new files are made owner-only
+    // first).
     explicit Database(QString path);
+    // The schema version of a Corvella file this program can read; throws NotADatabase or
+    // NewerDatabase otherwise.
+    int checkedVersion();
     void configure();
     void registerFunctions();
     void migrate(int fromVersion);

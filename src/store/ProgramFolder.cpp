@@ -1,6 +1,7 @@
 #include "store/ProgramFolder.h"
 
 #include "common/ItalianFormats.h"
+#include "common/OwnerOnly.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -26,5 +27,5 @@ bool ProgramFolder::ensureExists() const {
 }
 
 bool ProgramFolder::ensureSubfolder(const QString& name) const {
-    return QDir().mkpath(file(name));
+    return owneronly::ensureFolder(file(name));
 }

@@ -3,7 +3,8 @@
 #include <QDate>
 #include <QString>
 
-// The program folder: Locdb, Tariffario, the default database and the Prv and Agd folders.
+// The program folder: Locdb, Tariffario, the default database and the Prv, Agd and Backup
+// folders.
 class ProgramFolder {
 public:
     explicit ProgramFolder(QString path);
@@ -17,10 +18,12 @@ public:
     QString defaultDatabasePath() const { return file(QStringLiteral("Corvella.mdb")); }
     QString prvPath() const { return file(QStringLiteral("Prv")); }
     QString agdPath() const { return file(QStringLiteral("Agd")); }
+    QString backupPath() const { return file(QStringLiteral("Backup")); }
     // The agenda's file of a day, named as the day is written: "venerdì 3 marzo  2006".
     QString agendaDayPath(const QDate& day) const;
 
-    // Creates the folder itself, and Prv or Agd when asked; failure is left to the next write.
+    // Creates the folder itself, and Prv, Agd or Backup when asked (owner-only, as they hold
+    // patient data); failure is left to the next write.
     bool ensureExists() const;
     bool ensureSubfolder(const QString& name) const;
 

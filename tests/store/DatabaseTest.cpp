@@ -75,11 +75,8 @@ TEST(Database, APreviousVersionIsCopiedAsideAndGetsTheNewColumns) {
     };
     {
         auto db = Database::create(path, QDate(2026, 3, 5));
-        for (const char* column : {"incompet", "Foto4", "Foto5", "Foto6"})
-            db->exec(QStringLiteral("ALTER TABLE Pazienti DROP COLUMN %1").arg(column));
         db->exec("UPDATE Pazienti SET compet = 1, Foto2 = x'89504e47' WHERE ID = 1");
-        db->exec("PRAGMA user_version=1");
-        db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        makeFirstVersion(*db);
     }
     const QByteArray before = bytesOf(path);
     auto db = Database::open(path);

@@ -28,3 +28,10 @@ qint64 TempDatabase::addLedgerRow(const QString& patientCode, const QString& dat
     rs.close();
     return id;
 }
+
+void makeFirstVersion(Database& db) {
+    for (const char* column : {"incompet", "Foto4", "Foto5", "Foto6"})
+        db.exec(QStringLiteral("ALTER TABLE Pazienti DROP COLUMN %1").arg(QLatin1String(column)));
+    db.exec(QStringLiteral("PRAGMA user_version=1"));
+    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}

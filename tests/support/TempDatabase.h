@@ -23,3 +23,7 @@ private:
     QString m_path;
     std::shared_ptr<Database> m_db;
 };
+
+// Turns a new database into one of the first version (no "incompet", pictures only in Foto2 and
+// Foto3), its journal folded into the file, as an older program left it.
+void makeFirstVersion(Database& db);

@@ -1,0 +1,79 @@
+#include "store/Backups.h"
+
+#include "common/OwnerOnly.h"
+#include "store/Database.h"
+#include "store/Erasure.h"
+#include "store/StoreError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+
+const QString kStem = QStringLiteral("Corvella");
+
+struct Named {
+    Backups::Copy copy;
+    int sequence; // 1 for the first copy of its minute, then the "-2", "-3", ... added
+};
+
+QList<Named> copiesIn(const QString& folder) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^%1-(\\d{4}-\\d{2}-\\d{2}-\\d{4})(?:-(\\d{1,6}))?\\.mdb$").arg(kStem));
+    QList<Named> found;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo& file : files) {
+        const QRegularExpressionMatch match = pattern.match(file.fileName());
+        if (!match.hasMatch())
+            continue;
+        const QDateTime made =
+            QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd-HHmm"));
+        if (!made.isValid())
+            continue;
+        const int sequence = match.capturedLength(2) ? match.captured(2).toInt() : 1;
+        found.append({{file.absoluteFilePath(), made, file.size()}, sequence});
+    }
+    std::sort(found.begin(), found.end(), [](const Named& a, const Named& b) {
+        return a.copy.made != b.copy.made ? a.copy.made > b.copy.made : a.sequence > b.sequence;
+    });
+    return found;
+}
+
+} // namespace
+
+QString Backups::make(Database& db, const QDateTime& now) const {
+    if (!m_folder.ensureSubfolder(QStringLiteral("Backup")))
+        throw StoreError(StoreErrorCode::CannotCreate,
+                         QStringLiteral("impossibile creare la cartella %1")
+                             .arg(QDir::toNativeSeparators(folderPath())));
+    // Named as the clean-up names its copies, here in the Backup folder.
+    const QString path = erasure::backupPath(QDir(folderPath()).filePath(kStem + ".mdb"), now);
+    try {
+        db.backupTo(path);
+    } catch (const StoreError& error) {
+        throw StoreError(
+            StoreErrorCode::CannotCreate,
+            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), error.detail()));
+    }
+    return path;
+}
+
+void Backups::rotate() const {
+    const QList<Named> copies = copiesIn(folderPath());
+    for (qsizetype i = kKept; i < copies.size(); ++i)
+        QFile::remove(copies[i].copy.path);
+}
+
+QList<Backups::Copy> Backups::list() const {
+    QList<Copy> copies;
+    for (const Named& named : copiesIn(folderPath()))
+        copies.append(named.copy);
+    return copies;
+}
+
+void Backups::restore(Database& db, const QString& copyPath) const {
+    db.restoreFrom(copyPath);
+    rotate();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "store/ProgramFolder.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class Database;
+
+// The safety copies of the database in the Backup folder of the program folder, named with the
+// minute they were made: "Corvella-2026-03-05-1030.mdb", then "-2", "-3", ... within the same
+// minute. Files named otherwise are never listed nor removed.
+class Backups {
+public:
+    static constexpr int kKept = 10;
+
+    struct Copy {
+        QString path;
+        QDateTime made; // the minute in its name
+        qint64 size = 0;
+    };
+
+    explicit Backups(const ProgramFolder& folder)
+        : m_folder(folder) {}
+
+    QString folderPath() const { return m_folder.backupPath(); }
+
+    // A consistent copy of the database in a new owner-only file of the folder (made when
+    // missing), through the engine's online backup; returns its path. Throws CannotCreate with
+    // the reason when it cannot be made, leaving no file behind.
+    QString make(Database& db, const QDateTime& now) const;
+    // Removes every copy but the kKept newest.
+    void rotate() const;
+    // The copies, newest first.
+    QList<Copy> list() const;
+    // Replaces the database's content with a copy's (see Database::restoreFrom), then rotates.
+    void restore(Database& db, const QString& copyPath) const;
+
+private:
+    ProgramFolder m_folder;
+};

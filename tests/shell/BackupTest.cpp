@@ -1,0 +1,304 @@
+#include "agenda/FormAgend.h"
+#include "registry/frmScheda.h"
+#include "shell/FormRipristino.h"
+#include "shell/frmInizio.h"
+#include "shell/frmInput.h"
+#include "store/Backups.h"
+#include "store/Database.h"
+#include "store/PatientFiles.h"
+#include "store/Recordset.h"
+#include "store/Schema.h"
+#include "support/Printers.h"
+#include "support/TempDatabase.h"
+#include "support/TestApp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QtEndian>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+QString surname(const QString& databasePath, qint64 id) {
+    return Database::open(databasePath)
+        ->scalar("SELECT cognome FROM Pazienti WHERE ID = ?", {id})
+        .toString();
+}
+
+int cardCount(const QString& databasePath) {
+    return Database::open(databasePath)->scalar("SELECT COUNT(*) FROM Pazienti").toInt();
+}
+
+QStringList backupNames(const TestApp& t) {
+    QStringList names;
+    for (const Backups::Copy& copy : Backups(ProgramFolder(t.folder())).list())
+        names << QFileInfo(copy.path).fileName();
+    return names;
+}
+
+void touch(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+}
+
+int modeOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+
+// Files are created as a desktop session creates them: readable by everyone unless the program
+// says otherwise.
+class UsualUmask {
+public:
+    UsualUmask()
+        : m_previous(::umask(022)) {}
+    ~UsualUmask() { ::umask(m_previous); }
+
+private:
+    mode_t m_previous;
+};
+
+// The settings window's restore command, on the program standing at its main menu.
+FormRipristino& openRestoreWindow(TestApp& t) {
+    t.app().show(t.app().screen<frmInput>());
+    TestApp::trigger(&t.app().screen<frmInput>(), "Ripristina copia di sicurezza...");
+    return t.app().screen<FormRipristino>();
+}
+
+TEST(Backup, ClosingMakesACopyAndRestoringItBringsItsRowsBackOnEveryScreen) {
+    TestApp first;
+    first.startToMenu();
+    Database::open(first.databasePath())
+        ->exec("UPDATE Pazienti SET cognome = 'COPIA' WHERE ID = 1");
+    first.app().closeAll();
+    TestApp::settle();
+    EXPECT_EQ(backupNames(first), QStringList{"Corvella-2026-03-05-1030.mdb"});
+    EXPECT_FALSE(first.dialogs().texts().join("\n").contains("Impossibile"));
+
+    TestApp t(first.folder(), QDateTime(QDate(2026, 3, 6), QTime(9, 0)));
+    t.startToMenu();
+    const QString path = t.databasePath();
+    Database::open(path)->exec("UPDATE Pazienti SET cognome = 'DOPO' WHERE ID = 1");
+    Database::open(path)->exec("DELETE FROM Pazienti WHERE ID = 2");
+    frmScheda& card = t.app().screen<frmScheda>();
+    ASSERT_TRUE(card.showPatient(1));
+    TestApp::settle();
+    auto* name = card.findChild<QLineEdit*>("Nome");
+    name->selectAll();
+    QTest::keyClicks(name, "Digitato");
+
+    FormRipristino& window = openRestoreWindow(t);
+    EXPECT_TRUE(window.isVisible());
+    QAbstractItemModel* list = window.table()->model();
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->index(0, 0).data().toString(), "05/03/2026 10:30");
+    EXPECT_TRUE(list->index(0, 1).data().toString().endsWith(" KB"));
+
+    t.dialogs().clear();
+    t.dialogs().answers = {Dialogs::Answer::Yes};
+    TestApp::click(&window, "&Ripristina");
+    ASSERT_EQ(t.dialogs().messages.size(), 2) << t.dialogs().texts().join("\n").toStdString();
+    EXPECT_EQ(t.dialogs().messages[0].buttons, Dialogs::Buttons::YesNo);
+    EXPECT_EQ(t.dialogs().messages[0].defaultAnswer, Dialogs::Answer::No);
+    EXPECT_TRUE(t.dialogs().messages[0].text.startsWith(
+        "Ripristinare la copia di sicurezza del 05/03/2026 10:30?"));
+    EXPECT_EQ(t.dialogs().messages[1].text,
+              "La copia di sicurezza del 05/03/2026 10:30 è stata ripristinata.");
+
+    EXPECT_EQ(surname(path, 1), "COPIA");
+    EXPECT_EQ(cardCount(path), 2);
+    // The data as they were, typed name included, are the newest copy.
+    ASSERT_EQ(backupNames(t),
+              (QStringList{"Corvella-2026-03-06-0900.mdb", "Corvella-2026-03-05-1030.mdb"}));
+    EXPECT_EQ(window.table()->model()->rowCount(), 2);
+    const QString safety = QDir(t.folder()).filePath("Backup/Corvella-2026-03-06-0900.mdb");
+    EXPECT_EQ(surname(safety, 1), "DOPO");
+    EXPECT_EQ(cardCount(safety), 1);
+    EXPECT_EQ(Database::open(safety)->scalar("SELECT Nome FROM Pazienti WHERE ID = 1").toString(),
+              "Digitato");
+
+    // Screens made before the restore are gone; made again, they show the restored rows.
+    TestApp::settle();
+    EXPECT_EQ(t.app().loaded<frmScheda>(), nullptr);
+    EXPECT_EQ(t.app().loaded<frmInput>(), nullptr);
+    frmScheda& again = t.app().screen<frmScheda>();
+    ASSERT_TRUE(again.showPatient(1));
+    EXPECT_EQ(again.findChild<QLineEdit*>("cognome")->text(), "COPIA");
+    EXPECT_EQ(again.findChild<QLineEdit*>("Nome")->text(), "Paziente");
+    again.records().seek(Recordset::Index::PrimaryKey, 2);
+    EXPECT_EQ(again.findChild<QLineEdit*>("cognome")->text(), "PROVA");
+}
+
+TEST(Backup, ACopyThatCannotBeMadeIsReportedAndNeverBlocksClosing) {
+    TestApp t;
+    t.startToMenu();
+    frmScheda& card = t.app().screen<frmScheda>();
+    ASSERT_TRUE(card.showPatient(1));
+    TestApp::settle();
+    QTest::keyClicks(card.findChild<QLineEdit*>("Nome"), "Digitato");
+    const QString blocked = QDir(t.folder()).filePath("Backup");
+    touch(blocked);
+    t.dialogs().clear();
+
+    QSignalSpy finished(&t.app(), &App::finished);
+    t.app().closeAll();
+    TestApp::settle();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(t.app().isFinished());
+    ASSERT_EQ(t.dialogs().messages.size(), 1);
+    EXPECT_EQ(t.dialogs().messages[0].text,
+              "Impossibile creare la copia di sicurezza: impossibile creare la cartella " +
+                  QDir::toNativeSeparators(blocked));
+    EXPECT_EQ(t.dialogs().messages[0].icon, Dialogs::Icon::Warning);
+    EXPECT_TRUE(QFileInfo(blocked).isFile());
+    EXPECT_EQ(Database::open(t.databasePath())
+                  ->scalar("SELECT Nome FROM Pazienti WHERE ID = 1")
+                  .toString(),
+              "PazienteDigitato");
+}
+
+TEST(Backup, RestoreFailuresLeaveTheDataAsTheyWere) {
+    const struct {
+        const char* what;
+        // Spoils something after the window listed the copies.
+        std::function<void(const QString& backupFolder, const QString& chosen)> spoil;
+        const char* message;
+    } cases[] = {
+        {"the chosen copy is damaged",
+         [](const QString&, const QString& chosen) {
+             QFile file(chosen);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write(QByteArray("not a database any more").repeated(10));
+         },
+         "Impossibile ripristinare la copia di sicurezza.\nIl file indicato non è un database di "
+         "Corvella:\n"},
+        {"the current data cannot be copied first",
+         [](const QString& folder, const QString&) {
+             ASSERT_TRUE(QDir().rename(folder, folder + ".spostata"));
+             touch(folder);
+         },
+         "Impossibile creare la copia di sicurezza: impossibile creare la cartella "},
+    };
+    for (const auto& c : cases) {
+        TestApp t;
+        t.startToMenu();
+        const QString path = t.databasePath();
+        const QString chosen =
+            Backups(t.app().folder()).make(*Database::open(path), QDateTime(QDate(2026, 3, 1), {}));
+        Database::open(path)->exec("UPDATE Pazienti SET cognome = 'ATTUALE' WHERE ID = 1");
+        FormRipristino& window = openRestoreWindow(t);
+        ASSERT_EQ(window.copies().size(), 1) << c.what;
+        c.spoil(t.app().folder().backupPath(), chosen);
+
+        t.dialogs().clear();
+        t.dialogs().answers = {Dialogs::Answer::Yes};
+        TestApp::click(&window, "&Ripristina");
+        ASSERT_EQ(t.dialogs().messages.size(), 2) << c.what;
+        EXPECT_TRUE(t.dialogs().messages[1].text.startsWith(QString::fromUtf8(c.message)))
+            << c.what << ": " << t.dialogs().messages[1].text.toStdString();
+        EXPECT_EQ(surname(path, 1), "ATTUALE") << c.what;
+        EXPECT_EQ(cardCount(path), 2) << c.what;
+    }
+}
+
+TEST(Backup, RotationKeepsTheTenNewestCopiesAndNothingElseGoes) {
+    TestApp t;
+    t.startToMenu();
+    const QDir backup(t.app().folder().backupPath());
+    ASSERT_TRUE(QDir().mkpath(backup.path()));
+    const QStringList kept = {
+        "Corvella-2026-03-05-1030.mdb",    "Corvella-2026-03-05-1029.mdb",
+        "Corvella-2026-03-05-0900.mdb",    "Corvella-2026-03-04-1800.mdb",
+        "Corvella-2026-03-01-0800-10.mdb", "Corvella-2026-03-01-0800-2.mdb",
+        "Corvella-2026-03-01-0800.mdb",    "Corvella-2026-02-28-0915.mdb",
+        "Corvella-2026-01-01-0000.mdb",
+    };
+    const QString oldest = "Corvella-2025-12-31-2359.mdb";
+    const QStringList others = {
+        "appunti.txt", "Studio-2020-01-01-0000.mdb", "Corvella-2020-02-30-1200.mdb",
+        "Corvella-2020-01-01-0000-copia.mdb", "Corvella-2020-01-01-0000.mdb.txt"};
+    for (const QString& name : kept + others + QStringList{oldest})
+        touch(backup.filePath(name));
+    // The copy the clean-up makes beside the database.
+    const QString cleanUpCopy = QDir(t.folder()).filePath("Corvella-2019-01-01-0000.mdb");
+    touch(cleanUpCopy);
+
+    t.app().closeAll();
+    TestApp::settle();
+    EXPECT_EQ(backupNames(t), QStringList{"Corvella-2026-03-05-1030-2.mdb"} + kept);
+    EXPECT_FALSE(backup.exists(oldest));
+    for (const QString& name : others)
+        EXPECT_TRUE(backup.exists(name)) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(cleanUpCopy));
+}
+
+TEST(Backup, FilesWithPatientDataAreOwnerOnly) {
+    const UsualUmask umask;
+    TestApp t;
+    const ProgramFolder& folder = t.app().folder();
+    // A file the user already has keeps the permissions it has.
+    ASSERT_TRUE(QDir().mkpath(folder.prvPath()));
+    ASSERT_TRUE(QFile::setPermissions(folder.prvPath(), QFile::ReadOwner | QFile::WriteOwner |
+                                                            QFile::ExeOwner | QFile::ReadGroup |
+                                                            QFile::ExeGroup | QFile::ReadOther |
+                                                            QFile::ExeOther));
+    const PatientFiles files(folder);
+    const QString earlier = files.path(2, "PROVA");
+    touch(earlier);
+    ASSERT_EQ(modeOf(earlier), 0644);
+
+    t.startToMenu();
+    t.app().show(t.app().screen<FormAgend>());
+    ASSERT_TRUE(files.write(1, "ESEMPIO", {"Da fare"}));
+    ASSERT_TRUE(files.write(2, "PROVA", {"Da fare"}));
+    const QString db = t.databasePath();
+    const QString agendaDay = folder.agendaDayPath(t.clock().today());
+    const struct {
+        QString path;
+        int mode;
+    } expected[] = {
+        {db, 0600},          {db + "-wal", 0600},
+        {db + "-shm", 0600}, {folder.agdPath(), 0700},
+        {agendaDay, 0600},   {files.path(1, "ESEMPIO"), 0600},
+        {earlier, 0644},     {folder.prvPath(), 0755},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(modeOf(e.path), e.mode) << e.path.toStdString();
+
+    t.app().closeAll();
+    TestApp::settle();
+    EXPECT_EQ(modeOf(folder.backupPath()), 0700);
+    EXPECT_EQ(modeOf(folder.backupPath() + "/Corvella-2026-03-05-1030.mdb"), 0600);
+}
+
+TEST(Backup, AnOlderDatabaseIsCopiedBeforeItIsBroughtUpToDate) {
+    const UsualUmask umask;
+    TestApp t;
+    const QString path = t.databasePath();
+    makeFirstVersion(*Database::create(path, t.clock().today()));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner |
+                                                QFile::ReadGroup | QFile::ReadOther));
+    t.startToMenu();
+
+    const QStringList copies = backupNames(t);
+    ASSERT_EQ(copies, QStringList{"Corvella-2026-03-05-1030.mdb"});
+    QFile copy(t.app().folder().backupPath() + "/" + copies[0]);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    const QByteArray header = copy.read(100);
+    EXPECT_EQ(qFromBigEndian<qint32>(header.constData() + 60), 1) << "the copy is the older file";
+    EXPECT_EQ(modeOf(copy.fileName()), 0600);
+    EXPECT_EQ(modeOf(path + ".v1.bak"), 0600);
+    EXPECT_EQ(modeOf(path), 0644);
+    EXPECT_EQ(Database::open(path)->scalar("PRAGMA user_version").toInt(), schema::kVersion);
+    EXPECT_TRUE(t.dialogs().messages.isEmpty()) << t.dialogs().texts().join("\n").toStdString();
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+#include "store/Backups.h"
+
+#include "store/Database.h"
+#include "store/Schema.h"
+#include "support/Printers.h"
+#include "support/TempDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kCopied(QDate(2026, 3, 5), QTime(10, 30));
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QString surname(Database& db, qint64 id) {
+    return db.scalar("SELECT cognome FROM Pazienti WHERE ID = ?", {id}).toString();
+}
+
+// Files the restore leaves beside the database: only its own.
+QStringList filesBeside(const QString& databasePath) {
+    return QDir(QFileInfo(databasePath).path()).entryList({"*.restoring*"}, QDir::Files);
+}
+
+TEST(Backups, RestoreBringsBackTheCopyWholeAndTheCountersNeverGoBack) {
+    TempDatabase t;
+    Database& db = t.db();
+    const Backups backups{ProgramFolder(t.folder())};
+    db.exec("INSERT INTO Pazienti (ID, cognome) VALUES (3, 'COPIA')");
+    t.addLedgerRow("3", "01/02/2026", "40");
+    const QString copy = backups.make(db, kCopied);
+    EXPECT_EQ(copy, QDir(t.folder()).filePath("Backup/Corvella-2026-03-05-1030.mdb"));
+    const QByteArray copied = bytesOf(copy);
+
+    db.exec("DELETE FROM Fatti");
+    db.exec("DELETE FROM Pazienti WHERE ID = 3");
+    db.exec("UPDATE Pazienti SET cognome = 'DOPO' WHERE ID = 1");
+    const TableDef& cards = *schema::table("Pazienti");
+    qint64 last = 0;
+    for (int i = 0; i < 5; ++i)
+        last = db.reserveId(cards);
+
+    backups.restore(db, copy);
+    EXPECT_EQ(surname(db, 1), "ESEMPIO");
+    EXPECT_EQ(surname(db, 3), "COPIA");
+    EXPECT_EQ(db.scalar("SELECT Dovuto FROM Fatti WHERE CodicePaziente = '3'").toLongLong(),
+              400000);
+    EXPECT_EQ(db.reserveId(cards), last + 1) << "numbers handed out before the restore stay used";
+    EXPECT_EQ(bytesOf(copy), copied) << "the copy is only read";
+    EXPECT_TRUE(filesBeside(t.path()).isEmpty());
+}
+
+TEST(Backups, ACopyOfAnOlderVersionIsBroughtUpToDateAsItIsRestored) {
+    TempDatabase t;
+    const QString old = QDir(t.folder()).filePath("vecchio.mdb");
+    {
+        auto db = Database::create(old, QDate(2026, 3, 5));
+        db->exec("UPDATE Pazienti SET cognome = 'VECCHIO', compet = 1 WHERE ID = 1");
+        makeFirstVersion(*db);
+    }
+    const QByteArray before = bytesOf(old);
+
+    t.db().restoreFrom(old);
+    EXPECT_EQ(t.db().scalar("PRAGMA user_version").toInt(), schema::kVersion);
+    EXPECT_EQ(surname(t.db(), 1), "VECCHIO");
+    EXPECT_EQ(t.db().scalar("SELECT incompet FROM Pazienti WHERE ID = 1").toInt(), 0);
+    EXPECT_EQ(bytesOf(old), before);
+    EXPECT_FALSE(QFile::exists(old + ".v1.bak"));
+}
+
+TEST(Backups, AnUnusableCopyLeavesTheDatabaseAsItWas) {
+    TempDatabase t;
+    Database& db = t.db();
+    const QDir dir(t.folder());
+    const QString good = Backups(ProgramFolder(t.folder())).make(db, kCopied);
+    db.exec("UPDATE Pazienti SET cognome = 'ATTUALE' WHERE ID = 1");
+
+    const QString foreign = dir.filePath("estraneo.mdb");
+    {
+        auto other = Database::create(dir.filePath("altro.mdb"), QDate(2026, 3, 5));
+        other->exec("PRAGMA application_id=0");
+        other->backupTo(foreign);
+    }
+    const QString newer = dir.filePath("nuovo.mdb");
+    {
+        auto other = Database::create(dir.filePath("recente.mdb"), QDate(2026, 3, 5));
+        other->exec(QStringLiteral("PRAGMA user_version=%1").arg(schema::kVersion + 1));
+        other->backupTo(newer);
+    }
+    const QString cut = dir.filePath("tagliato.mdb");
+    const QByteArray whole = bytesOf(good);
+    writeBytes(cut, whole.left(whole.size() / 2));
+    const QString text = dir.filePath("testo.mdb");
+    writeBytes(text,
+               QByteArray("not a database, just some text long enough for a header").repeated(4));
+
+    const struct {
+        const char* what;
+        QString path;
+        StoreErrorCode code;
+    } cases[] = {
+        {"a text file", text, StoreErrorCode::NotADatabase},
+        {"a database of another program", foreign, StoreErrorCode::NotADatabase},
+        {"a database of a newer program", newer, StoreErrorCode::NewerDatabase},
+        {"a copy cut short", cut, StoreErrorCode::Corrupt},
+        {"a copy that is gone", dir.filePath("sparito.mdb"), StoreErrorCode::DatabaseMissing},
+        {"a folder", dir.path(), StoreErrorCode::NotADatabase},
+    };
+    for (const auto& c : cases) {
+        const QByteArray copyBefore = bytesOf(c.path);
+        try {
+            db.restoreFrom(c.path);
+            ADD_FAILURE() << c.what << " was restored";
+        } catch (const StoreError& error) {
+            EXPECT_EQ(error.code(), c.code) << c.what << ": " << error.detail().toStdString();
+        }
+        EXPECT_EQ(surname(db, 1), "ATTUALE") << c.what;
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Pazienti").toInt(), 2) << c.what;
+        EXPECT_EQ(bytesOf(c.path), copyBefore) << c.what;
+        EXPECT_TRUE(filesBeside(t.path()).isEmpty()) << c.what;
+    }
+}
+
+} // namespace
