@@ -99,7 +99,7 @@ private:
     void cards(Database& db) {
         const QStringList teeth = schema::toothColumns();
         const QDate today(m_size.firstYear + 10, 1, 15);
-        Statement insert(db.handle(),
+        Statement insert(db,
                          "INSERT INTO Pazienti (ID, cognome, Nome, \"Data di nascita\", PHone, "
                          "CELLULARE, Indirizzo, \"Data tracciato\", MedicoOperatore, "
                          "\"Data richiamo\", motiv, spee, microd) "
@@ -144,7 +144,7 @@ private:
     }
 
     void ledger(Database& db) {
-        Statement insert(db.handle(),
+        Statement insert(db,
                          "INSERT INTO Fatti (Data, \"Prestazione eseguita\", Dovuto, Pagato, "
                          "Fatturato, CodicePaziente, Nome, Cognome, Riferimento, PagamentiCtn, "
                          "PagamentiBanca, versamentoCC, Prelievi, DateDiffer) "
@@ -269,7 +269,7 @@ void giveBusyPatientRows(Database& db) {
     if (has >= kBusyPatientRows)
         return;
     Transaction tx(db);
-    Statement insert(db.handle(),
+    Statement insert(db,
                      "INSERT INTO Fatti (Data, \"Prestazione eseguita\", Dovuto, Pagato, "
                      "CodicePaziente, Nome, Cognome, DateDiffer) VALUES (?,?,?,?,?,?,?,?)");
     const QDate first(2016, 1, 4);

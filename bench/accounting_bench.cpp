@@ -54,7 +54,7 @@ QString copyPractice(const QString& name) {
 
 void BM_YearTotalsBareSum(benchmark::State& state) {
     auto db = Database::open(g_app->databasePath());
-    Statement sum(db->handle(),
+    Statement sum(*db,
                   QStringLiteral("SELECT COUNT(*), SUM(Dovuto), SUM(Pagato), SUM(Fatturato), "
                                  "SUM(PagamentiCtn), SUM(PagamentiBanca), SUM(versamentoCC), "
                                  "SUM(Prelievi) FROM Fatti WHERE %1 BETWEEN ? AND ?")

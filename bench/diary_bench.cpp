@@ -53,7 +53,7 @@ BENCHMARK(BM_DiaryActive)->Unit(benchmark::kMillisecond);
 // The same rows read with the bare engine, every column as text: the floor for the diary.
 void BM_BareSelection(benchmark::State& state) {
     for (auto _ : state) {
-        Statement st(g_db->handle(), ledger::patientSelect(kColumns));
+        Statement st(*g_db, ledger::patientSelect(kColumns));
         st.bind({QString::number(kBusyPatient)});
         int rows = 0;
         while (st.step()) {

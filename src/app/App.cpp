@@ -24,10 +24,16 @@ App::App(ProgramFolder folder, Clock& clock, Dialogs& dialogs)
                          Dialogs::Icon::Critical);
     });
     Database::setBeforeMigration([this](Database& db) { makeSafetyCopy(db); });
+    Database::setPasswordSource([this](const QString& location) {
+        return m_dialogs
+            .askPassword(m_active, QStringLiteral("Password per il database %1:").arg(location))
+            .value_or(QString());
+    });
 }
 
 App::~App() {
     Database::setBeforeMigration({});
+    Database::setPasswordSource({});
     GuardedApplication::setErrorReporter({});
     for (const QPointer<Screen>& s : m_screens)
         delete s.data();
@@ -128,6 +134,9 @@ void App::closeAll() {
 }
 
 void App::makeSafetyCopy(Database& db) {
+    // A server keeps its own copies; only a file is copied here.
+    if (db.isServer())
+        return;
     try {
         const Backups backups(m_folder);
         backups.make(db, m_clock.now());

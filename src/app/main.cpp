@@ -1,8 +1,11 @@
 #include "app/App.h"
 #include "app/GuardedApplication.h"
 #include "common/Clock.h"
+#include "store/Database.h"
+#include "store/DatabaseCopy.h"
 #include "store/ProgramFolder.h"
 #include "ui/QtDialogs.h"
+#include "ui/StoreMessages.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -12,6 +15,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +31,53 @@ bool asksForVersion(int argc, char* argv[]) {
     return false;
 }
 
+// A server's password typed at the terminal, unseen; never stored.
+QString passwordFromTerminal(const QString& location) {
+    if (!isatty(STDIN_FILENO))
+        return {};
+    std::fprintf(stderr, "Password per il database %s: ", location.toLocal8Bit().constData());
+    termios shown{};
+    tcgetattr(STDIN_FILENO, &shown);
+    termios hidden = shown;
+    hidden.c_lflag &= ~tcflag_t(ECHO);
+    tcsetattr(STDIN_FILENO, TCSANOW, &hidden);
+    std::string line;
+    std::getline(std::cin, line);
+    tcsetattr(STDIN_FILENO, TCSANOW, &shown);
+    std::fprintf(stderr, "\n");
+    return QString::fromStdString(line);
+}
+
+// `corvella --copy-database FROM TO`: moves a practice between a file and a server database.
+std::optional<int> copyDatabase(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--copy-database") != 0)
+            continue;
+        if (i + 2 >= argc) {
+            std::fprintf(stderr, "Uso: corvella --copy-database ORIGINE DESTINAZIONE\n"
+                                 "ORIGINE e DESTINAZIONE sono un file di database o un indirizzo "
+                                 "postgresql://server/database?user=utente\n");
+            return 2;
+        }
+        Database::setPasswordSource(passwordFromTerminal);
+        const QString from = QString::fromLocal8Bit(argv[i + 1]);
+        const QString to = QString::fromLocal8Bit(argv[i + 2]);
+        try {
+            for (const databasecopy::TableCount& count : databasecopy::copy(from, to))
+                std::printf("%s: %lld righe\n", count.table.toUtf8().constData(),
+                            static_cast<long long>(count.rows));
+            std::printf("Copia completata: righe e totali verificati.\n");
+            return 0;
+        } catch (const StoreError& error) {
+            std::fprintf(stderr,
+                         "Copia non eseguita: la destinazione non è stata modificata.\n%s\n",
+                         storeErrorMessage(error).toUtf8().constData());
+            return 1;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -30,6 +85,8 @@ int main(int argc, char* argv[]) {
         std::printf("Corvella %s\n", CORVELLA_VERSION);
         return 0;
     }
+    if (const std::optional<int> copied = copyDatabase(argc, argv))
+        return *copied;
     GuardedApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvella"));
     QApplication::setApplicationVersion(QStringLiteral(CORVELLA_VERSION));

@@ -82,7 +82,7 @@ void FormDB::readLocation() {
 
 bool FormDB::rememberFlagSet() {
     // A path that names no database reads as "not set" and creates nothing.
-    if (!QFileInfo(databasePath()).isFile())
+    if (!Database::isServerLocation(databasePath()) && !QFileInfo(databasePath()).isFile())
         return false;
     // A remembered file that cannot be used is said at once, and the user chooses another.
     try {
@@ -114,23 +114,20 @@ void FormDB::confirm() {
         dialogs.inform(this, QStringLiteral("Indicare la posizione del database."));
         return;
     }
+    QString location = path;
     try {
-        if (!QFileInfo::exists(path)) {
-            // No is the default: a disk that is not mounted must not quietly become a new,
-            // empty practice.
-            if (!dialogs.askYesNoDefaultNo(
-                    this, QStringLiteral("Il database %1 non esiste. Crearne uno nuovo?")
-                              .arg(QDir::toNativeSeparators(path))))
-                return;
-            Database::create(path, app().clock().today());
-        } else {
-            Database::open(path);
-        }
+        if (!openOrCreate(location))
+            return;
     } catch (const StoreError& error) {
         reportStoreError(error);
         return;
     }
-    app().useDatabase(path);
+    // A password typed in a server's address is used for this run only, never remembered.
+    if (Database::isServerLocation(location)) {
+        location = Database::open(location)->path();
+        m_path->setText(location);
+    }
+    app().useDatabase(location);
     if (m_rememberRequested) {
         frmInput& settings = app().screen<frmInput>();
         settings.setRememberPosition(true);
@@ -138,20 +135,51 @@ void FormDB::confirm() {
         m_rememberRequested = false;
     }
     // Locdb is single-byte: a path it cannot carry would come back mangled and name no file.
-    if (cp1252::decode(cp1252::encode(path)) != path)
+    if (cp1252::decode(cp1252::encode(location)) != location)
         dialogs.inform(this,
                        QStringLiteral("Il percorso %1 contiene caratteri che non possono essere "
                                       "memorizzati: il database sarà usato solo fino alla "
                                       "chiusura del programma.")
-                           .arg(QDir::toNativeSeparators(path)),
+                           .arg(QDir::toNativeSeparators(location)),
                        Dialogs::Icon::Warning);
-    else if (!quotedfile::write(app().folder().locdbPath(), {path}))
+    else if (!quotedfile::write(app().folder().locdbPath(), {location}))
         dialogs.inform(this,
                        QStringLiteral("Impossibile scrivere il file Locdb nella cartella del "
                                       "programma."),
                        Dialogs::Icon::Warning);
     app().show(app().screen<frmSplash>());
     app().hide(*this);
+}
+
+bool FormDB::openOrCreate(const QString& location) {
+    Dialogs& dialogs = app().dialogs();
+    // No is the default: a disk that is not mounted, or a wrong server address, must not
+    // quietly become a new, empty practice.
+    const auto createAsked = [&] {
+        return dialogs.askYesNoDefaultNo(
+            this,
+            QStringLiteral("Il database %1 non esiste. Crearne uno nuovo?")
+                .arg(Database::isServerLocation(location) ? location
+                                                          : QDir::toNativeSeparators(location)));
+    };
+    if (Database::isServerLocation(location)) {
+        if (Database::isEmptyServerDatabase(location)) {
+            if (!createAsked())
+                return false;
+            Database::create(location, app().clock().today());
+            return true;
+        }
+        Database::open(location);
+        return true;
+    }
+    if (!QFileInfo::exists(location)) {
+        if (!createAsked())
+            return false;
+        Database::create(location, app().clock().today());
+        return true;
+    }
+    Database::open(location);
+    return true;
 }
 
 void FormDB::closeBoxClicked() {

@@ -26,6 +26,9 @@ protected:
     void closeBoxClicked() override;
 
 private:
+    // Opens the practice at the location, or makes a new one there when the user agrees; false
+    // when the user does not.
+    bool openOrCreate(const QString& location);
     void readLocation();
     bool rememberFlagSet();
 

@@ -9,19 +9,21 @@
 #include <functional>
 #include <memory>
 
-struct sqlite3;
-struct sqlite3_stmt;
+class Connection;
+class Cursor;
 struct TableDef;
 
 // One prepared SQL statement. Values are bound as parameters, never pasted into the SQL text.
+// The SQL is the same on every engine: ? marks for values, double-quoted names.
+class Database;
 class Statement {
 public:
-    Statement(sqlite3* db, const QString& sql);
+    Statement(Database& db, const QString& sql);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    // Binds the values to ?1, ?2, ... after resetting the statement.
+    // Binds the values to the ? marks in order, after resetting the statement.
     Statement& bind(const QVariantList& values);
     // Steps once; true while a row is available.
     bool step();
@@ -35,16 +37,17 @@ public:
     QString text(int column) const;
     // The text's UTF-8 bytes, valid until the next step.
     QByteArrayView utf8(int column) const;
-    // NULL gives an invalid QVariant, INTEGER qint64, REAL double, TEXT QString, BLOB QByteArray.
+    // NULL gives an invalid QVariant, whole numbers qint64, other numbers double, text QString,
+    // bytes QByteArray.
     QVariant value(int column) const;
 
 private:
-    void check(int rc) const;
-    sqlite3* m_db;
-    sqlite3_stmt* m_stmt = nullptr;
+    std::unique_ptr<Cursor> m_cursor;
 };
 
-// A practice database file: one SQLite connection per path, shared by every record source on it.
+// A practice database: a SQLite file, or a database on a PostgreSQL server named by a
+// connection URI (postgresql://host:port/database?user=...). One connection per location,
+// shared by every record source on it.
 class Database {
 public:
     ~Database();
@@ -53,20 +56,36 @@ public:
 
     // The open connection to an existing Corvella database. Throws DatabaseMissing for a path
     // that names no file, NotADatabase for a file of another kind, NewerDatabase for a file of a
-    // newer program (left untouched). An older file is copied aside (`<path>.v<N>.bak`), handed
-    // to the step set with `setBeforeMigration`, then brought up to date.
-    static std::shared_ptr<Database> open(const QString& path);
+    // newer program (left untouched); on a server also ServerUnreachable and LoginFailed. An
+    // older file is copied aside (`<path>.v<N>.bak`), handed to the step set with
+    // `setBeforeMigration`, then brought up to date; a server database is brought up to date in
+    // one transaction.
+    static std::shared_ptr<Database> open(const QString& location);
     // What runs before an older file is brought up to date (the program takes its safety copy
     // there); it must not throw. Empty: nothing.
     static void setBeforeMigration(std::function<void(Database&)> step);
-    // Makes a new database file, owner-only, with the whole schema and the first-run data (the
-    // example cards are compiled on `today`).
-    static std::shared_ptr<Database> create(const QString& path, const QDate& today);
-    // Whether the path is a Corvella database this program can open, without keeping it open.
-    static bool exists(const QString& path);
+    // Makes a new database with the whole schema and the first-run data (the example cards are
+    // compiled on `today`): a new owner-only file, or the schema in an empty server database.
+    static std::shared_ptr<Database> create(const QString& location, const QDate& today);
+    // As `create`, with the rows `fill` stores instead of the first-run data, in the same
+    // transaction: a failure of `fill` leaves no practice behind.
+    static std::shared_ptr<Database> createWith(const QString& location,
+                                                const std::function<void(Database&)>& fill);
+    // Whether the location is a Corvella database this program can open, without keeping it open.
+    static bool exists(const QString& location);
+    // Whether the server database at the location holds nothing yet (a new practice may be made
+    // there). Throws ServerUnreachable, LoginFailed or DatabaseMissing.
+    static bool isEmptyServerDatabase(const QString& location);
+    // Whether the location names a database on a server rather than a file.
+    static bool isServerLocation(const QString& location);
+    // Where a server's password comes from when neither the user's password file nor the
+    // environment give one: asked of the user, once per run (kept in memory only). The argument
+    // is the location without any password; an empty answer gives up.
+    static void setPasswordSource(std::function<QString(const QString& location)> ask);
 
+    // The location as given (a file path, or the server URI without its password).
     QString path() const { return m_path; }
-    sqlite3* handle() const { return m_db; }
+    bool isServer() const;
 
     void exec(const QString& sql, const QVariantList& params = {});
     // Rows changed by the last INSERT, UPDATE or DELETE.
@@ -74,11 +93,12 @@ public:
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 
-    // A complete copy of the database in a new owner-only file, made by the engine's online
+    // A complete copy of the file in a new owner-only file, made by the engine's online
     // backup while the connection stays open. Throws CannotCreate (with the reason) when the copy
-    // cannot be made; no partial file is left.
+    // cannot be made (also on a server, whose copies are the server's own); no partial file is
+    // left.
     void backupTo(const QString& path);
-    // Replaces the whole content of this database with that of a copy, in one write through the
+    // Replaces the whole content of this file with that of a copy, in one write through the
     // engine's online backup: on any failure the database stays as it was. The copy is read,
     // never changed; one of an older version is brought up to date on a scratch file beside the
     // database first. Throws DatabaseMissing, NotADatabase, NewerDatabase or Corrupt for a copy
@@ -86,22 +106,28 @@ public:
     void restoreFrom(const QString& copyPath);
 
     // Reserves the next ID of the table at once. Numbers never go back, even when the row that
-    // took one is never stored. Throws CounterExhausted past the table's limit.
+    // took one is never stored, and two workstations never get the same one. Throws
+    // CounterExhausted past the table's limit.
     qint64 reserveId(const TableDef& table);
 
+    // Within a transaction: no other workstation writes these tables until it ends (reading
+    // goes on). A file has one writer at a time anyway.
+    void lockForBulkWrite(const QStringList& tables);
+
+    Connection& connection() { return *m_connection; }
+
 private:
-    // Opens a file that exists; the engine never creates one (new files are made owner-only
-    // first).
-    explicit Database(QString path);
-    // The schema version of a Corvella file this program can read; throws NotADatabase or
+    friend class Transaction;
+    Database(QString path, std::unique_ptr<Connection> connection);
+    static std::unique_ptr<Connection> connect(const QString& location);
+    // The schema version of a Corvella database this program can read; throws NotADatabase or
     // NewerDatabase otherwise.
     int checkedVersion();
-    void configure();
-    void registerFunctions();
     void migrate(int fromVersion);
 
     QString m_path;
-    sqlite3* m_db = nullptr;
+    std::unique_ptr<Connection> m_connection;
+    int m_transactionDepth = 0;
 };
 
 // A write unit: rolls back unless committed. Nests through savepoints.
@@ -116,5 +142,6 @@ public:
 private:
     Database& m_db;
     QString m_name;
+    bool m_outermost;
     bool m_done = false;
 };

@@ -25,18 +25,19 @@ bool isIrregular(const QString& toInvoice) {
 }
 
 int removeIrregularCards(Database& db) {
+    Transaction tx(db);
+    db.lockForBulkWrite({QStringLiteral("Pazienti"), QStringLiteral("Fatti")});
     QList<qint64> irregular;
     {
-        Statement cards(db.handle(), QStringLiteral("SELECT ID, daf FROM Pazienti WHERE daf IS NOT "
-                                                    "NULL AND TRIM(daf) <> '' ORDER BY ID"));
+        Statement cards(db, QStringLiteral("SELECT ID, daf FROM Pazienti WHERE daf IS NOT "
+                                           "NULL AND TRIM(daf) <> '' ORDER BY ID"));
         cards.bind({});
         while (cards.step())
             if (isIrregular(cards.text(1)))
                 irregular << cards.int64(0);
     }
-    Transaction tx(db);
-    Statement rows(db.handle(), QStringLiteral("DELETE FROM Fatti WHERE CodicePaziente = ?"));
-    Statement card(db.handle(), QStringLiteral("DELETE FROM Pazienti WHERE ID = ?"));
+    Statement rows(db, QStringLiteral("DELETE FROM Fatti WHERE CodicePaziente = ?"));
+    Statement card(db, QStringLiteral("DELETE FROM Pazienti WHERE ID = ?"));
     for (qint64 id : irregular) {
         rows.bind({QString::number(id)}).run();
         card.bind({id}).run();
@@ -47,6 +48,7 @@ int removeIrregularCards(Database& db) {
 
 void eraseAll(Database& db) {
     Transaction tx(db);
+    db.lockForBulkWrite({QStringLiteral("Pazienti"), QStringLiteral("Fatti")});
     db.exec(QStringLiteral("DELETE FROM Fatti"));
     db.exec(QStringLiteral("DELETE FROM Pazienti"));
     tx.commit();

@@ -30,7 +30,7 @@ QString patientSelect(const QString& columns) {
 }
 
 PeriodTotals periodTotals(Database& db, qint64 fromDay, qint64 toDay) {
-    Statement st(db.handle(),
+    Statement st(db,
                  QStringLiteral("SELECT COUNT(*), COALESCE(SUM(Dovuto), 0), COALESCE(SUM(Pagato), "
                                 "0), COALESCE(SUM(Fatturato), 0), COALESCE(SUM(PagamentiCtn), 0), "
                                 "COALESCE(SUM(PagamentiBanca), 0), COALESCE(SUM(versamentoCC), 0), "

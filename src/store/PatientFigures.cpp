@@ -3,7 +3,7 @@
 #include "store/Database.h"
 
 PatientFigures patientFigures(Database& db, qint64 patientId) {
-    Statement st(db.handle(),
+    Statement st(db,
                  QStringLiteral("SELECT COALESCE(SUM(Dovuto), 0), COALESCE(SUM(Pagato), 0), "
                                 "COALESCE(SUM(Fatturato), 0) FROM Fatti WHERE CodicePaziente = ?"));
     st.bind({QString::number(patientId)});

@@ -198,7 +198,6 @@ void Recordset::load() {
         }
     };
 
-    sqlite3* handle = m_db->handle();
     if (m_isTableSource) {
         // Pictures are read only when asked for: landing on a row reads every other column.
         QStringList list;
@@ -207,17 +206,17 @@ void Recordset::load() {
                                                    : QStringLiteral("%1"))
                         .arg(schema::quoted(c.name));
         m_rowQuery = std::make_unique<Statement>(
-            handle, QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?")
-                        .arg(list.join(QStringLiteral(", ")), schema::quoted(table->name)));
+            *m_db, QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?")
+                       .arg(list.join(QStringLiteral(", ")), schema::quoted(table->name)));
         describe(*m_rowQuery);
         Statement keys(
-            handle,
+            *m_db,
             QStringLiteral("SELECT ID FROM %1 ORDER BY ID").arg(schema::quoted(m_table->name)));
         keys.bind({});
         while (keys.step())
             m_keys.append(keys.int64(0));
     } else {
-        Statement st(handle, m_select);
+        Statement st(*m_db, m_select);
         st.bind(m_params);
         describe(st);
         QVector<ResultColumns::Form> forms;
@@ -334,9 +333,9 @@ bool Recordset::seek(Index index, const QVariant& key) {
     if (!m_table || m_table->columnIndex(QStringLiteral("CodicePaziente")) < 0)
         fail(StoreErrorCode::UnknownColumn, QStringLiteral("CodicePaziente"));
     writePending();
-    Statement st(m_db->handle(), QStringLiteral("SELECT ID FROM %1 WHERE CodicePaziente = ? "
-                                                "ORDER BY ID")
-                                     .arg(schema::quoted(m_table->name)));
+    Statement st(*m_db, QStringLiteral("SELECT ID FROM %1 WHERE CodicePaziente = ? "
+                                       "ORDER BY ID")
+                            .arg(schema::quoted(m_table->name)));
     st.bind({numeric ? QString::number(number) : keyText});
     while (st.step()) {
         if (const std::optional<int> at = positionOf(st.int64(0))) {
@@ -363,8 +362,7 @@ bool Recordset::findFirst(const QString& condition, const QVariantList& params) 
         return at.has_value();
     }
     QSet<qint64> matching;
-    Statement st(m_db->handle(),
-                 QStringLiteral("SELECT ID FROM %1 WHERE (%2)").arg(table, condition));
+    Statement st(*m_db, QStringLiteral("SELECT ID FROM %1 WHERE (%2)").arg(table, condition));
     st.bind(params);
     while (st.step())
         matching.insert(st.int64(0));
@@ -430,11 +428,13 @@ void Recordset::update() {
                                 marks.join(u',')),
                        QVariantList{rowId} + values);
         } else {
-            m_db->exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?")
-                           .arg(table, names.join(QStringLiteral(" = ?, "))),
-                       values + QVariantList{rowId});
+            QVariantList read;
+            const QString unchanged = unchangedCondition(columns, read);
+            m_db->exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?%3")
+                           .arg(table, names.join(QStringLiteral(" = ?, ")), unchanged),
+                       values + QVariantList{rowId} + read);
             if (m_db->changes() == 0)
-                fail(StoreErrorCode::RowMissing, QString::number(rowId));
+                refuseStaleWrite();
         }
         tx.commit();
     }
@@ -471,11 +471,16 @@ void Recordset::writeNow(const QString& column, const QVariant& value) {
     const QVariant stored = toStorage(c, value);
     {
         Transaction tx(*m_db);
-        m_db->exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?")
-                       .arg(schema::quoted(m_table->name), schema::quoted(m_columns[c].name)),
-                   {stored, id()});
-        if (m_db->changes() == 0)
-            fail(StoreErrorCode::RowMissing, QString::number(id()));
+        QVariantList read;
+        const QString unchanged = unchangedCondition({c}, read);
+        m_db->exec(
+            QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?%3")
+                .arg(schema::quoted(m_table->name), schema::quoted(m_columns[c].name), unchanged),
+            QVariantList{stored, id()} + read);
+        if (m_db->changes() == 0) {
+            m_pending.insert(c, value);
+            refuseStaleWrite();
+        }
         tx.commit();
     }
     m_pending.remove(c);
@@ -483,6 +488,67 @@ void Recordset::writeNow(const QString& column, const QVariant& value) {
         m_result.set(m_pos, c, stored);
     else if (c < m_row.size() && m_columns[c].kind != ColumnKind::Picture)
         m_row[c] = stored;
+}
+
+QVariant Recordset::asRead(int column) const {
+    if (m_isTableSource)
+        return column < m_row.size() ? m_row[column] : QVariant();
+    return m_result.at(m_pos, column);
+}
+
+QString Recordset::unchangedCondition(const QList<int>& columns, QVariantList& params) const {
+    // Another workstation (or another source of this one) may have stored the row since it was
+    // read: a column is written only while it still holds what was read. Pictures are never read
+    // with the row, and only the photo archive writes them.
+    QString condition;
+    for (int c : columns) {
+        if (m_columns[c].kind == ColumnKind::Picture)
+            continue;
+        const QVariant read = asRead(c);
+        if (read.isValid()) {
+            condition += QStringLiteral(" AND %1 = ?").arg(schema::quoted(m_columns[c].name));
+            params << read;
+        } else {
+            condition += QStringLiteral(" AND %1 IS NULL").arg(schema::quoted(m_columns[c].name));
+        }
+    }
+    return condition;
+}
+
+void Recordset::refuseStaleWrite() {
+    const qint64 rowId = id();
+    const QString table = schema::quoted(m_table->name);
+    if (m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = ?").arg(table), {rowId})
+            .toLongLong() == 0)
+        fail(StoreErrorCode::RowMissing, QString::number(rowId));
+    // The edits that could not be stored go into the message, so they can be typed again; the
+    // source shows the row as it is stored now.
+    QStringList lost;
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
+        lost << QStringLiteral("%1: %2").arg(
+            m_columns[it.key()].name,
+            it->typeId() == QMetaType::QByteArray ? QStringLiteral("(immagine)") : it->toString());
+    m_pending.clear();
+    if (m_isTableSource) {
+        loadCurrentRow();
+    } else {
+        QStringList names;
+        QList<int> known;
+        for (int c = 0; c < m_columns.size(); ++c) {
+            if (m_columns[c].known) {
+                names << schema::quoted(m_columns[c].name);
+                known << c;
+            }
+        }
+        Statement row(*m_db, QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?")
+                                 .arg(names.join(QStringLiteral(", ")), table));
+        row.bind({rowId});
+        if (row.step())
+            for (int i = 0; i < known.size(); ++i)
+                m_result.set(m_pos, known[i], row.value(i));
+    }
+    emit currentChanged();
+    fail(StoreErrorCode::ChangedElsewhere, lost.join(u'\n'));
 }
 
 void Recordset::cancelUpdate() {

@@ -123,6 +123,15 @@ private:
     QVariant current(int column) const;
     QVariant toStorage(int column, const QVariant& value) const;
     std::optional<int> positionOf(qint64 id) const;
+    // The current row's value of a column as it was read from the database.
+    QVariant asRead(int column) const;
+    // SQL (" AND ...") that holds while the columns still hold what was read; `params` get its
+    // values.
+    QString unchangedCondition(const QList<int>& columns, QVariantList& params) const;
+    // A write that changed no row: the row is gone (RowMissing) or was changed meanwhile
+    // (ChangedElsewhere: every pending edit is dropped, named in the error, and the stored row
+    // shown).
+    [[noreturn]] void refuseStaleWrite();
 
     QString m_path;
     QString m_source;

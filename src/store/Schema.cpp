@@ -164,17 +164,20 @@ QList<TableDef> buildTables() {
     return all;
 }
 
-QString columnType(ColumnKind kind) {
+QString columnType(ColumnKind kind, Dialect dialect) {
+    const bool pg = dialect == Dialect::Postgres;
     switch (kind) {
     case K::Counter:
-        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        // On the server the counter is the column's own sequence, "<table>_id_seq".
+        return pg ? QStringLiteral("BIGSERIAL PRIMARY KEY")
+                  : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
     case K::Amount:
     case K::Number:
-        return QStringLiteral("INTEGER");
+        return pg ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER");
     case K::Flag:
         return QStringLiteral("INTEGER NOT NULL DEFAULT 0");
     case K::Picture:
-        return QStringLiteral("BLOB");
+        return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
     case K::Text:
     case K::Memo:
     case K::Date:
@@ -242,27 +245,34 @@ QString quoted(const QString& name) {
 
 QString dayNumberExpr(const QString& column) {
     // The text of the index's expression: a query uses the index only when it spells it the same.
-    return QStringLiteral("(CASE WHEN %1 <> '' AND %1 NOT GLOB '*[^0-9]*' "
-                          "THEN CAST(%1 AS INTEGER) END)")
+    // Eighteen digits always fit a 64-bit number.
+    return QStringLiteral("(CASE WHEN %1 <> '' AND LENGTH(%1) <= 18 AND "
+                          "LTRIM(%1, '0123456789') = '' THEN CAST(%1 AS BIGINT) END)")
         .arg(column);
 }
 
-QString columnSql(const ColumnDef& column) {
-    return quoted(column.name) + u' ' + columnType(column.kind);
+QString columnSql(const ColumnDef& column, Dialect dialect) {
+    return quoted(column.name) + u' ' + columnType(column.kind, dialect);
 }
 
-QStringList createStatements() {
+QString dayNumberIndexSql(Dialect dialect) {
+    // The server takes an expression index only in a second pair of brackets.
+    const QString expr = dayNumberExpr(QStringLiteral("DateDiffer"));
+    return QStringLiteral("CREATE INDEX FattiDayNumber ON Fatti(%1)")
+        .arg(dialect == Dialect::Postgres ? u'(' + expr + u')' : expr);
+}
+
+QStringList createStatements(Dialect dialect) {
     QStringList sql;
     for (const TableDef& t : tables()) {
         QStringList cols;
         for (const ColumnDef& c : t.columns)
-            cols << columnSql(c);
+            cols << columnSql(c, dialect);
         sql << QStringLiteral("CREATE TABLE %1 (%2)")
                    .arg(quoted(t.name), cols.join(QStringLiteral(", ")));
     }
     sql << QStringLiteral("CREATE INDEX CodicePaziente ON Fatti(CodicePaziente)")
-        << QStringLiteral("CREATE INDEX FattiDayNumber ON Fatti(%1)")
-               .arg(dayNumberExpr(QStringLiteral("DateDiffer")))
+        << dayNumberIndexSql(dialect)
         << QStringLiteral("CREATE INDEX PazientiCognome ON Pazienti(cognome)")
         << QStringLiteral("CREATE INDEX PazientiNome ON Pazienti(Nome)")
         << QStringLiteral("CREATE INDEX AgendaGiorno ON Agenda(giorno)");

@@ -44,13 +44,18 @@ struct ViewDef {
 
 namespace schema {
 
-inline constexpr int kVersion = 2;
+// The engines a database can live on. The SQL of the screens and the store is the same on both;
+// only the schema's types and the engines' own bookkeeping differ.
+enum class Dialect { Sqlite, Postgres };
+
+inline constexpr int kVersion = 3;
 // Marks a SQLite file as a Corvella database (PRAGMA application_id).
 inline constexpr int kApplicationId = 0x436F7276;
 
 // A day-number column (Fatti.DateDiffer, Pazienti.MedicoOperatore) as a number, or NULL when the
-// text is not plain digits, so ranges compare numbers, not text. An index on the expression over
-// DateDiffer keeps period selections fast.
+// text is not plain digits (or too long to be a day), so ranges compare numbers, not text. An
+// index on the expression over DateDiffer keeps period selections fast. The same SQL on every
+// engine.
 QString dayNumberExpr(const QString& column);
 
 const QList<TableDef>& tables();
@@ -63,9 +68,11 @@ const ViewDef* view(const QString& name);
 QStringList toothColumns();
 
 // Statements that build the whole schema of a new database.
-QStringList createStatements();
+QStringList createStatements(Dialect dialect);
 // A column's definition as CREATE TABLE and ALTER TABLE ... ADD COLUMN take it.
-QString columnSql(const ColumnDef& column);
+QString columnSql(const ColumnDef& column, Dialect dialect);
+// The index over the ledger's day numbers (dropped and made again when its expression changes).
+QString dayNumberIndexSql(Dialect dialect);
 
 // Text comparisons and orderings of the screens' queries: they ignore case for every Italian
 // letter ("DEVE" equals "Deve", "è" equals "È"). Each comparison takes one bound value (a ? mark);

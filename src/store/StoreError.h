@@ -12,12 +12,15 @@ enum class StoreErrorCode {
     PendingEditsNotWritable, // a pending value does not fit its column; the cursor stays
     NoCurrentRow,            // edit, update or delete with no current row
     UnknownColumn,
-    CounterExhausted, // no ID left within the table's limit
-    ReadOnlySource,   // the source has no ID column, so its rows cannot be told apart for writing
-    RowMissing,       // the row to update or delete is no longer in the table
-    Corrupt,          // the engine found the file damaged
-    SetupFailed,      // the connection could not be set up as the store needs it
-    Sql,              // any other failure of the engine
+    CounterExhausted,  // no ID left within the table's limit
+    ReadOnlySource,    // the source has no ID column, so its rows cannot be told apart for writing
+    RowMissing,        // the row to update or delete is no longer in the table
+    ChangedElsewhere,  // the row was changed since it was read; detail: the edits not stored
+    Corrupt,           // the engine found the file damaged
+    SetupFailed,       // the connection could not be set up as the store needs it
+    ServerUnreachable, // the database server cannot be reached, or the connection to it broke
+    LoginFailed,       // the server refused the user name or the password
+    Sql,               // any other failure of the engine
 };
 
 class StoreError : public std::runtime_error {

@@ -33,6 +33,9 @@ public:
     // The chosen file, or nothing when the dialog is cancelled. `filter` is in Qt's form.
     virtual std::optional<QString> openFile(QWidget* parent, const QString& title,
                                             const QString& filter, const QString& startPath) = 0;
+    // Asks for a password, typed unseen; nothing when the user cancels. The answer is never
+    // written anywhere.
+    virtual std::optional<QString> askPassword(QWidget* parent, const QString& text) = 0;
     // Shows the print dialog for the printer; false when the user cancels.
     virtual bool choosePrinter(QWidget* parent, QPrinter& printer) = 0;
     // Shows the document as `render` draws it on the chosen printer's pages, before printing;

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
@@ -77,6 +79,15 @@ std::optional<QString> QtDialogs::openFile(QWidget* parent, const QString& title
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen;
+}
+
+std::optional<QString> QtDialogs::askPassword(QWidget* parent, const QString& text) {
+    bool ok = false;
+    const QString password =
+        QInputDialog::getText(parent, kProgramTitle, text, QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return password;
 }
 
 bool QtDialogs::choosePrinter(QWidget* parent, QPrinter& printer) {

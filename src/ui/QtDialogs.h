@@ -6,6 +6,7 @@
 class QtDialogs : public Dialogs {
 public:
     Answer show(QWidget* parent, const Message& message) override;
+    std::optional<QString> askPassword(QWidget* parent, const QString& text) override;
     std::optional<QString> openFile(QWidget* parent, const QString& title, const QString& filter,
                                     const QString& startPath) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer) override;

@@ -34,6 +34,18 @@ QString storeErrorMessage(const StoreError& error) {
     case StoreErrorCode::SetupFailed:
         return QStringLiteral("Impossibile preparare il database per l'uso:\n%1")
             .arg(error.detail());
+    case StoreErrorCode::ChangedElsewhere:
+        return QStringLiteral("Questi dati sono stati modificati da un'altra postazione. Vengono "
+                              "mostrati i dati aggiornati.\n\nModifiche non memorizzate:\n%1")
+            .arg(error.detail());
+    case StoreErrorCode::ServerUnreachable:
+        return QStringLiteral("Impossibile comunicare con il server del database: la modifica non "
+                              "è stata memorizzata.\n%1")
+            .arg(error.detail());
+    case StoreErrorCode::LoginFailed:
+        return QStringLiteral("Il server del database ha rifiutato l'accesso: nome utente o "
+                              "password errati.\n%1")
+            .arg(error.detail());
     case StoreErrorCode::UnknownColumn:
     case StoreErrorCode::Sql:
         break;

@@ -4,6 +4,7 @@
 #include "store/Schema.h"
 #include "support/Printers.h"
 #include "support/TempDatabase.h"
+#include "support/TestEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,7 @@ QStringList filesBeside(const QString& databasePath) {
 }
 
 TEST(Backups, RestoreBringsBackTheCopyWholeAndTheCountersNeverGoBack) {
+    SKIP_ON_SERVER();
     TempDatabase t;
     Database& db = t.db();
     const Backups backups{ProgramFolder(t.folder())};
@@ -62,6 +64,7 @@ TEST(Backups, RestoreBringsBackTheCopyWholeAndTheCountersNeverGoBack) {
 }
 
 TEST(Backups, ACopyOfAnOlderVersionIsBroughtUpToDateAsItIsRestored) {
+    SKIP_ON_SERVER();
     TempDatabase t;
     const QString old = QDir(t.folder()).filePath("vecchio.mdb");
     {
@@ -80,6 +83,7 @@ TEST(Backups, ACopyOfAnOlderVersionIsBroughtUpToDateAsItIsRestored) {
 }
 
 TEST(Backups, AnUnusableCopyLeavesTheDatabaseAsItWas) {
+    SKIP_ON_SERVER();
     TempDatabase t;
     Database& db = t.db();
     const QDir dir(t.folder());

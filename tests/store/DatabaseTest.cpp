@@ -1,7 +1,9 @@
 #include "store/Database.h"
+#include "store/Connection.h"
 #include "store/Recordset.h"
 #include "store/Schema.h"
 #include "support/TempDatabase.h"
+#include "support/TestEngine.h"
 
 #include "support/Printers.h"
 #include <QFile>
@@ -23,18 +25,18 @@ TEST(Database, NewDatabaseHasTheSchemaAndFirstRunData) {
     Database& db = t.db();
     for (const char* name :
          {"Pazienti", "Fatti", "Setup", "Agenda", "Contabilità", "FattiQuery", "IDFirst"})
-        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = ?",
-                            {QString::fromUtf8(name)})
-                      .toInt(),
-                  1)
+        EXPECT_NO_THROW(
+            db.scalar("SELECT COUNT(*) FROM " + schema::quoted(QString::fromUtf8(name))))
             << name;
+    const QString indexes = testengine::onServer()
+                                ? "SELECT COUNT(*) FROM pg_indexes WHERE schemaname = "
+                                  "current_schema() AND indexname = LOWER(?)"
+                                : "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
+                                  "name = ?";
     for (const char* index : {"CodicePaziente", "FattiDayNumber", "PazientiCognome"})
-        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?",
-                            {index})
-                      .toInt(),
-                  1)
-            << index;
-    EXPECT_EQ(db.scalar("PRAGMA user_version").toInt(), schema::kVersion);
+        EXPECT_EQ(db.scalar(indexes, {index}).toInt(), 1) << index;
+    EXPECT_EQ(db.connection().versionMark(),
+              std::pair(qint64(schema::kApplicationId), schema::kVersion));
 
     Recordset cards;
     cards.setDatabaseName(t.path());
@@ -66,7 +68,7 @@ TEST(Database, APreviousVersionIsCopiedAsideAndGetsTheNewColumns) {
     const QString fresh = dir.path() + "/nuovo.mdb";
     auto columnsOf = [](Database& db) {
         QStringList names;
-        Statement info(db.handle(), "PRAGMA table_info(Pazienti)");
+        Statement info(db, "PRAGMA table_info(Pazienti)");
         info.bind({});
         while (info.step())
             names << info.text(1);
@@ -243,7 +245,7 @@ TEST(Database, QueriesCompareAndSortIgnoringCaseThroughOneHelper) {
                           {"In Corso"})
                   .toInt(),
               4);
-    Statement order(t.db().handle(),
+    Statement order(t.db(),
                     "WITH v(x) AS (VALUES ('ZETA'), ('alfa'), ('Beta')) SELECT x FROM v ORDER BY " +
                         schema::orderIgnoringCase("x"));
     order.bind({});
@@ -253,6 +255,8 @@ TEST(Database, QueriesCompareAndSortIgnoringCaseThroughOneHelper) {
     EXPECT_EQ(sorted, (QStringList{"alfa", "Beta", "ZETA"}));
 
     // The file names no collation of ours: standard tools can check it.
+    if (testengine::onServer())
+        return;
     sqlite3* plain = nullptr;
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(t.path()).constData(), &plain, SQLITE_OPEN_READONLY,
                               nullptr),

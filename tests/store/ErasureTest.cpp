@@ -5,6 +5,7 @@
 #include "support/LedgerRows.h"
 #include "support/Printers.h"
 #include "support/TempDatabase.h"
+#include "support/TestEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@ qint64 count(Database& db, const QString& sql, const QVariantList& params = {}) 
 }
 
 TEST(Erasure, BackupPathNamesDateAndTimeAndNeverOverwrites) {
+    SKIP_ON_SERVER();
     TempDatabase t;
     const QDateTime now(QDate(2026, 12, 13), QTime(15, 30, 42));
     const QString first = erasure::backupPath(t.path(), now);
@@ -27,6 +29,7 @@ TEST(Erasure, BackupPathNamesDateAndTimeAndNeverOverwrites) {
 }
 
 TEST(Erasure, BackupCopyOpensWithTheSameData) {
+    SKIP_ON_SERVER();
     TempDatabase t;
     insertLedgerRow(t.db(), {.date = "01/02/2026", .patient = "1", .dovuto = "12.5"});
     const QString copy = QDir(t.folder()).filePath("copy.mdb");

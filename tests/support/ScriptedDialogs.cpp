@@ -16,6 +16,11 @@ std::optional<QString> ScriptedDialogs::openFile(QWidget*, const QString& title,
     return files.isEmpty() ? std::nullopt : files.takeFirst();
 }
 
+std::optional<QString> ScriptedDialogs::askPassword(QWidget*, const QString& text) {
+    passwordPrompts << text;
+    return passwords.isEmpty() ? std::nullopt : passwords.takeFirst();
+}
+
 bool ScriptedDialogs::choosePrinter(QWidget*, QPrinter& printer) {
     ++printDialogs;
     const bool confirm = printAnswers.isEmpty() || printAnswers.takeFirst();

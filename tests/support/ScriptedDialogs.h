@@ -17,6 +17,8 @@ public:
     Answer show(QWidget* parent, const Message& message) override;
     std::optional<QString> openFile(QWidget* parent, const QString& title, const QString& filter,
                                     const QString& startPath) override;
+    // Answers from `passwords`; an empty queue cancels.
+    std::optional<QString> askPassword(QWidget* parent, const QString& text) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer) override;
     // Draws the document once, as the preview would (drawing must have no side effects), then
     // answers from `previewAnswers`: an empty queue goes on to print.
@@ -26,6 +28,8 @@ public:
     QList<Message> messages;
     QList<Answer> answers;
     QList<std::optional<QString>> files;
+    QList<std::optional<QString>> passwords;
+    QStringList passwordPrompts;
     QList<bool> printAnswers;
     QList<bool> previewAnswers;
     int previews = 0;

@@ -2,9 +2,10 @@
 
 #include "common/ItalianFormats.h"
 #include "store/Recordset.h"
+#include "support/TestEngine.h"
 
 TempDatabase::TempDatabase(const QDate& today)
-    : m_path(m_dir.filePath(QStringLiteral("Corvella.mdb")))
+    : m_path(testengine::newLocation(m_dir.path()))
     , m_db(Database::create(m_path, today)) {}
 
 qint64 TempDatabase::addLedgerRow(const QString& patientCode, const QString& date,

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-// A new practice database in a temporary folder, for store tests.
+// A new practice database in a temporary folder (or on the test server), for store tests.
 class TempDatabase {
 public:
     explicit TempDatabase(const QDate& today = QDate(2026, 3, 5));

@@ -5,8 +5,11 @@
 #include "shell/frmInizio.h"
 #include "shell/frmSplash.h"
 #include "store/Database.h"
+#include "support/TestEngine.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QTest>
@@ -31,8 +34,27 @@ TestApp::~TestApp() {
     settle();
 }
 
+void TestApp::shareDatabaseOf(const TestApp& other) {
+    const QString location = other.databasePath();
+    m_sharedLocation = testengine::onServer()
+                           ? location + QStringLiteral("&application_name=postazione2")
+                           : location;
+}
+
 QString TestApp::databasePath() const {
-    return ProgramFolder(m_folder).defaultDatabasePath();
+    if (!m_sharedLocation.isEmpty())
+        return m_sharedLocation;
+    if (!testengine::onServer())
+        return ProgramFolder(m_folder).defaultDatabasePath();
+    // A restart on the same folder finds the practice of the first run.
+    const QString note = QDir(m_folder).filePath(QStringLiteral("test-server-location"));
+    QFile file(note);
+    if (file.open(QIODevice::ReadOnly))
+        return QString::fromUtf8(file.readAll());
+    const QString location = testengine::newLocation(m_folder);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(location.toUtf8());
+    return location;
 }
 
 void TestApp::start() {
@@ -41,7 +63,7 @@ void TestApp::start() {
 }
 
 frmInizio& TestApp::startToMenu() {
-    if (!QFileInfo::exists(databasePath()))
+    if (!Database::exists(databasePath()))
         Database::create(databasePath(), m_clock.today());
     quotedfile::write(ProgramFolder(m_folder).locdbPath(), {databasePath()});
     start();

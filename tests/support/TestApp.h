@@ -26,6 +26,9 @@ public:
     FixedClock& clock() { return m_clock; }
     QString folder() const { return m_folder; }
     QString databasePath() const;
+    // Works on the practice of another program, as a second workstation does (on the server
+    // with a connection of its own).
+    void shareDatabaseOf(const TestApp& other);
 
     // Program start, exactly as the executable does it.
     void start();
@@ -50,4 +53,5 @@ private:
     FixedClock m_clock;
     ScriptedDialogs m_dialogs;
     std::unique_ptr<App> m_app;
+    QString m_sharedLocation;
 };

@@ -5,6 +5,9 @@
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The test server's password reaches every connection through the standard variable.
+    if (const QByteArray password = qgetenv("CORVELLA_TEST_PG_PASSWORD"); !password.isEmpty())
+        qputenv("PGPASSWORD", password);
     GuardedApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Moving a practice between a database file and a server database, in either direction.
+namespace databasecopy {
+
+struct TableCount {
+    QString table;
+    qint64 rows = 0;
+};
+
+// Copies every row of every table (pictures byte for byte, the ID counters too) from the
+// practice at `from` into a new practice at `to`: a file that does not exist yet, or an empty
+// server database. The target is made and filled in one transaction, and the row counts and the
+// money totals of every table are compared before it commits: on any failure the target is left
+// without a practice (no file, nothing on the server). Throws StoreError.
+QList<TableCount> copy(const QString& from, const QString& to);
+
+} // namespace databasecopy

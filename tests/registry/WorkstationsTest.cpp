@@ -1,0 +1,116 @@
+#include "registry/frmScheda.h"
+#include "shell/frmInizio.h"
+#include "store/Database.h"
+#include "store/Recordset.h"
+#include "support/TestApp.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kChangedElsewhere =
+    QStringLiteral("Questi dati sono stati modificati da un'altra postazione. Vengono mostrati i "
+                   "dati aggiornati.");
+
+// Two workstations on one practice, each with its own program (on the server, each with its
+// own connection), both on the main menu.
+class WorkstationsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        menuA = &a.startToMenu();
+        b.shareDatabaseOf(a);
+        menuB = &b.startToMenu();
+        a.dialogs().clear();
+        b.dialogs().clear();
+    }
+
+    static frmScheda& openCard(TestApp& t, frmInizio* menu, qint64 id) {
+        frmScheda& c = t.app().screen<frmScheda>();
+        EXPECT_TRUE(c.records().seek(Recordset::Index::PrimaryKey, id));
+        t.app().hide(*menu);
+        t.app().show(c);
+        TestApp::settle();
+        return c;
+    }
+    static QLineEdit* edit(frmScheda& c, const QString& column) {
+        return c.findChild<QLineEdit*>(column);
+    }
+    static void next(frmScheda& c) {
+        QTest::mouseClick(c.findChild<QAbstractButton*>("Successivo"), Qt::LeftButton);
+        TestApp::settle();
+    }
+    QVariant stored(const QString& column, qint64 id) {
+        return Database::open(a.databasePath())
+            ->scalar("SELECT \"" + column + "\" FROM Pazienti WHERE ID = ?", {id});
+    }
+
+    TestApp a;
+    TestApp b;
+    frmInizio* menuA = nullptr;
+    frmInizio* menuB = nullptr;
+};
+
+TEST_F(WorkstationsTest, AnEditOfACardChangedOnTheOtherWorkstationIsRefusedAndShown) {
+    frmScheda& cardA = openCard(a, menuA, 1);
+    frmScheda& cardB = openCard(b, menuB, 1);
+
+    edit(cardA, "cognome")->setText("ALFA");
+    next(cardA);
+    EXPECT_TRUE(a.dialogs().messages.isEmpty());
+    EXPECT_EQ(stored("cognome", 1).toString(), "ALFA");
+
+    // The second workstation still shows the card as it was and changes the same box.
+    edit(cardB, "Indirizzo")->setText("Via Seconda 2");
+    edit(cardB, "cognome")->setText("BETA");
+    next(cardB);
+    ASSERT_EQ(b.dialogs().messages.size(), 1);
+    const QString message = b.dialogs().messages[0].text;
+    EXPECT_TRUE(message.startsWith(kChangedElsewhere)) << message.toStdString();
+    EXPECT_TRUE(message.contains("cognome: BETA")) << "what could not be stored is shown again";
+    EXPECT_TRUE(message.contains("Indirizzo: Via Seconda 2"));
+    EXPECT_EQ(cardB.records().id(), 1) << "the card stays on its row";
+    EXPECT_EQ(edit(cardB, "cognome")->text(), "ALFA") << "the stored row is shown";
+    EXPECT_EQ(stored("cognome", 1).toString(), "ALFA");
+    EXPECT_TRUE(stored("Indirizzo", 1).toString() != "Via Seconda 2") << "nothing half-written";
+
+    // Typed again on the updated card, the edit is stored.
+    b.dialogs().clear();
+    edit(cardB, "Indirizzo")->setText("Via Seconda 2");
+    next(cardB);
+    EXPECT_TRUE(b.dialogs().messages.isEmpty());
+    EXPECT_EQ(stored("Indirizzo", 1).toString(), "Via Seconda 2");
+    EXPECT_EQ(stored("cognome", 1).toString(), "ALFA");
+}
+
+TEST_F(WorkstationsTest, EditsOfDifferentBoxesOfOneCardAreBothKept) {
+    frmScheda& cardA = openCard(a, menuA, 2);
+    frmScheda& cardB = openCard(b, menuB, 2);
+    edit(cardA, "PHone")->setText("06 123");
+    next(cardA);
+    edit(cardB, "CELLULARE")->setText("333 456");
+    next(cardB);
+    EXPECT_TRUE(a.dialogs().messages.isEmpty());
+    EXPECT_TRUE(b.dialogs().messages.isEmpty());
+    EXPECT_EQ(stored("PHone", 2).toString(), "06 123");
+    EXPECT_EQ(stored("CELLULARE", 2).toString(), "333 456");
+}
+
+TEST_F(WorkstationsTest, CardsAddedOnBothWorkstationsGetDistinctNumbers) {
+    QList<qint64> ids;
+    for (int round = 0; round < 3; ++round) {
+        for (auto [t, menu] : {std::pair{&a, menuA}, std::pair{&b, menuB}}) {
+            frmScheda& c = t->app().screen<frmScheda>();
+            ids << c.records().addNew();
+            c.records().setValue("cognome", QStringLiteral("NUOVO%1").arg(ids.size()));
+            c.records().update();
+        }
+    }
+    EXPECT_EQ(QSet<qint64>(ids.begin(), ids.end()).size(), ids.size());
+    for (qint64 id : ids)
+        EXPECT_TRUE(stored("cognome", id).toString().startsWith("NUOVO")) << id;
+}
+
+} // namespace
