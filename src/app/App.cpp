@@ -6,6 +6,7 @@
 #include "shell/FormDB.h"
 #include "store/Backups.h"
 #include "store/Database.h"
+#include "store/FileSystem.h"
 #include "store/PrintSurface.h"
 #include "store/StoreError.h"
 #include "ui/Dialogs.h"
@@ -173,6 +174,21 @@ void App::useDatabase(const QString& path) {
     // new one when next referenced; the location window itself stays.
     closeScreensOnData(nullptr);
     m_databaseInUse = path;
+    warnIfOnNetworkShare(path);
+}
+
+void App::warnIfOnNetworkShare(const QString& path) {
+    const FileSystemKind fileSystem = fileSystemOf(path);
+    if (!fileSystem.network)
+        return;
+    m_dialogs.inform(
+        m_active,
+        QStringLiteral("Il database si trova in una cartella di rete (%1).\nUn database in una "
+                       "cartella di rete può essere usato da una sola postazione alla volta: non "
+                       "aprirlo contemporaneamente da altri computer.\nPer condividere i dati tra "
+                       "più postazioni usare un server PostgreSQL (vedere il manuale).")
+            .arg(fileSystem.type),
+        Dialogs::Icon::Warning, QStringLiteral("Attenzione!"));
 }
 
 void App::closeScreensOnData(const Screen* keep) {

@@ -64,7 +64,8 @@ public:
     // The database every screen opens: the path field of the location window.
     QString databasePath();
     // The location window confirmed this database: every screen loaded on another one is closed,
-    // so that nothing goes on reading or writing the old file.
+    // so that nothing goes on reading or writing the old file. A database on a network share is
+    // used all the same, after a warning given once each time it is taken into use.
     void useDatabase(const QString& path);
 
     // Puts a safety copy back in place of the database in use. Every screen writes its pending
@@ -91,6 +92,7 @@ private:
     void runClosingSteps(Screen& screen);
     // Closes every loaded screen but the location window and `keep`.
     void closeScreensOnData(const Screen* keep);
+    void warnIfOnNetworkShare(const QString& path);
     // The automatic safety copy, then the oldest copies beyond those kept go; a failure is
     // reported, never thrown.
     void makeSafetyCopy(Database& db);

@@ -1,9 +1,12 @@
 #include "common/QuotedLineFile.h"
+#include "registry/frmScheda.h"
 #include "shell/FormDB.h"
 #include "shell/frmInizio.h"
 #include "shell/frmSplash.h"
 #include "store/Database.h"
+#include "store/FileSystem.h"
 #include "store/Recordset.h"
+#include "support/FileSystemProbe.h"
 #include "support/Printers.h"
 #include "support/TestApp.h"
 
@@ -251,6 +254,59 @@ TEST_F(StartupTest, ClosingTheLocationWindowEndsTheProgram) {
     TestApp::settle();
     EXPECT_EQ(finished.count(), 1);
     EXPECT_TRUE(t.app().isFinished());
+}
+
+TEST_F(StartupTest, ADatabaseOnANetworkShareIsOpenedAfterOneWarningEachTimeItIsTakenIntoUse) {
+    // The folder "rete" stands for a mounted share; everything else is a local disk.
+    const QString share = t.folder() + "/rete";
+    ASSERT_TRUE(QDir().mkpath(share));
+    const ScopedFileSystemProbe probe([share](const QString& path) {
+        return path.startsWith(share + '/') ? FileSystemKind{true, QStringLiteral("fuse.sshfs")}
+                                            : FileSystemKind{false, QStringLiteral("ext2/3/4")};
+    });
+    const QString onShare = share + "/Corvella.mdb";
+    Database::create(onShare, t.clock().today());
+    setRememberFlag(onShare, true);
+    Database::create(t.databasePath(), t.clock().today());
+    quotedfile::write(locdb(), {onShare});
+    const QString warning = QString::fromUtf8(
+        "Il database si trova in una cartella di rete (fuse.sshfs).\nUn database in una cartella "
+        "di rete può essere usato da una sola postazione alla volta: non aprirlo "
+        "contemporaneamente da altri computer.\nPer condividere i dati tra più postazioni usare "
+        "un server PostgreSQL (vedere il manuale).");
+
+    t.start();
+    ASSERT_EQ(t.dialogs().messages.size(), 1);
+    const Dialogs::Message& shown = t.dialogs().messages[0];
+    EXPECT_EQ(shown.text, warning);
+    EXPECT_EQ(shown.title, "Attenzione!");
+    EXPECT_EQ(shown.icon, Dialogs::Icon::Warning);
+    EXPECT_EQ(shown.buttons, Dialogs::Buttons::Ok);
+    ASSERT_NE(t.app().loaded<frmSplash>(), nullptr) << "OK goes on opening the database";
+    t.app().loaded<frmSplash>()->continueToMenu();
+    TestApp::settle();
+    frmInizio* menu = t.app().loaded<frmInizio>();
+    ASSERT_NE(menu, nullptr);
+    TestApp::click(menu, "Elenco Pazienti");
+    EXPECT_EQ(t.app().screen<frmScheda>().records().databaseName(), onShare);
+    EXPECT_EQ(t.app().screen<frmScheda>().records().recordCount(), 2);
+    EXPECT_EQ(t.dialogs().messages.size(), 1) << "screens opening on the file warn no more";
+
+    const auto confirmAgain = [this](const QString& path) {
+        t.dialogs().clear();
+        TestApp::trigger(t.app().loaded<frmInizio>(), "Modifica posizione Database");
+        location().findChild<QLineEdit*>("txtPercorso")->setText(path);
+        TestApp::click(&location(), "OK");
+        t.app().loaded<frmSplash>()->continueToMenu();
+        TestApp::settle();
+        QStringList texts = t.dialogs().texts();
+        texts.removeOne("E' possibile spostare il database in una posizione a proprio pacimento");
+        return texts;
+    };
+    EXPECT_EQ(confirmAgain(onShare), QStringList()) << "the file in use is not opened again";
+    EXPECT_EQ(confirmAgain(t.databasePath()), QStringList()) << "a local file";
+    EXPECT_EQ(confirmAgain(onShare), QStringList{warning}) << "opened again";
+    EXPECT_EQ(t.app().databasePath(), onShare);
 }
 
 TEST_F(StartupTest, ChiudiOnTheMenuEndsTheProgram) {
