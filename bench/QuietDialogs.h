@@ -10,6 +10,7 @@ public:
                                     const QString&) override {
         return std::nullopt;
     }
+    std::optional<QString> askPassword(QWidget*, const QString&) override { return std::nullopt; }
     bool choosePrinter(QWidget*, QPrinter&) override { return false; }
     bool previewBeforePrinting(QWidget*, QPrinter&,
                                const std::function<void(QPrinter&)>&) override {

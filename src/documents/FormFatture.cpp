@@ -436,6 +436,7 @@ void FormFatture::print() {
 
 bool FormFatture::record(qint64 number, bool intoDiary) {
     InvoiceRecord invoice;
+    invoice.number = QString::number(number);
     invoice.nextNumber = QString::number(number + 1);
     const QString issued = QStringLiteral("Emessa fattura - num.: ") + QString::number(number) +
                            QStringLiteral(" importo: ") + m_amount->text();

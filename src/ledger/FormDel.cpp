@@ -4,6 +4,7 @@
 #include "common/Clock.h"
 #include "ledger/FormSelect.h"
 #include "store/Database.h"
+#include "store/DatabaseCopy.h"
 #include "store/Erasure.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
@@ -57,7 +58,10 @@ void FormDel::cancel() {
 
 bool FormDel::erase(Erasure kind) {
     const QString path = app().databasePath();
-    const QString backup = erasure::backupPath(path, app().clock().now());
+    // A server's practice is copied into a database file in the program's folder.
+    const bool server = Database::isServerLocation(path);
+    const QString backup = erasure::backupPath(
+        server ? app().folder().defaultDatabasePath() : path, app().clock().now());
     const QString whom = kind == Erasure::Everything
                              ? QStringLiteral("di tutti i pazienti archiviati")
                              : QStringLiteral("di tutti i pazienti che presentano irregolarità "
@@ -77,7 +81,10 @@ bool FormDel::erase(Erasure kind) {
     std::shared_ptr<Database> db;
     try {
         db = Database::open(path);
-        db->backupTo(backup);
+        if (server)
+            databasecopy::copy(path, backup);
+        else
+            db->backupTo(backup);
     } catch (const StoreError& error) {
         dialogs.inform(this,
                        QStringLiteral("Impossibile salvare la copia di backup %1: %2. Nessun dato "

@@ -81,11 +81,15 @@ void FormDB::readLocation() {
 }
 
 bool FormDB::rememberFlagSet() {
-    // A path that names no database reads as "not set" and creates nothing.
-    if (!Database::isServerLocation(databasePath()) && !QFileInfo(databasePath()).isFile())
+    // A path that names no database (no file, an empty server database) reads as "not set" and
+    // creates nothing.
+    const bool server = Database::isServerLocation(databasePath());
+    if (!server && !QFileInfo(databasePath()).isFile())
         return false;
     // A remembered file that cannot be used is said at once, and the user chooses another.
     try {
+        if (server && Database::isEmptyServerDatabase(databasePath()))
+            return false;
         Database::open(databasePath());
     } catch (const StoreError& error) {
         reportStoreError(error);

@@ -3,6 +3,7 @@
 #include "common/ItalianFormats.h"
 #include "common/OwnerOnly.h"
 #include "store/Connection.h"
+#include "store/FileSystem.h"
 #include "store/PgConnection.h"
 #include "store/Schema.h"
 #include "store/SqliteConnection.h"
@@ -256,7 +257,7 @@ std::shared_ptr<Database> Database::open(const QString& location) {
     // Read the mark before anything could write: a foreign or newer database is never touched.
     const int version = db->checkedVersion();
     if (auto* file = dynamic_cast<SqliteConnection*>(db->m_connection.get()))
-        file->configure(false);
+        file->configure(isOnNetworkShare(location));
     // A damaged file is found here, at open, rather than by the first screen that reads it.
     db->m_connection->checkReadable();
     if (version < schema::kVersion) {
@@ -311,7 +312,7 @@ std::shared_ptr<Database> Database::createWith(const QString& location,
              reason.isEmpty() ? location : location + QStringLiteral(": ") + reason);
     try {
         auto file = std::make_unique<SqliteConnection>(location);
-        file->configure(false);
+        file->configure(isOnNetworkShare(location));
         Database db(location, std::move(file));
         Transaction tx(db);
         db.migrate(0);
@@ -373,7 +374,7 @@ void Database::restoreFrom(const QString& copyPath) {
     }
     auto workFile = std::make_unique<SqliteConnection>(scratch.path);
     SqliteConnection& work = *workFile;
-    work.configure(false);
+    work.configure(isOnNetworkShare(scratch.path));
     Database workDb(scratch.path, std::move(workFile));
     if (workDb.scalar(QStringLiteral("PRAGMA quick_check")).toString() != u"ok")
         fail(StoreErrorCode::Corrupt, copyPath);

@@ -7,9 +7,15 @@
 
 void recordInvoice(Database& db, const InvoiceRecord& record) {
     Transaction tx(db);
-    db.exec(QStringLiteral("UPDATE Setup SET numeroprogr = ?"), {record.nextNumber});
+    // Only over the number the invoice was printed with: another workstation that issued one
+    // meanwhile is never overwritten.
+    db.exec(QStringLiteral("UPDATE Setup SET numeroprogr = ? WHERE TRIM(numeroprogr) = ?"),
+            {record.nextNumber, record.number});
     if (db.changes() == 0)
-        throw StoreError(StoreErrorCode::RowMissing, QStringLiteral("Setup"));
+        throw StoreError(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Setup")).toLongLong()
+                             ? StoreErrorCode::ChangedElsewhere
+                             : StoreErrorCode::RowMissing,
+                         QStringLiteral("numeroprogr: ") + record.nextNumber);
     if (const auto& row = record.row) {
         const qint64 id = db.reserveId(*schema::table(QStringLiteral("Fatti")));
         db.exec(QStringLiteral("INSERT INTO Fatti (ID, Nome, Cognome, CodicePaziente, Data, "
@@ -22,8 +28,14 @@ void recordInvoice(Database& db, const InvoiceRecord& record) {
     if (const auto& notes = record.notes) {
         const QVariant stored = db.scalar(
             QStringLiteral("SELECT Appunti FROM Pazienti WHERE ID = ?"), {notes->patientId});
-        db.exec(QStringLiteral("UPDATE Pazienti SET Appunti = ? WHERE ID = ?"),
-                {notes->addTo(stored.toString()), notes->patientId});
+        // The notes as read, or the line would be added over another workstation's edit.
+        const QString notesAsRead =
+            stored.isValid() ? QStringLiteral("Appunti = ?") : QStringLiteral("Appunti IS NULL");
+        QVariantList params{notes->addTo(stored.toString()), notes->patientId};
+        if (stored.isValid())
+            params << stored;
+        db.exec(QStringLiteral("UPDATE Pazienti SET Appunti = ? WHERE ID = ? AND ") + notesAsRead,
+                params);
         if (db.changes() == 0)
             throw StoreError(StoreErrorCode::RowMissing, QStringLiteral("Pazienti"));
     }

@@ -25,7 +25,8 @@ struct InvoiceRecord {
         // The patient's notes with the line added, from the notes as stored.
         std::function<QString(const QString&)> addTo;
     };
-    QString nextNumber;
+    QString number;     // the number the invoice carries, as Setup holds it
+    QString nextNumber; // what Setup holds afterwards
     std::optional<LedgerRow> row;
     std::optional<NotesLine> notes;
 };

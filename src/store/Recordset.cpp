@@ -170,7 +170,8 @@ void Recordset::load() {
     if (table)
         m_select = QStringLiteral("SELECT * FROM %1").arg(schema::quoted(table->name));
     else if (view)
-        m_select = QStringLiteral("SELECT * FROM %1").arg(schema::quoted(view->name));
+        // Rows in ID order on every engine (a server keeps no order of its own).
+        m_select = QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(schema::quoted(view->name));
     else
         m_select = m_source;
 

@@ -18,8 +18,8 @@
 namespace {
 
 // Today is Thursday 05/03/2026. The template gives Thursdays 09:00-13:45 in slots 1-20 and
-// 14:30-19:15 in slots 21-40; slot 1 is field 0, slot 9 field 15, slot 16 field 8, slot 17 field 63, slot 21
-// field 103, slot 40 field 116. Field 23 is the first row's name, field 72 its note.
+// 14:30-19:15 in slots 21-40; slot 1 is field 0, slot 9 field 15, slot 16 field 8, slot 17 field
+// 63, slot 21 field 103, slot 40 field 116. Field 23 is the first row's name, field 72 its note.
 const QDate kToday(2026, 3, 5);
 
 class Agenda : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "store/Schema.h"
 #include "support/CardFixture.h"
 #include "support/Printers.h"
+#include "support/TestEngine.h"
 #include "ui/Binder.h"
 #include "ui/PictureBox.h"
 #include "ui/TabSet.h"
@@ -364,8 +365,7 @@ TEST_F(ClinicalRecordTest, FailedSavesAreNeverSilent) {
         TestApp::trigger(&theCard, c.opener);
         Screen* screen = c.screen(t.app());
         ASSERT_TRUE(screen->isVisible()) << c.opener;
-        db->exec("CREATE TRIGGER refuse BEFORE UPDATE ON Pazienti "
-                 "BEGIN SELECT RAISE(ABORT, 'scrittura rifiutata'); END");
+        testengine::refuseUpdates(*db, "Pazienti");
         t.dialogs().clear();
         c.edit(screen);
         TestApp::trigger(screen, c.leave);
@@ -375,7 +375,7 @@ TEST_F(ClinicalRecordTest, FailedSavesAreNeverSilent) {
         EXPECT_FALSE(theCard.isVisible()) << c.opener;
         EXPECT_TRUE(c.editKept(screen)) << c.opener;
 
-        db->exec("DROP TRIGGER refuse");
+        testengine::allowUpdates(*db, "Pazienti");
         t.dialogs().clear();
         TestApp::trigger(screen, c.leave);
         EXPECT_TRUE(t.dialogs().messages.isEmpty()) << c.opener;

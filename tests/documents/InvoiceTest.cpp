@@ -167,12 +167,31 @@ TEST_F(InvoiceFixture, NumberSurvivesRestart) {
 
 TEST_F(InvoiceFixture, FailedRecordStoresNothing) {
     InvoiceRecord record;
+    record.number = "7";
     record.nextNumber = "8";
     record.row = InvoiceRecord::LedgerRow{3, "Mario", "ROSSI", QDate(2026, 3, 5), "x", {}};
     record.notes = InvoiceRecord::NotesLine{999, [](const QString&) { return QString("x"); }};
     EXPECT_THROW(recordInvoice(*db, record), StoreError);
     EXPECT_EQ(storedNumber(), "7");
     EXPECT_EQ(ledgerRows(), 0);
+}
+
+TEST_F(InvoiceFixture, ANumberIssuedMeanwhileElsewhereIsNeverIssuedTwice) {
+    // Two workstations printed invoice 7 from the same settings; the second one to record it is
+    // refused, so the number goes on from 8 with one ledger row.
+    InvoiceRecord record;
+    record.number = "7";
+    record.nextNumber = "8";
+    record.row = InvoiceRecord::LedgerRow{3, "Mario", "ROSSI", QDate(2026, 3, 5), "x", {}};
+    recordInvoice(*db, record);
+    try {
+        recordInvoice(*db, record);
+        ADD_FAILURE() << "recorded twice";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(int(error.code()), int(StoreErrorCode::ChangedElsewhere));
+    }
+    EXPECT_EQ(storedNumber(), "8");
+    EXPECT_EQ(ledgerRows(), 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "store/Recordset.h"
 #include "support/CardFixture.h"
 #include "support/Printers.h"
+#include "support/TestEngine.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -30,7 +31,8 @@ protected:
 
 TEST_F(PrescriptionFixture, NamesTypedFromTheMenuAreNeverStored) {
     const QString before =
-        db->scalar("SELECT group_concat(Nome || cognome) FROM Pazienti").toString();
+        db->scalar("SELECT " + testengine::joinedInIdOrder("Nome || cognome") + " FROM Pazienti")
+            .toString();
     TestApp::trigger(menu, "&Ricettario");
     FormRicett& r = screen();
     EXPECT_EQ(t.app().activeScreen(), &r);
@@ -51,8 +53,10 @@ TEST_F(PrescriptionFixture, NamesTypedFromTheMenuAreNeverStored) {
     screen().firstNameBox()->setText("Zeno");
     t.app().closeAll();
     auto check = Database::open(t.databasePath());
-    EXPECT_EQ(check->scalar("SELECT group_concat(Nome || cognome) FROM Pazienti").toString(),
-              before);
+    EXPECT_EQ(
+        check->scalar("SELECT " + testengine::joinedInIdOrder("Nome || cognome") + " FROM Pazienti")
+            .toString(),
+        before);
 }
 
 TEST_F(PrescriptionFixture, FromTheDiaryAllMenusAndThePatient) {

@@ -65,8 +65,10 @@ TEST_F(CashEntryTest, NewRowIsSavedAndTopsTheGeneralAccounting) {
 
     const qint64 id = db->scalar("SELECT MAX(ID) FROM Fatti").toLongLong();
     EXPECT_EQ(db->scalar("SELECT Riferimento || '|' || Prelievi || '|' || DateDiffer || '|' || "
-                         "Data || '|' || (CodicePaziente IS NULL) || (Dovuto IS NULL) || "
-                         "(Pagato IS NULL) || (Fatturato IS NULL) FROM Fatti WHERE ID = ?",
+                         "Data || '|' || CASE WHEN CodicePaziente IS NULL THEN 1 ELSE 0 END || "
+                         "CASE WHEN Dovuto IS NULL THEN 1 ELSE 0 END || CASE WHEN Pagato IS NULL "
+                         "THEN 1 ELSE 0 END || CASE WHEN Fatturato IS NULL THEN 1 ELSE 0 END "
+                         "FROM Fatti WHERE ID = ?",
                          {id})
                   .toString(),
               "Fornitura guanti|2005000|24170|2026-03-05|1111");

@@ -68,10 +68,10 @@ protected:
         ASSERT_GE(index, 0) << description.toStdString();
         entry.chooseEntry(index);
     }
-    qint64 rowCount(const QString& condition = "1") {
+    qint64 rowCount(const QString& condition = "TRUE") {
         return db->scalar("SELECT COUNT(*) FROM Fatti WHERE " + condition).toLongLong();
     }
-    QVariant ledger(const QString& column, const QString& condition = "1") {
+    QVariant ledger(const QString& column, const QString& condition = "TRUE") {
         return db->scalar("SELECT \"" + column + "\" FROM Fatti WHERE " + condition +
                           " ORDER BY ID DESC LIMIT 1");
     }

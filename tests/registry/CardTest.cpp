@@ -1,6 +1,7 @@
 #include "common/ItalianFormats.h"
 #include "registry/frmScheda.h"
 #include "shell/frmInizio.h"
+#include "store/Connection.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
 #include "support/Printers.h"
@@ -382,7 +383,7 @@ TEST_F(CardTest, WithNoCardNothingCanBeTypedAndNoCommandFails) {
 }
 
 TEST_F(CardTest, NoCardBeyondTheLastNumber) {
-    db->exec("UPDATE sqlite_sequence SET seq = 32767 WHERE name = 'Pazienti'");
+    db->connection().setCounter(*schema::table("Pazienti"), 32767);
     frmScheda& c = open(3);
     TestApp::trigger(&c, "Aggiungi nuovo paziente");
     EXPECT_EQ(t.dialogs().texts(), QStringList{"Numero massimo di schede raggiunto."});

@@ -11,6 +11,7 @@
 #include "support/Printers.h"
 #include "support/TempDatabase.h"
 #include "support/TestApp.h"
+#include "support/TestEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,6 +75,7 @@ FormRipristino& openRestoreWindow(TestApp& t) {
 }
 
 TEST(Backup, ClosingMakesACopyAndRestoringItBringsItsRowsBackOnEveryScreen) {
+    SKIP_ON_SERVER();
     TestApp first;
     first.startToMenu();
     Database::open(first.databasePath())
@@ -138,6 +140,7 @@ TEST(Backup, ClosingMakesACopyAndRestoringItBringsItsRowsBackOnEveryScreen) {
 }
 
 TEST(Backup, ACopyThatCannotBeMadeIsReportedAndNeverBlocksClosing) {
+    SKIP_ON_SERVER();
     TestApp t;
     t.startToMenu();
     frmScheda& card = t.app().screen<frmScheda>();
@@ -166,6 +169,7 @@ TEST(Backup, ACopyThatCannotBeMadeIsReportedAndNeverBlocksClosing) {
 }
 
 TEST(Backup, RestoreFailuresLeaveTheDataAsTheyWere) {
+    SKIP_ON_SERVER();
     const struct {
         const char* what;
         // Spoils something after the window listed the copies.
@@ -210,6 +214,7 @@ TEST(Backup, RestoreFailuresLeaveTheDataAsTheyWere) {
 }
 
 TEST(Backup, RotationKeepsTheTenNewestCopiesAndNothingElseGoes) {
+    SKIP_ON_SERVER();
     TestApp t;
     t.startToMenu();
     const QDir backup(t.app().folder().backupPath());
@@ -241,6 +246,7 @@ TEST(Backup, RotationKeepsTheTenNewestCopiesAndNothingElseGoes) {
 }
 
 TEST(Backup, FilesWithPatientDataAreOwnerOnly) {
+    SKIP_ON_SERVER();
     const UsualUmask umask;
     TestApp t;
     const ProgramFolder& folder = t.app().folder();
@@ -280,6 +286,7 @@ TEST(Backup, FilesWithPatientDataAreOwnerOnly) {
 }
 
 TEST(Backup, AnOlderDatabaseIsCopiedBeforeItIsBroughtUpToDate) {
+    SKIP_ON_SERVER();
     const UsualUmask umask;
     TestApp t;
     const QString path = t.databasePath();

@@ -1,7 +1,7 @@
 #include "shell/FormDB.h"
 #include "shell/frmInizio.h"
-#include "shell/frmSplash.h"
 #include "shell/frmInput.h"
+#include "shell/frmSplash.h"
 #include "store/Database.h"
 #include "support/Printers.h"
 #include "support/TestApp.h"

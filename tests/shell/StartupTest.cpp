@@ -9,6 +9,7 @@
 #include "support/FileSystemProbe.h"
 #include "support/Printers.h"
 #include "support/TestApp.h"
+#include "support/TestEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,6 +54,7 @@ protected:
 };
 
 TEST_F(StartupTest, FirstStartWritesLocdbWithTheDefaultPathAndWaits) {
+    SKIP_ON_SERVER();
     t.start();
     EXPECT_EQ(bytesOf(locdb()), "\"" + t.databasePath().toUtf8() + "\"\r\n");
     EXPECT_EQ(location().databasePath(), t.databasePath());
@@ -71,6 +73,8 @@ TEST_F(StartupTest, TheLastPathInLocdbWins) {
 }
 
 TEST_F(StartupTest, OkOnAMissingDatabaseAsksBeforeCreatingIt) {
+    // The default file, or an empty server database.
+    quotedfile::write(locdb(), {t.databasePath()});
     t.start();
     t.dialogs().answers = {Dialogs::Answer::No};
     TestApp::click(&location(), "OK");
@@ -80,7 +84,7 @@ TEST_F(StartupTest, OkOnAMissingDatabaseAsksBeforeCreatingIt) {
     EXPECT_EQ(t.dialogs().messages[0].title, "Attenzione!");
     EXPECT_EQ(t.dialogs().messages[0].defaultAnswer, Dialogs::Answer::No)
         << "Enter must not turn a missing disk into an empty practice";
-    EXPECT_FALSE(QFile::exists(t.databasePath()));
+    EXPECT_FALSE(Database::exists(t.databasePath()));
     EXPECT_TRUE(location().isVisible());
 
     t.dialogs().answers = {Dialogs::Answer::Yes};
@@ -126,6 +130,7 @@ TEST_F(StartupTest, SfogliaReplacesThePathAndCancellingKeepsIt) {
 
 TEST_F(StartupTest, RememberedPositionSkipsTheLocationWindowNextTime) {
     Database::create(t.databasePath(), t.clock().today());
+    quotedfile::write(locdb(), {t.databasePath()});
     t.start();
     TestApp::click(&location(), "Memorizza posizione DataBase");
     TestApp::click(&location(), "OK");

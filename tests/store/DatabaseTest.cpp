@@ -2,6 +2,7 @@
 #include "store/Connection.h"
 #include "store/Recordset.h"
 #include "store/Schema.h"
+#include "support/FileSystemProbe.h"
 #include "support/TempDatabase.h"
 #include "support/TestEngine.h"
 
@@ -302,6 +303,33 @@ TEST(Database, TransactionRollsBackUnlessCommitted) {
         tx.commit();
     }
     EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Pazienti").toInt(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Database, OnANetworkShareTheFileKeepsARollbackJournalAndStaysLocked) {
+    SKIP_ON_SERVER();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Condiviso.mdb");
+    const ScopedFileSystemProbe share([](const QString&) { return FileSystemKind{true, "cifs"}; });
+    {
+        auto db = Database::create(path, QDate(2026, 3, 5));
+        EXPECT_EQ(db->scalar("PRAGMA journal_mode").toString(), "delete");
+        EXPECT_EQ(db->scalar("PRAGMA locking_mode").toString(), "exclusive");
+        db->exec("UPDATE Pazienti SET cognome = 'CONDIVISO' WHERE ID = 1");
+    }
+    EXPECT_FALSE(QFile::exists(path + "-wal"));
+    // Once this program has written, no other can use the file while it stays open here.
+    auto db = Database::open(path);
+    db->exec("UPDATE Pazienti SET Nome = 'Primo' WHERE ID = 1");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+    EXPECT_NE(sqlite3_exec(other, "SELECT COUNT(*) FROM Pazienti", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(db->scalar("SELECT cognome FROM Pazienti WHERE ID = 1").toString(), "CONDIVISO");
 }
 
 } // namespace

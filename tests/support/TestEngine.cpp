@@ -1,5 +1,7 @@
 #include "support/TestEngine.h"
 
+#include "store/Database.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QUrl>
@@ -33,6 +35,30 @@ QString newLocation(const QString& folder) {
     PQfinish(conn);
     return server + QStringLiteral("?options=") +
            QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("-csearch_path=") + schema));
+}
+
+void refuseUpdates(Database& db, const QString& table) {
+    if (!onServer()) {
+        db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 "
+                               "BEGIN SELECT RAISE(ABORT, 'scrittura rifiutata'); END")
+                    .arg(table));
+        return;
+    }
+    db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_write() RETURNS trigger LANGUAGE "
+                           "plpgsql AS $$ BEGIN RAISE EXCEPTION 'scrittura rifiutata'; END $$"));
+    db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 FOR EACH ROW EXECUTE "
+                           "FUNCTION refuse_write()")
+                .arg(table));
+}
+
+void allowUpdates(Database& db, const QString& table) {
+    db.exec(onServer() ? QStringLiteral("DROP TRIGGER refuse ON %1").arg(table)
+                       : QStringLiteral("DROP TRIGGER refuse"));
+}
+
+QString joinedInIdOrder(const QString& expression) {
+    return onServer() ? QStringLiteral("string_agg(%1, ',' ORDER BY ID)").arg(expression)
+                      : QStringLiteral("group_concat(%1)").arg(expression);
 }
 
 } // namespace testengine
