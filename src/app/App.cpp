@@ -198,6 +198,14 @@ void App::closeScreensOnData(const Screen* keep) {
 }
 
 bool App::restoreCopy(Screen& from, const QString& copyPath) {
+    if (Database::isServerLocation(databasePath())) {
+        m_dialogs.inform(&from,
+                         QStringLiteral("Le copie di sicurezza riguardano i database su file: i "
+                                        "dati sul server si ripristinano con gli strumenti del "
+                                        "server. Il database in uso non è stato modificato."),
+                         Dialogs::Icon::Warning);
+        return false;
+    }
     // What was typed goes into the data as they are, so the copy made next keeps it.
     if (!writePendingEdits())
         return false;

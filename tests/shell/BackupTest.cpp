@@ -309,3 +309,22 @@ TEST(Backup, AnOlderDatabaseIsCopiedBeforeItIsBroughtUpToDate) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Backup, OnAServerCopiesAreLeftToTheServer) {
+    if (!testengine::onServer())
+        GTEST_SKIP() << "riguarda solo il server";
+    TestApp t;
+    frmInizio& menu = t.startToMenu();
+    t.dialogs().clear();
+    EXPECT_FALSE(t.app().restoreCopy(menu, t.folder() + "/Backup/Corvella-2026-03-05-1030.mdb"));
+    ASSERT_EQ(t.dialogs().messages.size(), 1);
+    EXPECT_TRUE(
+        t.dialogs().messages[0].text.endsWith("Il database in uso non è stato modificato."));
+    t.app().closeAll();
+    EXPECT_TRUE(QDir(t.folder() + "/Backup").entryList(QDir::Files).isEmpty())
+        << "closing makes no file copy of a server practice";
+}
+
+} // namespace
