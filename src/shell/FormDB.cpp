@@ -156,33 +156,20 @@ void FormDB::confirm() {
 }
 
 bool FormDB::openOrCreate(const QString& location) {
-    Dialogs& dialogs = app().dialogs();
-    // No is the default: a disk that is not mounted, or a wrong server address, must not
-    // quietly become a new, empty practice.
-    const auto createAsked = [&] {
-        return dialogs.askYesNoDefaultNo(
-            this,
-            QStringLiteral("Il database %1 non esiste. Crearne uno nuovo?")
-                .arg(Database::isServerLocation(location) ? location
-                                                          : QDir::toNativeSeparators(location)));
-    };
-    if (Database::isServerLocation(location)) {
-        if (Database::isEmptyServerDatabase(location)) {
-            if (!createAsked())
-                return false;
-            Database::create(location, app().clock().today());
-            return true;
-        }
+    const bool server = Database::isServerLocation(location);
+    const bool missing =
+        server ? Database::isEmptyServerDatabase(location) : !QFileInfo::exists(location);
+    if (!missing) {
         Database::open(location);
         return true;
     }
-    if (!QFileInfo::exists(location)) {
-        if (!createAsked())
-            return false;
-        Database::create(location, app().clock().today());
-        return true;
-    }
-    Database::open(location);
+    // No is the default: a disk that is not mounted, or a wrong server address, must not
+    // quietly become a new, empty practice.
+    if (!app().dialogs().askYesNoDefaultNo(
+            this, QStringLiteral("Il database %1 non esiste. Crearne uno nuovo?")
+                      .arg(server ? location : QDir::toNativeSeparators(location))))
+        return false;
+    Database::create(location, app().clock().today());
     return true;
 }
 

@@ -35,6 +35,19 @@ public:
     virtual ~Connection() = default;
 
     virtual std::unique_ptr<Cursor> prepare(const QString& sql) = 0;
+    // The first column of the first row (invalid without a row), and a statement run to its end:
+    // for the engines' own bookkeeping.
+    QVariant scalar(const QString& sql, const QVariantList& params = {}) {
+        auto cursor = prepare(sql);
+        cursor->bind(params);
+        return cursor->step() ? cursor->value(0) : QVariant();
+    }
+    void run(const QString& sql, const QVariantList& params = {}) {
+        auto cursor = prepare(sql);
+        cursor->bind(params);
+        while (cursor->step()) {
+        }
+    }
     // Rows changed by the last INSERT, UPDATE or DELETE.
     virtual int changes() const = 0;
 

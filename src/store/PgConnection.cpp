@@ -237,19 +237,6 @@ private:
     std::vector<bool> m_binary;
 };
 
-QVariant scalarOf(Connection& c, const QString& sql, const QVariantList& params = {}) {
-    auto cursor = c.prepare(sql);
-    cursor->bind(params);
-    return cursor->step() ? cursor->value(0) : QVariant();
-}
-
-void run(Connection& c, const QString& sql, const QVariantList& params = {}) {
-    auto cursor = c.prepare(sql);
-    cursor->bind(params);
-    while (cursor->step()) {
-    }
-}
-
 // The sequence that hands out a table's IDs (its ID column's own), as a name literal.
 QString counterOf(const TableDef& table) {
     return QStringLiteral("'\"%1_id_seq\"'").arg(table.name.toLower());
@@ -412,16 +399,15 @@ std::unique_ptr<Cursor> PgConnection::prepare(const QString& sql) {
 }
 
 bool PgConnection::isEmpty() {
-    return scalarOf(*this, QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_class c "
-                                          "JOIN pg_catalog.pg_namespace n ON n.oid = "
-                                          "c.relnamespace WHERE n.nspname = current_schema() "
-                                          "AND c.relkind IN ('r', 'v', 'S', 'm', 'p', 'f')"))
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_class c "
+                                 "JOIN pg_catalog.pg_namespace n ON n.oid = "
+                                 "c.relnamespace WHERE n.nspname = current_schema() "
+                                 "AND c.relkind IN ('r', 'v', 'S', 'm', 'p', 'f')"))
                .toLongLong() == 0;
 }
 
 std::pair<qint64, int> PgConnection::versionMark() {
-    if (!scalarOf(*this, QStringLiteral("SELECT to_regclass('corvella_schema') IS NOT NULL"))
-             .toLongLong())
+    if (!scalar(QStringLiteral("SELECT to_regclass('corvella_schema') IS NOT NULL")).toLongLong())
         return {0, 0};
     auto mark = prepare(QStringLiteral("SELECT application_id, version FROM corvella_schema"));
     mark->bind({});
@@ -431,9 +417,8 @@ std::pair<qint64, int> PgConnection::versionMark() {
 }
 
 void PgConnection::setVersionMark(qint64 applicationId, int version) {
-    run(*this, QStringLiteral("DELETE FROM corvella_schema"));
-    run(*this,
-        QStringLiteral("INSERT INTO corvella_schema (application_id, version) VALUES (?, ?)"),
+    run(QStringLiteral("DELETE FROM corvella_schema"));
+    run(QStringLiteral("INSERT INTO corvella_schema (application_id, version) VALUES (?, ?)"),
         {applicationId, version});
 }
 
@@ -449,18 +434,18 @@ QSet<QString> PgConnection::columnsOf(const QString& table) {
 
 void PgConnection::createEngineObjects() {
     // Case is ignored for every letter, accents are not: "è" equals "È", not "e".
-    run(*this, QStringLiteral("CREATE COLLATION IF NOT EXISTS itnocase (provider = icu, "
-                              "locale = 'und-u-ks-level2', deterministic = false)"));
+    run(QStringLiteral("CREATE COLLATION IF NOT EXISTS itnocase (provider = icu, "
+                       "locale = 'und-u-ks-level2', deterministic = false)"));
     // The screens' Like: '*' any run of characters, '?' (written as CHR(63), since question
     // marks stand for values here) one character, the server's own wildcards taken literally.
-    run(*this, QStringLiteral("CREATE OR REPLACE FUNCTION it_like(pattern TEXT, value TEXT) "
-                              "RETURNS BOOLEAN LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ "
-                              "SELECT COALESCE(LOWER(value COLLATE \"und-x-icu\") LIKE "
-                              "REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(LOWER(pattern COLLATE "
-                              "\"und-x-icu\"), '\\', '\\\\'), '%', '\\%'), '_', '\\_'), '*', '%'), "
-                              "CHR(63), '_'), FALSE) $$"));
-    run(*this, QStringLiteral("CREATE TABLE corvella_schema (application_id BIGINT NOT NULL, "
-                              "version INTEGER NOT NULL)"));
+    run(QStringLiteral("CREATE OR REPLACE FUNCTION it_like(pattern TEXT, value TEXT) "
+                       "RETURNS BOOLEAN LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ "
+                       "SELECT COALESCE(LOWER(value COLLATE \"und-x-icu\") LIKE "
+                       "REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(LOWER(pattern COLLATE "
+                       "\"und-x-icu\"), '\\', '\\\\'), '%', '\\%'), '_', '\\_'), '*', '%'), "
+                       "CHR(63), '_'), FALSE) $$"));
+    run(QStringLiteral("CREATE TABLE corvella_schema (application_id BIGINT NOT NULL, "
+                       "version INTEGER NOT NULL)"));
 }
 
 qint64 PgConnection::counter(const TableDef& table) {
@@ -473,24 +458,23 @@ qint64 PgConnection::counter(const TableDef& table) {
 
 void PgConnection::setCounter(const TableDef& table, qint64 value) {
     // A counter that has given nothing starts again at 1.
-    run(*this, QStringLiteral("SELECT setval(%1, ?, ?)").arg(counterOf(table)),
+    run(QStringLiteral("SELECT setval(%1, ?, ?)").arg(counterOf(table)),
         {std::max<qint64>(value, 1), value > 0});
 }
 
 qint64 PgConnection::nextId(const TableDef& table) {
     const QString counter = counterOf(table);
-    qint64 next = scalarOf(*this, QStringLiteral("SELECT nextval(%1)").arg(counter)).toLongLong();
+    qint64 next = scalar(QStringLiteral("SELECT nextval(%1)").arg(counter)).toLongLong();
     // Rows stored with numbers of their own (a copied practice) move the counter past them;
     // the number itself always comes from the counter, so two workstations never share one.
     const qint64 highest =
-        scalarOf(*this, QStringLiteral("SELECT MAX(ID) FROM %1").arg(schema::quoted(table.name)))
+        scalar(QStringLiteral("SELECT MAX(ID) FROM %1").arg(schema::quoted(table.name)))
             .toLongLong();
     if (next <= highest) {
-        run(*this,
-            QStringLiteral("SELECT setval(%1, GREATEST(?, (SELECT last_value FROM %2)))")
+        run(QStringLiteral("SELECT setval(%1, GREATEST(?, (SELECT last_value FROM %2)))")
                 .arg(counter, schema::quoted(table.name.toLower() + QStringLiteral("_id_seq"))),
             {highest});
-        next = scalarOf(*this, QStringLiteral("SELECT nextval(%1)").arg(counter)).toLongLong();
+        next = scalar(QStringLiteral("SELECT nextval(%1)").arg(counter)).toLongLong();
     }
     if (table.maxId > 0 && next > table.maxId)
         fail(StoreErrorCode::CounterExhausted, table.name);

@@ -191,19 +191,6 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-QVariant scalarOf(Connection& c, const QString& sql, const QVariantList& params = {}) {
-    auto cursor = c.prepare(sql);
-    cursor->bind(params);
-    return cursor->step() ? cursor->value(0) : QVariant();
-}
-
-void run(Connection& c, const QString& sql, const QVariantList& params = {}) {
-    auto cursor = c.prepare(sql);
-    cursor->bind(params);
-    while (cursor->step()) {
-    }
-}
-
 } // namespace
 
 SqliteConnection::SqliteConnection(const QString& path) {
@@ -235,9 +222,8 @@ void SqliteConnection::configure(bool onNetworkShare) {
     // program alone.
     const QString wanted = onNetworkShare ? QStringLiteral("delete") : QStringLiteral("wal");
     if (onNetworkShare)
-        run(*this, QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
-    const QString mode =
-        scalarOf(*this, QStringLiteral("PRAGMA journal_mode=") + wanted).toString();
+        run(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+    const QString mode = scalar(QStringLiteral("PRAGMA journal_mode=") + wanted).toString();
     if (mode.compare(wanted, Qt::CaseInsensitive) != 0)
         fail(StoreErrorCode::SetupFailed,
              onNetworkShare
@@ -245,9 +231,9 @@ void SqliteConnection::configure(bool onNetworkShare) {
                        .arg(mode)
                  : QStringLiteral("il giornale delle scritture (WAL) non è disponibile (modo: %1)")
                        .arg(mode));
-    run(*this, QStringLiteral("PRAGMA synchronous=FULL"));
-    run(*this, QStringLiteral("PRAGMA cache_size=-32000"));
-    run(*this, QStringLiteral("PRAGMA temp_store=MEMORY"));
+    run(QStringLiteral("PRAGMA synchronous=FULL"));
+    run(QStringLiteral("PRAGMA cache_size=-32000"));
+    run(QStringLiteral("PRAGMA temp_store=MEMORY"));
     sqlite3_busy_timeout(m_db, 2000);
     registerFunctions();
 }
@@ -270,17 +256,17 @@ int SqliteConnection::changes() const {
 }
 
 bool SqliteConnection::isEmpty() {
-    return scalarOf(*this, QStringLiteral("SELECT COUNT(*) FROM sqlite_schema")).toInt() == 0;
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema")).toInt() == 0;
 }
 
 std::pair<qint64, int> SqliteConnection::versionMark() {
-    return {scalarOf(*this, QStringLiteral("PRAGMA application_id")).toLongLong(),
-            scalarOf(*this, QStringLiteral("PRAGMA user_version")).toInt()};
+    return {scalar(QStringLiteral("PRAGMA application_id")).toLongLong(),
+            scalar(QStringLiteral("PRAGMA user_version")).toInt()};
 }
 
 void SqliteConnection::setVersionMark(qint64 applicationId, int version) {
-    run(*this, QStringLiteral("PRAGMA application_id=%1").arg(applicationId));
-    run(*this, QStringLiteral("PRAGMA user_version=%1").arg(version));
+    run(QStringLiteral("PRAGMA application_id=%1").arg(applicationId));
+    run(QStringLiteral("PRAGMA user_version=%1").arg(version));
 }
 
 QSet<QString> SqliteConnection::columnsOf(const QString& table) {
@@ -295,40 +281,37 @@ QSet<QString> SqliteConnection::columnsOf(const QString& table) {
 qint64 SqliteConnection::nextId(const TableDef& table) {
     const QString name = table.name;
     const qint64 seq =
-        scalarOf(*this, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {name})
+        scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {name})
             .toLongLong();
     const qint64 highest =
-        scalarOf(*this, QStringLiteral("SELECT MAX(ID) FROM %1").arg(schema::quoted(name)))
-            .toLongLong();
+        scalar(QStringLiteral("SELECT MAX(ID) FROM %1").arg(schema::quoted(name))).toLongLong();
     const qint64 next = std::max(seq, highest) + 1;
     if (table.maxId > 0 && next > table.maxId)
         fail(StoreErrorCode::CounterExhausted, name);
-    run(*this, QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"), {next, name});
+    run(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"), {next, name});
     if (changes() == 0)
-        run(*this, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
-            {name, next});
+        run(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {name, next});
     return next;
 }
 
 qint64 SqliteConnection::counter(const TableDef& table) {
-    return scalarOf(*this, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"),
-                    {table.name})
+    return scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table.name})
         .toLongLong();
 }
 
 void SqliteConnection::setCounter(const TableDef& table, qint64 value) {
-    run(*this, QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {table.name});
-    run(*this, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
+    run(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {table.name});
+    run(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
         {table.name, value});
 }
 
 void SqliteConnection::checkReadable() {
     // Reading the table list parses the whole schema.
-    scalarOf(*this, QStringLiteral("SELECT COUNT(*) FROM sqlite_schema"));
+    scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema"));
 }
 
 void SqliteConnection::checkpoint() {
-    run(*this, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
 void SqliteConnection::backupTo(const QString& path) {
@@ -358,11 +341,9 @@ void SqliteConnection::keepHigherCounters(SqliteConnection& other) {
     counters->bind({});
     while (counters->step()) {
         const QVariantList row{counters->int64(1), counters->value(0)};
-        run(*this, QStringLiteral("UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE name = ?"),
-            row);
+        run(QStringLiteral("UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE name = ?"), row);
         if (changes() == 0)
-            run(*this, QStringLiteral("INSERT INTO sqlite_sequence (seq, name) VALUES (?, ?)"),
-                row);
+            run(QStringLiteral("INSERT INTO sqlite_sequence (seq, name) VALUES (?, ?)"), row);
     }
 }
 
