@@ -10,10 +10,10 @@ QString dayNumberBetween(const QString& column) {
 }
 
 QString periodSelect(const QString& columns, const QString& orderBy) {
-    // Selecting the IDs through the day-number index first lets the engine read the rows in ID
-    // order without sorting whole rows.
-    return QStringLiteral("SELECT %1 FROM Fatti WHERE Fatti.ID IN (SELECT ID FROM Fatti WHERE %2) "
-                          "ORDER BY %3")
+    // The rows come through the day-number index, then in the order asked for. (Selecting the
+    // IDs first in a subquery saved the file engine nothing measurable and made a server read
+    // the whole ledger.)
+    return QStringLiteral("SELECT %1 FROM Fatti WHERE %2 ORDER BY %3")
         .arg(columns, dayNumberBetween(QStringLiteral("DateDiffer")), orderBy);
 }
 

@@ -3,6 +3,7 @@
 #include "store/Database.h"
 #include "store/Recordset.h"
 #include "support/TestApp.h"
+#include "support/TestEngine.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -111,6 +112,31 @@ TEST_F(WorkstationsTest, CardsAddedOnBothWorkstationsGetDistinctNumbers) {
     EXPECT_EQ(QSet<qint64>(ids.begin(), ids.end()).size(), ids.size());
     for (qint64 id : ids)
         EXPECT_TRUE(stored("cognome", id).toString().startsWith("NUOVO")) << id;
+}
+
+TEST_F(WorkstationsTest, ASaveWhileTheServerIsGoneKeepsWhatWasTyped) {
+    if (!testengine::onServer())
+        GTEST_SKIP() << "riguarda solo il server";
+    frmScheda& card = openCard(a, menuA, 1);
+    edit(card, "Indirizzo")->setText("Via Nuova 3");
+    // The server ends the first workstation's session, as a restart or a network fault does.
+    const qint64 session =
+        Database::open(a.databasePath())->scalar("SELECT pg_backend_pid()").toLongLong();
+    Database::open(b.databasePath())->scalar("SELECT pg_terminate_backend(?)", {session});
+
+    next(card);
+    ASSERT_EQ(a.dialogs().messages.size(), 1);
+    EXPECT_TRUE(a.dialogs().messages[0].text.startsWith(
+        "Impossibile comunicare con il server del database: la modifica non è stata memorizzata."));
+    EXPECT_EQ(card.records().id(), 1) << "the card stays on its row";
+    EXPECT_EQ(edit(card, "Indirizzo")->text(), "Via Nuova 3") << "what was typed is kept";
+    EXPECT_NE(stored("Indirizzo", 1).toString(), "Via Nuova 3");
+
+    // The connection is made again for the next save, which stores the row whole.
+    a.dialogs().clear();
+    next(card);
+    EXPECT_TRUE(a.dialogs().messages.isEmpty());
+    EXPECT_EQ(stored("Indirizzo", 1).toString(), "Via Nuova 3");
 }
 
 } // namespace
