@@ -5,6 +5,7 @@
 #include "shell/frmSplash.h"
 #include "store/Database.h"
 #include "store/FileSystem.h"
+#include "store/ProgramFolder.h"
 #include "store/Recordset.h"
 #include "support/FileSystemProbe.h"
 #include "support/Printers.h"
@@ -320,6 +321,33 @@ TEST_F(StartupTest, ChiudiOnTheMenuEndsTheProgram) {
     QSignalSpy finished(&t.app(), &App::finished);
     TestApp::click(&menu, "Chiudi");
     EXPECT_EQ(finished.count(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ServerStartupTest, APasswordTypedInTheServerAddressIsUsedButNeverRemembered) {
+    if (!testengine::onServer())
+        GTEST_SKIP() << "riguarda solo il server";
+    TestApp t;
+    const QString location = t.databasePath();
+    Database::create(location, t.clock().today());
+    QString typed = location;
+    typed.replace("corvella_admin@", "corvella_admin:" + qEnvironmentVariable("PGPASSWORD") + "@");
+    ASSERT_NE(typed, location);
+    // Only the typed password may let the connection in.
+    const QByteArray password = qgetenv("PGPASSWORD");
+    qunsetenv("PGPASSWORD");
+    t.start();
+    FormDB& window = t.app().screen<FormDB>();
+    window.findChild<QLineEdit*>("txtPercorso")->setText(typed);
+    TestApp::click(&window, "OK");
+    qputenv("PGPASSWORD", password);
+    EXPECT_TRUE(t.dialogs().messages.isEmpty());
+    EXPECT_NE(t.app().loaded<frmSplash>(), nullptr) << "the practice is open";
+    EXPECT_EQ(window.databasePath(), location) << "the box no longer shows the password";
+    EXPECT_EQ(quotedfile::read(ProgramFolder(t.folder()).locdbPath()), QStringList{location});
 }
 
 } // namespace
