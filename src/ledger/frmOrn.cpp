@@ -47,7 +47,6 @@ const QString kColumns = QStringLiteral(
     "Fatti.ID, Fatti.CodicePaziente, Fatti.Nome, Fatti.Cognome");
 const QColor kGridBackground(128, 255, 255);
 const QColor kModifyBackground(128, 128, 255);
-const QColor kPurple(0x80, 0x00, 0x80);
 
 // The grid's header row: column 5 carries its light blue background.
 class DiaryGridModel : public RecordsetTableModel {

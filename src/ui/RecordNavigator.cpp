@@ -9,8 +9,8 @@ RecordNavigator::RecordNavigator(const QString& caption, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto button = [this, layout](const QString& name, Qt::ArrowType arrow, const char* text,
-                                 void (RecordNavigator::*signal)()) {
+    auto button = [this](const QString& name, Qt::ArrowType arrow, const char* text,
+                         void (RecordNavigator::*signal)()) {
         auto* b = new QToolButton(this);
         b->setObjectName(name);
         b->setAccessibleName(name);
