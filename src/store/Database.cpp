@@ -298,10 +298,7 @@ std::shared_ptr<Database> Database::createWith(const QString& location,
                          .arg(db.m_path));
             fail(StoreErrorCode::NotADatabase, db.m_path);
         }
-        Transaction tx(db);
-        db.migrate(0);
-        fill(db);
-        tx.commit();
+        db.build(fill);
         return open(location);
     }
     // The engine gives its journal files the permissions of the database file, so making that
@@ -314,10 +311,7 @@ std::shared_ptr<Database> Database::createWith(const QString& location,
         auto file = std::make_unique<SqliteConnection>(location);
         file->configure(isOnNetworkShare(location));
         Database db(location, std::move(file));
-        Transaction tx(db);
-        db.migrate(0);
-        fill(db);
-        tx.commit();
+        db.build(fill);
     } catch (const StoreError&) {
         removeDatabaseFiles(location);
         throw;
@@ -331,6 +325,13 @@ bool Database::exists(const QString& location) {
     } catch (const StoreError&) {
         return false;
     }
+}
+
+void Database::build(const std::function<void(Database&)>& fill) {
+    Transaction tx(*this);
+    migrate(0);
+    fill(*this);
+    tx.commit();
 }
 
 void Database::migrate(int fromVersion) {

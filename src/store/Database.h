@@ -124,6 +124,8 @@ private:
     // NewerDatabase otherwise.
     int checkedVersion();
     void migrate(int fromVersion);
+    // The whole schema and the rows `fill` stores, in one transaction.
+    void build(const std::function<void(Database&)>& fill);
 
     QString m_path;
     std::unique_ptr<Connection> m_connection;

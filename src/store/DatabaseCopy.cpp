@@ -33,7 +33,8 @@ QVariantList figuresOf(Database& db, const TableDef& table) {
     return figures;
 }
 
-void copyTable(Database& source, Database& target, const TableDef& table) {
+// Copies the table's rows and counter; returns how many rows were copied.
+qint64 copyTable(Database& source, Database& target, const TableDef& table) {
     const QString columns = columnList(table);
     Statement rows(
         source,
@@ -57,6 +58,7 @@ void copyTable(Database& source, Database& target, const TableDef& table) {
                          QStringLiteral("la copia della tabella %1 non corrisponde all'originale "
                                         "(righe e totali)")
                              .arg(table.name));
+    return copied.value(0).toLongLong();
 }
 
 } // namespace
@@ -69,8 +71,7 @@ QList<TableCount> copy(const QString& from, const QString& to) {
     QList<TableCount> counts;
     Database::createWith(to, [&](Database& target) {
         for (const TableDef& table : schema::tables()) {
-            copyTable(*source, target, table);
-            counts.append({table.name, figuresOf(target, table).value(0).toLongLong()});
+            counts.append({table.name, copyTable(*source, target, table)});
         }
     });
     return counts;

@@ -29,11 +29,8 @@ void recordInvoice(Database& db, const InvoiceRecord& record) {
         const QVariant stored = db.scalar(
             QStringLiteral("SELECT Appunti FROM Pazienti WHERE ID = ?"), {notes->patientId});
         // The notes as read, or the line would be added over another workstation's edit.
-        const QString notesAsRead =
-            stored.isValid() ? QStringLiteral("Appunti = ?") : QStringLiteral("Appunti IS NULL");
         QVariantList params{notes->addTo(stored.toString()), notes->patientId};
-        if (stored.isValid())
-            params << stored;
+        const QString notesAsRead = schema::holdsAsRead(QStringLiteral("Appunti"), stored, params);
         db.exec(QStringLiteral("UPDATE Pazienti SET Appunti = ? WHERE ID = ? AND ") + notesAsRead,
                 params);
         if (db.changes() == 0)

@@ -479,6 +479,7 @@ void Recordset::writeNow(const QString& column, const QVariant& value) {
                 .arg(schema::quoted(m_table->name), schema::quoted(m_columns[c].name), unchanged),
             QVariantList{stored, id()} + read);
         if (m_db->changes() == 0) {
+            // The value refused is named in the message with the pending edits.
             m_pending.insert(c, value);
             refuseStaleWrite();
         }
@@ -505,13 +506,8 @@ QString Recordset::unchangedCondition(const QList<int>& columns, QVariantList& p
     for (int c : columns) {
         if (m_columns[c].kind == ColumnKind::Picture)
             continue;
-        const QVariant read = asRead(c);
-        if (read.isValid()) {
-            condition += QStringLiteral(" AND %1 = ?").arg(schema::quoted(m_columns[c].name));
-            params << read;
-        } else {
-            condition += QStringLiteral(" AND %1 IS NULL").arg(schema::quoted(m_columns[c].name));
-        }
+        condition +=
+            QStringLiteral(" AND ") + schema::holdsAsRead(m_columns[c].name, asRead(c), params);
     }
     return condition;
 }

@@ -239,6 +239,13 @@ QString orderIgnoringCase(const QString& expression) {
     return QStringLiteral("(%1) COLLATE ITNOCASE").arg(expression);
 }
 
+QString holdsAsRead(const QString& column, const QVariant& read, QVariantList& params) {
+    if (!read.isValid())
+        return quoted(column) + QStringLiteral(" IS NULL");
+    params << read;
+    return quoted(column) + QStringLiteral(" = ?");
+}
+
 QString quoted(const QString& name) {
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }

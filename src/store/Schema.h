@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // What a column holds and how the store keeps it.
 enum class ColumnKind {
@@ -80,6 +81,10 @@ QString dayNumberIndexSql(Dialect dialect);
 QString equalsIgnoringCase(const QString& expression);
 QString differsIgnoringCase(const QString& expression);
 QString orderIgnoringCase(const QString& expression);
+
+// A condition that a column still holds a value read from it (a NULL read: still NULL); a value
+// goes to `params`. Writes that must not overwrite another workstation's change add it.
+QString holdsAsRead(const QString& column, const QVariant& read, QVariantList& params);
 
 // A name as SQL text: always double-quoted, so names with blanks or digits need no care.
 QString quoted(const QString& name);
