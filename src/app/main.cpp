@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -23,13 +24,41 @@
 
 namespace {
 
-// Answered before the application object exists: no display is needed and no file is touched.
-bool asksForVersion(int argc, char* argv[]) {
+// Whether any argument is one of the names. --version and --help are answered before the
+// application object exists: no display is needed and no file is touched.
+bool asksFor(int argc, char* argv[], std::initializer_list<const char*> names) {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0)
-            return true;
+        for (const char* name : names)
+            if (std::strcmp(argv[i], name) == 0)
+                return true;
     return false;
 }
+
+// The options and the program folder, as the manual page corvella(1) describes them.
+constexpr const char* kHelp =
+    "Uso: corvella [--folder CARTELLA]\n"
+    "     corvella --copy-database ORIGINE DESTINAZIONE\n"
+    "Gestione dello studio dentistico.\n"
+    "\n"
+    "Opzioni:\n"
+    "  --folder CARTELLA   usa CARTELLA come cartella del programma invece di quella\n"
+    "                      predefinita\n"
+    "  --copy-database ORIGINE DESTINAZIONE\n"
+    "                      copia uno studio intero da un file di database o da un database\n"
+    "                      su server (postgresql://server[:porta]/database?user=utente) in un\n"
+    "                      file che non esiste ancora o in un database vuoto del server, poi\n"
+    "                      esce; la password del server viene chiesta se ~/.pgpass o\n"
+    "                      PGPASSWORD non la danno\n"
+    "  --screenshot PNG    salva l'immagine della prima finestra dopo due secondi ed esce\n"
+    "  -h, --help          mostra questo aiuto ed esce\n"
+    "  -v, --version       mostra la versione ed esce\n"
+    "\n"
+    "Cartella del programma: ~/.local/share/Corvella ($XDG_DATA_HOME/Corvella), o quella data\n"
+    "con --folder. Contiene il database predefinito Corvella.mdb, Locdb (la posizione del\n"
+    "database in uso), Tariffario (il listino), Prv/ (le liste di ogni paziente), Agd/ (i\n"
+    "giorni dell'agenda) e Backup/ (le copie di sicurezza).\n"
+    "\n"
+    "Manuale: man corvella; /usr/share/doc/corvella/manual.md\n";
 
 // A server's password typed at the terminal, unseen; never stored.
 QString passwordFromTerminal(const QString& location) {
@@ -81,8 +110,12 @@ std::optional<int> copyDatabase(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (asksForVersion(argc, argv)) {
+    if (asksFor(argc, argv, {"--version", "-v"})) {
         std::printf("Corvella %s\n", CORVELLA_VERSION);
+        return 0;
+    }
+    if (asksFor(argc, argv, {"--help", "-h", "-?"})) {
+        std::fputs(kHelp, stdout);
         return 0;
     }
     if (const std::optional<int> copied = copyDatabase(argc, argv))
@@ -107,8 +140,6 @@ int main(int argc, char* argv[]) {
                                         QStringLiteral("PNG"));
     parser.addOption(folderOption);
     parser.addOption(shotOption);
-    parser.addHelpOption();
-    parser.addVersionOption();
     parser.process(qapp);
 
     const QString folder =

@@ -41,6 +41,17 @@ frmSplash::frmSplash(App& app)
     line->setFont(layoutFont(QStringLiteral("MS Sans Serif"), 12));
     twips::place(line, 3600, 1800, 5800, 900);
 
+    // Shown by the main menu's "&About" too: the program's licence.
+    auto* licence = new QLabel(
+        QStringLiteral("Corvella è software libero, distribuito secondo i termini della GNU "
+                       "General Public License, versione 3 o successiva, senza alcuna garanzia."),
+        frame);
+    licence->setObjectName(QStringLiteral("lblLicence"));
+    licence->setWordWrap(true);
+    licence->setFont(layoutFont(QStringLiteral("MS Sans Serif"), 8));
+    licence->setToolTip(hint);
+    twips::place(licence, 3600, 3000, 5800, 900);
+
     auto* logo = new QLabel(frame);
     logo->setObjectName(QStringLiteral("imgLogo"));
     logo->setAccessibleName(QStringLiteral("Logo"));
