@@ -150,8 +150,8 @@ bool frmInput::deletionDisabled() {
     return m_disabled->isChecked();
 }
 
-void frmInput::save() {
-    saveRow(*m_setup);
+bool frmInput::save() {
+    return saveRow(*m_setup);
 }
 
 void frmInput::closing() {
@@ -159,12 +159,16 @@ void frmInput::closing() {
 }
 
 void frmInput::leave() {
-    save();
+    // A refused save keeps the window open, showing what is stored.
+    if (!save())
+        return;
     app().hide(*this);
     app().show(app().screen<frmInizio>());
 }
 
 void frmInput::closeBoxClicked() {
+    if (!save())
+        return;
     app().hide(*this);
     app().show(app().screen<frmInizio>());
     app().closeScreen(*this);

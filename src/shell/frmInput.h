@@ -25,8 +25,8 @@ public:
     void setRememberPosition(bool on);
     bool deletionDisabled();
 
-    // Writes the row now.
-    void save();
+    // Writes the row now; a failure is reported and gives false.
+    bool save();
     // The database this window edits.
     QString databaseName() const;
 

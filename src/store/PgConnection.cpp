@@ -1,6 +1,8 @@
 #include "store/PgConnection.h"
 
+#include <QDir>
 #include <QHash>
+#include <QRegularExpression>
 #include <libpq-fe.h>
 #include <vector>
 
@@ -56,6 +58,32 @@ PGconn* connectTo(const QString& location, const QString& password) {
 
 QString messageOf(PGconn* conn) {
     return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+}
+
+// One setting as the address gives it; empty when it gives none.
+QString addressOption(const QString& location, const char* key) {
+    QString value;
+    if (PQconninfoOption* options = PQconninfoParse(location.toUtf8().constData(), nullptr)) {
+        for (PQconninfoOption* o = options; o->keyword; ++o)
+            if (std::strcmp(o->keyword, key) == 0 && o->val)
+                value = QString::fromUtf8(o->val);
+        PQconninfoFree(options);
+    }
+    return value;
+}
+
+// The file holding the root certificate the server's certificate is checked against: the
+// connection's sslrootcert (from the address or PGSSLROOTCERT), else libpq's default in the home
+// folder.
+QString rootCertificateOf(PGconn* conn) {
+    QString file;
+    if (PQconninfoOption* options = PQconninfo(conn)) {
+        for (PQconninfoOption* o = options; o->keyword; ++o)
+            if (std::strcmp(o->keyword, "sslrootcert") == 0 && o->val)
+                file = QString::fromUtf8(o->val);
+        PQconninfoFree(options);
+    }
+    return file.isEmpty() ? QDir::homePath() + QStringLiteral("/.postgresql/root.crt") : file;
 }
 
 class PgCursor : public Cursor {
@@ -161,19 +189,28 @@ private:
             return m_result;
         if (!m_described) {
             auto* self = const_cast<PgCursor*>(this);
-            self->ensurePrepared();
-            self->m_described = self->check(PQdescribePrepared(m_connection.live(), m_name));
+            self->m_described = m_connection.exchange(m_sql, [self](PGconn* conn) {
+                if (PGresult* failed = self->prepareOn(conn))
+                    return failed;
+                return PQdescribePrepared(conn, self->m_name.constData());
+            });
         }
         return m_described;
     }
 
-    void ensurePrepared() {
+    // Prepares the statement on this connection unless it is already; the failure, if any.
+    PGresult* prepareOn(PGconn* conn) {
         if (!m_name.isEmpty() && m_preparedIn == m_connection.generation())
-            return;
-        PGconn* conn = m_connection.live();
-        m_name = "corvella_" + QByteArray::number(m_connection.nextStatementNumber());
-        PQclear(check(PQprepare(conn, m_name, m_sql.constData(), 0, nullptr)));
+            return nullptr;
+        const QByteArray name =
+            "corvella_" + QByteArray::number(m_connection.nextStatementNumber());
+        PGresult* result = PQprepare(conn, name.constData(), m_sql.constData(), 0, nullptr);
+        if (!result || PQresultStatus(result) != PGRES_COMMAND_OK)
+            return result ? result : PQmakeEmptyPGresult(conn, PGRES_FATAL_ERROR);
+        PQclear(result);
+        m_name = name;
         m_preparedIn = m_connection.generation();
+        return nullptr;
     }
 
     void execute() {
@@ -193,29 +230,18 @@ private:
             formats[i] = m_binary[i] ? 1 : 0;
             types[i] = m_binary[i] ? Oid(kBytea) : Oid(0);
         }
-        PGconn* conn = m_connection.live();
-        // A statement described once is run often (a screen's row query): it stays prepared.
-        PGresult* result = !m_name.isEmpty() && m_preparedIn == m_connection.generation()
-                               ? PQexecPrepared(conn, m_name, int(n), values.data(), lengths.data(),
-                                                formats.data(), 0)
-                               : PQexecParams(conn, m_sql.constData(), int(n), types.data(),
-                                              values.data(), lengths.data(), formats.data(), 0);
-        m_result = check(result);
-        m_connection.noteCommand(PQcmdStatus(m_result), PQcmdTuples(m_result));
+        m_result = m_connection.exchange(m_sql, [&](PGconn* conn) {
+            if (m_name.isEmpty())
+                return PQexecParams(conn, m_sql.constData(), int(n), types.data(), values.data(),
+                                    lengths.data(), formats.data(), 0);
+            // A statement described once is run often (a screen's row query): it stays prepared,
+            // also on a connection made again.
+            if (PGresult* failed = prepareOn(conn))
+                return failed;
+            return PQexecPrepared(conn, m_name.constData(), int(n), values.data(), lengths.data(),
+                                  formats.data(), 0);
+        });
         m_row = -1;
-    }
-
-    PGresult* check(PGresult* result) {
-        const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
-            return result;
-        const QString detail = QString::fromUtf8(result ? PQresultErrorMessage(result)
-                                                        : PQerrorMessage(m_connection.live()))
-                                   .trimmed();
-        const QByteArray state =
-            result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
-        PQclear(result);
-        m_connection.failWith(detail, state.constData());
     }
 
     void clearResult() {
@@ -249,35 +275,29 @@ PgConnection::PgConnection(const QString& location)
     QString password = knownPasswords().value(m_location);
     // A password written in the address itself is kept (in memory) for the rest of the run, so
     // the address may be remembered without it.
-    QString given;
-    if (PQconninfoOption* options = PQconninfoParse(location.toUtf8().constData(), nullptr)) {
-        for (PQconninfoOption* o = options; o->keyword; ++o)
-            if (std::strcmp(o->keyword, "password") == 0 && o->val)
-                given = QString::fromUtf8(o->val);
-        PQconninfoFree(options);
-    }
+    const QString given = addressOption(location, "password");
     for (;;) {
         m_conn = connectTo(location, password);
         if (PQstatus(m_conn) == CONNECTION_OK)
             break;
-        const QString detail = messageOf(m_conn);
-        const bool needsPassword = PQconnectionNeedsPassword(m_conn);
-        const bool usedPassword = PQconnectionUsedPassword(m_conn);
+        const ConnectFailure failure{
+            messageOf(m_conn), addressOption(location, "sslmode"), rootCertificateOf(m_conn),
+            PQconnectionNeedsPassword(m_conn) != 0, PQconnectionUsedPassword(m_conn) != 0};
         PQfinish(m_conn);
         m_conn = nullptr;
-        if (needsPassword && password.isEmpty() && passwordSource()) {
+        if (failure.needsPassword && password.isEmpty() && passwordSource()) {
             password = passwordSource()(m_location);
             if (password.isEmpty())
                 fail(StoreErrorCode::LoginFailed, m_location);
             continue;
         }
-        if (detail.contains(QLatin1String("does not exist")) && !needsPassword)
-            fail(StoreErrorCode::DatabaseMissing, m_location + u'\n' + detail);
-        if (needsPassword || usedPassword) {
+        const StoreErrorCode code = classify(failure);
+        if (code == StoreErrorCode::LoginFailed)
             knownPasswords().remove(m_location);
-            fail(StoreErrorCode::LoginFailed, m_location + u'\n' + detail);
-        }
-        fail(StoreErrorCode::ServerUnreachable, m_location + u'\n' + detail);
+        const QString detail = m_location + u'\n' + failure.message;
+        fail(code, code == StoreErrorCode::CertificateNotVerified
+                       ? failure.rootCertificate + u'\n' + detail
+                       : detail);
     }
     if (!given.isEmpty())
         password = given;
@@ -324,6 +344,40 @@ void PgConnection::setPasswordSource(std::function<QString(const QString&)> ask)
     passwordSource() = std::move(ask);
 }
 
+StoreErrorCode PgConnection::classify(const ConnectFailure& failure) {
+    static const QStringList sslModes{QStringLiteral("disable"),   QStringLiteral("allow"),
+                                      QStringLiteral("prefer"),    QStringLiteral("require"),
+                                      QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+    if (!failure.sslMode.isEmpty() && !sslModes.contains(failure.sslMode))
+        return StoreErrorCode::UnknownSslMode;
+    // libpq speaks English or, on an Italian desktop, its Italian translation. OpenSSL's texts
+    // ("certificate verify failed") are never translated, and a file's name reads the same in
+    // every language.
+    const QString& text = failure.message;
+    const auto says = [&text](const char* english, const char* italian) {
+        return text.contains(QLatin1String(english)) || text.contains(QString::fromUtf8(italian));
+    };
+    if (says("server does not support SSL, but SSL was required",
+             "il server non supporta SSL, ma SSL è stato richiesto"))
+        return StoreErrorCode::TlsUnavailable;
+    if (says("does not match host name", "non combacia col nome host"))
+        return StoreErrorCode::CertificateWrongName;
+    if (text.contains(QLatin1String("certificate verify failed")) ||
+        (!failure.rootCertificate.isEmpty() &&
+         text.contains(u'"' + failure.rootCertificate + u'"')))
+        return StoreErrorCode::CertificateNotVerified;
+    // The server's own texts, in its language.
+    static const QRegularExpression missing(
+        QStringLiteral("\\b(database|role|ruolo) \"[^\"]*\" (does not exist|non esiste)"));
+    if (const QRegularExpressionMatch m = missing.match(text);
+        m.hasMatch() && !failure.needsPassword)
+        return m.captured(1) == u"database" ? StoreErrorCode::DatabaseMissing
+                                            : StoreErrorCode::LoginFailed;
+    if (failure.needsPassword || failure.usedPassword)
+        return StoreErrorCode::LoginFailed;
+    return StoreErrorCode::ServerUnreachable;
+}
+
 QByteArray PgConnection::serverSql(const QString& sql, int* parameterCount) {
     QString out;
     out.reserve(sql.size() + 16);
@@ -360,15 +414,67 @@ QByteArray PgConnection::serverSql(const QString& sql, int* parameterCount) {
     return out.toUtf8();
 }
 
-pg_conn* PgConnection::live() {
-    if (PQstatus(m_conn) != CONNECTION_OK) {
-        PQreset(m_conn);
-        ++m_generation;
-        if (PQstatus(m_conn) != CONNECTION_OK)
-            fail(StoreErrorCode::ServerUnreachable, m_location + u'\n' + messageOf(m_conn));
-        PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+PGresult* PgConnection::exchange(const QByteArray& sql,
+                                 const std::function<PGresult*(PGconn*)>& send) {
+    // A statement of a transaction, or the one opening it, belongs to a change being stored.
+    const bool changing = m_transaction.open || sql == "BEGIN";
+    for (bool repeated = false;; repeated = true) {
+        PGresult* result = send(live(sql, changing));
+        const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+            noteCommand(sql, result);
+            return result;
+        }
+        const QString detail =
+            QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(m_conn))
+                .trimmed();
+        const QByteArray state =
+            result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
+        PQclear(result);
+        // The server dropped the connection since the last statement (a restart, an
+        // administrator, an idle timeout): made again, the statement is sent once more.
+        if (!repeated && PQstatus(m_conn) != CONNECTION_OK && mayRepeat(sql))
+            continue;
+        failWith(detail, state, changing);
+    }
+}
+
+pg_conn* PgConnection::live(const QByteArray& sql, bool changing) {
+    if (PQstatus(m_conn) == CONNECTION_OK)
+        return m_conn;
+    if (m_transaction.open && m_transaction.wrote) {
+        // What the transaction wrote went with the connection: it can only end, by its ROLLBACK.
+        if (sql != "ROLLBACK")
+            fail(StoreErrorCode::ServerLostWrite, m_location);
+        m_transaction = {};
+    }
+    PQreset(m_conn);
+    ++m_generation;
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        fail(changing ? StoreErrorCode::ServerLostWrite : StoreErrorCode::ServerUnreachable,
+             m_location + u'\n' + messageOf(m_conn));
+    PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+    // A transaction that has only read goes on where it stood.
+    for (const QByteArray& step : std::as_const(m_transaction.opening)) {
+        PGresult* result = PQexec(m_conn, step.constData());
+        const bool done = PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+        if (!done)
+            fail(StoreErrorCode::ServerLostWrite, m_location + u'\n' + messageOf(m_conn));
     }
     return m_conn;
+}
+
+bool PgConnection::mayRepeat(const QByteArray& sql) const {
+    // The server drops a transaction it could not finish: one that had not written has lost
+    // nothing, and is run on from where it stood.
+    if (m_transaction.open)
+        return !m_transaction.wrote;
+    // Outside a transaction the store only reads (every change runs in one). A statement that
+    // changes data on its own is not sent twice: the server may have run it before the
+    // connection dropped.
+    const QByteArray word = sql.trimmed().left(6).toUpper();
+    return word == "SELECT" || word == "BEGIN";
 }
 
 void PgConnection::release(const QByteArray& statement) noexcept {
@@ -377,16 +483,31 @@ void PgConnection::release(const QByteArray& statement) noexcept {
         PQclear(PQexec(m_conn, ("DEALLOCATE " + statement).constData()));
 }
 
-void PgConnection::noteCommand(const char* status, const char* tuples) {
+void PgConnection::noteCommand(const QByteArray& sql, PGresult* result) {
+    const char* status = PQcmdStatus(result);
+    const auto is = [status](const char* command) {
+        return std::strncmp(status, command, std::strlen(command)) == 0;
+    };
     for (const char* command : {"INSERT", "UPDATE", "DELETE"})
-        if (std::strncmp(status, command, std::strlen(command)) == 0)
-            m_changes = std::atoi(tuples);
+        if (is(command))
+            m_changes = std::atoi(PQcmdTuples(result));
+    if (PQtransactionStatus(m_conn) == PQTRANS_IDLE) {
+        m_transaction = {};
+        return;
+    }
+    m_transaction.open = true;
+    if (is("BEGIN") || is("SAVEPOINT")) {
+        if (!m_transaction.wrote)
+            m_transaction.opening << sql;
+    } else if (*status && !is("SELECT") && !is("RELEASE") && !is("ROLLBACK") && !is("SHOW")) {
+        m_transaction.wrote = true;
+    }
 }
 
-void PgConnection::failWith(const QString& detail, const char* sqlState) {
-    const QByteArray state(sqlState ? sqlState : "");
+void PgConnection::failWith(const QString& detail, const QByteArray& state, bool changing) {
     if (PQstatus(m_conn) != CONNECTION_OK || state.startsWith("08") || state.startsWith("57P"))
-        fail(StoreErrorCode::ServerUnreachable, detail);
+        fail(changing ? StoreErrorCode::ServerLostWrite : StoreErrorCode::ServerUnreachable,
+             detail);
     if (state.startsWith("28"))
         fail(StoreErrorCode::LoginFailed, detail);
     if (state == "XX001" || state == "XX002")

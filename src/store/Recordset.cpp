@@ -419,26 +419,24 @@ void Recordset::update() {
     }
 
     const qint64 rowId = m_adding ? m_addingId : id();
-    const QString table = schema::quoted(m_table->name);
+    QList<int> refused;
     {
         Transaction tx(*m_db);
         if (m_adding) {
             QStringList marks(names.size() + 1, QStringLiteral("?"));
             m_db->exec(QStringLiteral("INSERT INTO %1 (ID%2) VALUES (%3)")
-                           .arg(table, names.isEmpty() ? QString() : u',' + names.join(u','),
+                           .arg(schema::quoted(m_table->name),
+                                names.isEmpty() ? QString() : u',' + names.join(u','),
                                 marks.join(u',')),
                        QVariantList{rowId} + values);
         } else {
-            QVariantList read;
-            const QString unchanged = unchangedCondition(columns, read);
-            m_db->exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?%3")
-                           .arg(table, names.join(QStringLiteral(" = ?, ")), unchanged),
-                       values + QVariantList{rowId} + read);
-            if (m_db->changes() == 0)
-                refuseStaleWrite();
+            refused = storeUnlessChanged(rowId, columns, values);
         }
         tx.commit();
     }
+    QList<RefusedEdit> lost;
+    for (int c : refused)
+        lost << refusedEdit(c, m_pending.value(c));
 
     if (m_adding) {
         m_adding = false;
@@ -456,8 +454,10 @@ void Recordset::update() {
             m_result.set(m_pos, columns[i], values[i]);
     }
     m_pending.clear();
-    loadCurrentRow();
     m_lastModified = rowId;
+    if (!lost.isEmpty())
+        refuse(lost);
+    loadCurrentRow();
 }
 
 void Recordset::writeNow(const QString& column, const QVariant& value) {
@@ -470,20 +470,18 @@ void Recordset::writeNow(const QString& column, const QVariant& value) {
     if (!m_columns[c].writable)
         fail(StoreErrorCode::UnknownColumn, column);
     const QVariant stored = toStorage(c, value);
+    bool refused = false;
     {
         Transaction tx(*m_db);
-        QVariantList read;
-        const QString unchanged = unchangedCondition({c}, read);
-        m_db->exec(
-            QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?%3")
-                .arg(schema::quoted(m_table->name), schema::quoted(m_columns[c].name), unchanged),
-            QVariantList{stored, id()} + read);
-        if (m_db->changes() == 0) {
-            // The value refused is named in the message with the pending edits.
-            m_pending.insert(c, value);
-            refuseStaleWrite();
-        }
+        refused = !storeUnlessChanged(id(), {c}, {stored}).isEmpty();
         tx.commit();
+    }
+    if (refused) {
+        // Only this column is refused: the other edits stay pending, those of bound widgets
+        // included, and are shown again over the stored row.
+        emit aboutToWrite();
+        m_pending.remove(c);
+        refuse({refusedEdit(c, value)});
     }
     m_pending.remove(c);
     if (!m_isTableSource)
@@ -512,20 +510,69 @@ QString Recordset::unchangedCondition(const QList<int>& columns, QVariantList& p
     return condition;
 }
 
-void Recordset::refuseStaleWrite() {
-    const qint64 rowId = id();
+QList<int> Recordset::storeUnlessChanged(qint64 rowId, const QList<int>& columns,
+                                         const QVariantList& values) {
     const QString table = schema::quoted(m_table->name);
-    if (m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = ?").arg(table), {rowId})
-            .toLongLong() == 0)
+    QStringList names;
+    for (int c : columns)
+        names << schema::quoted(m_columns[c].name);
+    QVariantList read;
+    const QString unchanged = unchangedCondition(columns, read);
+    m_db->exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?%3")
+                   .arg(table, names.join(QStringLiteral(" = ?, ")), unchanged),
+               values + QVariantList{rowId} + read);
+    if (m_db->changes() > 0)
+        return {};
+
+    // Some column was stored meanwhile (by another workstation, or another source of this one):
+    // each column is written only while it still holds what was read, so the other's edits and
+    // these edits of other columns are both kept.
+    QStringList sets;
+    QVariantList params;
+    for (int i = 0; i < columns.size(); ++i) {
+        const int c = columns[i];
+        if (m_columns[c].kind == ColumnKind::Picture) {
+            sets << names[i] + QStringLiteral(" = ?");
+        } else {
+            const QString holds = schema::holdsAsRead(m_columns[c].name, asRead(c), params);
+            sets << QStringLiteral("%1 = CASE WHEN %2 THEN ? ELSE %1 END").arg(names[i], holds);
+        }
+        params << values[i];
+    }
+    m_db->exec(QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(table, sets.join(u',')),
+               params + QVariantList{rowId});
+    if (m_db->changes() == 0)
         fail(StoreErrorCode::RowMissing, QString::number(rowId));
-    // The edits that could not be stored go into the message, so they can be typed again; the
-    // source shows the row as it is stored now.
-    QStringList lost;
-    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
-        lost << QStringLiteral("%1: %2").arg(
-            m_columns[it.key()].name,
-            it->typeId() == QMetaType::QByteArray ? QStringLiteral("(immagine)") : it->toString());
-    m_pending.clear();
+
+    // A column that now holds the value typed is stored (the other workstation may have typed
+    // the same); the others are refused.
+    QStringList checks;
+    QVariantList typed;
+    for (int i = 0; i < columns.size(); ++i)
+        checks << (m_columns[columns[i]].kind == ColumnKind::Picture
+                       ? QStringLiteral("1")
+                       : u'(' + schema::holdsAsRead(m_columns[columns[i]].name, values[i], typed) +
+                             u')');
+    Statement stored(*m_db, QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?")
+                                .arg(checks.join(QStringLiteral(", ")), table));
+    stored.bind(typed + QVariantList{rowId});
+    QList<int> refused;
+    if (stored.step())
+        for (int i = 0; i < columns.size(); ++i)
+            if (stored.value(i).toLongLong() == 0)
+                refused << columns[i];
+    return refused;
+}
+
+RefusedEdit Recordset::refusedEdit(int column, const QVariant& typed) const {
+    return {m_columns[column].name, typed.typeId() == QMetaType::QByteArray
+                                        ? QStringLiteral("(immagine)")
+                                        : typed.toString()};
+}
+
+void Recordset::refuse(const QList<RefusedEdit>& edits) {
+    // The source shows the row as it is stored now; the edits not stored go into the message, so
+    // they can be typed again.
     if (m_isTableSource) {
         loadCurrentRow();
     } else {
@@ -537,15 +584,19 @@ void Recordset::refuseStaleWrite() {
                 known << c;
             }
         }
-        Statement row(*m_db, QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?")
-                                 .arg(names.join(QStringLiteral(", ")), table));
-        row.bind({rowId});
+        Statement row(*m_db,
+                      QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?")
+                          .arg(names.join(QStringLiteral(", ")), schema::quoted(m_table->name)));
+        row.bind({id()});
         if (row.step())
             for (int i = 0; i < known.size(); ++i)
                 m_result.set(m_pos, known[i], row.value(i));
     }
     emit currentChanged();
-    fail(StoreErrorCode::ChangedElsewhere, lost.join(u'\n'));
+    QStringList lines;
+    for (const RefusedEdit& edit : edits)
+        lines << QStringLiteral("%1: %2").arg(edit.column, edit.value);
+    throw StoreError(StoreErrorCode::ChangedElsewhere, lines.join(u'\n'), edits);
 }
 
 void Recordset::cancelUpdate() {

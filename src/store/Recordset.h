@@ -128,10 +128,15 @@ private:
     // SQL (" AND ...") that holds while the columns still hold what was read; `params` get its
     // values.
     QString unchangedCondition(const QList<int>& columns, QVariantList& params) const;
-    // A write that changed no row: the row is gone (RowMissing) or was changed meanwhile
-    // (ChangedElsewhere: every pending edit is dropped, named in the error, and the stored row
-    // shown).
-    [[noreturn]] void refuseStaleWrite();
+    // Within a transaction: writes the values into the row's columns, each only while it still
+    // holds what was read. Gives the columns refused because they were changed meanwhile; throws
+    // RowMissing when the row is gone.
+    QList<int> storeUnlessChanged(qint64 rowId, const QList<int>& columns,
+                                  const QVariantList& values);
+    // An edit of the column not stored, as typed.
+    RefusedEdit refusedEdit(int column, const QVariant& typed) const;
+    // Shows the row as stored and fails with ChangedElsewhere naming the edits not stored.
+    [[noreturn]] void refuse(const QList<RefusedEdit>& edits);
 
     QString m_path;
     QString m_source;

@@ -1,6 +1,7 @@
 #include "store/StoreError.h"
 
-StoreError::StoreError(StoreErrorCode code, const QString& detail)
+StoreError::StoreError(StoreErrorCode code, const QString& detail, QList<RefusedEdit> refused)
     : std::runtime_error(detail.toStdString())
     , m_code(code)
-    , m_detail(detail) {}
+    , m_detail(detail)
+    , m_refused(std::move(refused)) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <stdexcept>
 
@@ -15,21 +16,38 @@ enum class StoreErrorCode {
     CounterExhausted,  // no ID left within the table's limit
     ReadOnlySource,    // the source has no ID column, so its rows cannot be told apart for writing
     RowMissing,        // the row to update or delete is no longer in the table
-    ChangedElsewhere,  // the row was changed since it was read; detail: the edits not stored
+    ChangedElsewhere,  // columns were changed since the row was read: their edits not stored
     Corrupt,           // the engine found the file damaged
     SetupFailed,       // the connection could not be set up as the store needs it
-    ServerUnreachable, // the database server cannot be reached, or the connection to it broke
+    ServerUnreachable, // the database server cannot be reached, or the connection to it broke,
+                       // while nothing was being changed (opening, reading)
+    ServerLostWrite,   // the connection broke while a change was being stored (the server drops
+                       // a transaction it could not finish)
     LoginFailed,       // the server refused the user name or the password
-    Sql,               // any other failure of the engine
+    CertificateNotVerified, // the server's TLS certificate could not be verified; detail: the
+                            // root certificate file it is checked against, then the failure
+    CertificateWrongName,   // the server's certificate is made out to another name
+    TlsUnavailable,         // the address requires TLS, the server offers none
+    UnknownSslMode,         // the address's sslmode is not one libpq knows
+    Sql,                    // any other failure of the engine
+};
+
+// An edit a save did not store because another workstation changed its column meanwhile.
+struct RefusedEdit {
+    QString column;
+    QString value; // as typed
 };
 
 class StoreError : public std::runtime_error {
 public:
-    StoreError(StoreErrorCode code, const QString& detail);
+    StoreError(StoreErrorCode code, const QString& detail, QList<RefusedEdit> refused = {});
     StoreErrorCode code() const { return m_code; }
     QString detail() const { return m_detail; }
+    // ChangedElsewhere: the edits not stored, in column order; the screen names their boxes.
+    const QList<RefusedEdit>& refused() const { return m_refused; }
 
 private:
     StoreErrorCode m_code;
     QString m_detail;
+    QList<RefusedEdit> m_refused;
 };

@@ -217,6 +217,13 @@ void Binder::writeChanged() {
     m_changed.clear();
 }
 
+QString Binder::captionOf(const QString& column) const {
+    for (const Binding& b : m_bindings)
+        if (b.widget && b.column.compare(column, Qt::CaseInsensitive) == 0)
+            return b.widget->accessibleName();
+    return {};
+}
+
 void Binder::storeNow(QWidget* widget) {
     for (const Binding& b : m_bindings) {
         if (b.widget != widget)

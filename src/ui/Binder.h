@@ -48,6 +48,8 @@ public:
     // Stores this widget's value in its column at once; the other changes stay pending.
     void storeNow(QWidget* widget);
     bool isChanged(QWidget* widget) const { return m_changed.contains(widget); }
+    // The caption of the widget bound to the column (its accessible name); empty when none is.
+    QString captionOf(const QString& column) const;
 
 private:
     enum class Kind { Line, Check, Combo, Rich, Plain, Label, Picture };

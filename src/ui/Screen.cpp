@@ -4,6 +4,7 @@
 #include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
+#include "ui/Binder.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/PictureButton.h"
@@ -62,7 +63,14 @@ bool Screen::writePendingEdits() {
 }
 
 void Screen::reportStoreError(const StoreError& error) {
-    m_app.dialogs().inform(this, storeErrorMessage(error), Dialogs::Icon::Critical);
+    // Edits refused by the store are named by their boxes' captions.
+    const auto captionOf = [this](const QString& column) {
+        for (const Binder* binder : findChildren<Binder*>())
+            if (const QString caption = binder->captionOf(column); !caption.isEmpty())
+                return caption;
+        return column;
+    };
+    m_app.dialogs().inform(this, storeErrorMessage(error, captionOf), Dialogs::Icon::Critical);
 }
 
 void Screen::closeBoxClicked() {

@@ -1,3 +1,4 @@
+#include "registry/frmCerca.h"
 #include "registry/frmScheda.h"
 #include "shell/frmInizio.h"
 #include "store/Database.h"
@@ -6,6 +7,7 @@
 #include "support/TestEngine.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -54,7 +56,7 @@ protected:
     frmInizio* menuB = nullptr;
 };
 
-TEST_F(WorkstationsTest, AnEditOfACardChangedOnTheOtherWorkstationIsRefusedAndShown) {
+TEST_F(WorkstationsTest, AnEditOfABoxChangedOnTheOtherWorkstationIsRefusedAndShown) {
     frmScheda& cardA = openCard(a, menuA, 1);
     frmScheda& cardB = openCard(b, menuB, 1);
 
@@ -70,20 +72,20 @@ TEST_F(WorkstationsTest, AnEditOfACardChangedOnTheOtherWorkstationIsRefusedAndSh
     ASSERT_EQ(b.dialogs().messages.size(), 1);
     const QString message = b.dialogs().messages[0].text;
     EXPECT_TRUE(message.startsWith(kChangedElsewhere)) << message.toStdString();
-    EXPECT_TRUE(message.contains("cognome: BETA")) << "what could not be stored is shown again";
-    EXPECT_TRUE(message.contains("Indirizzo: Via Seconda 2"));
+    EXPECT_TRUE(message.contains("\nCognome: BETA")) << "what could not be stored is shown again";
+    EXPECT_FALSE(message.contains("Indirizzo")) << "the other box was stored";
     EXPECT_EQ(cardB.records().id(), 1) << "the card stays on its row";
     EXPECT_EQ(edit(cardB, "cognome")->text(), "ALFA") << "the stored row is shown";
+    EXPECT_EQ(edit(cardB, "Indirizzo")->text(), "Via Seconda 2");
     EXPECT_EQ(stored("cognome", 1).toString(), "ALFA");
-    EXPECT_TRUE(stored("Indirizzo", 1).toString() != "Via Seconda 2") << "nothing half-written";
+    EXPECT_EQ(stored("Indirizzo", 1).toString(), "Via Seconda 2");
 
     // Typed again on the updated card, the edit is stored.
     b.dialogs().clear();
-    edit(cardB, "Indirizzo")->setText("Via Seconda 2");
+    edit(cardB, "cognome")->setText("BETA");
     next(cardB);
     EXPECT_TRUE(b.dialogs().messages.isEmpty());
-    EXPECT_EQ(stored("Indirizzo", 1).toString(), "Via Seconda 2");
-    EXPECT_EQ(stored("cognome", 1).toString(), "ALFA");
+    EXPECT_EQ(stored("cognome", 1).toString(), "BETA");
 }
 
 TEST_F(WorkstationsTest, EditsOfDifferentBoxesOfOneCardAreBothKept) {
@@ -114,26 +116,30 @@ TEST_F(WorkstationsTest, CardsAddedOnBothWorkstationsGetDistinctNumbers) {
         EXPECT_TRUE(stored("cognome", id).toString().startsWith("NUOVO")) << id;
 }
 
-TEST_F(WorkstationsTest, ASaveWhileTheServerIsGoneKeepsWhatWasTyped) {
+TEST_F(WorkstationsTest, AConnectionTheServerDroppedIsMadeAgainBeforeASearchAndASave) {
     if (!testengine::onServer())
         GTEST_SKIP() << "riguarda solo il server";
+    // The server ends the first workstation's session, as a restart, an administrator or an idle
+    // timeout does; the next action goes through at the first try.
+    const auto endSession = [this] {
+        const qint64 session =
+            Database::open(a.databasePath())->scalar("SELECT pg_backend_pid()").toLongLong();
+        Database::open(b.databasePath())->scalar("SELECT pg_terminate_backend(?, 5000)", {session});
+    };
+
+    endSession();
+    TestApp::click(menuA, "Cerca Paziente");
+    auto* search = a.app().loaded<frmCerca>();
+    ASSERT_NE(search, nullptr);
+    QTest::keyClicks(search->searchBox()->lineEdit(), "ese");
+    TestApp::settle();
+    EXPECT_TRUE(a.dialogs().messages.isEmpty());
+    ASSERT_EQ(search->lines().size(), 1);
+    EXPECT_TRUE(search->lines()[0].startsWith("ESEMPIO,")) << search->lines()[0].toStdString();
+
     frmScheda& card = openCard(a, menuA, 1);
     edit(card, "Indirizzo")->setText("Via Nuova 3");
-    // The server ends the first workstation's session, as a restart or a network fault does.
-    const qint64 session =
-        Database::open(a.databasePath())->scalar("SELECT pg_backend_pid()").toLongLong();
-    Database::open(b.databasePath())->scalar("SELECT pg_terminate_backend(?)", {session});
-
-    next(card);
-    ASSERT_EQ(a.dialogs().messages.size(), 1);
-    EXPECT_TRUE(a.dialogs().messages[0].text.startsWith(
-        "Impossibile comunicare con il server del database: la modifica non è stata memorizzata."));
-    EXPECT_EQ(card.records().id(), 1) << "the card stays on its row";
-    EXPECT_EQ(edit(card, "Indirizzo")->text(), "Via Nuova 3") << "what was typed is kept";
-    EXPECT_NE(stored("Indirizzo", 1).toString(), "Via Nuova 3");
-
-    // The connection is made again for the next save, which stores the row whole.
-    a.dialogs().clear();
+    endSession();
     next(card);
     EXPECT_TRUE(a.dialogs().messages.isEmpty());
     EXPECT_EQ(stored("Indirizzo", 1).toString(), "Via Nuova 3");

@@ -75,4 +75,50 @@ TEST(Settings, TheSettingsEditTheDatabaseInUse) {
     EXPECT_EQ(Database::open(t.databasePath())->scalar("SELECT C25 FROM Setup").toInt(), 0);
 }
 
+TEST(Settings, ARefusedSaveKeepsWhatWasNotChangedElsewhereAndTheWindowOpen) {
+    // Two workstations on one practice, both with the settings open.
+    TestApp a;
+    TestApp b;
+    frmInizio& menuA = a.startToMenu();
+    b.shareDatabaseOf(a);
+    frmInizio& menuB = b.startToMenu();
+    TestApp::trigger(&menuA, "&Setup");
+    TestApp::trigger(&menuB, "&Setup");
+    frmInput& settingsA = a.app().screen<frmInput>();
+    frmInput& settingsB = b.app().screen<frmInput>();
+    a.dialogs().clear();
+    b.dialogs().clear();
+    const auto box = [](frmInput& settings, const char* column) {
+        return settings.findChild<QLineEdit*>(column);
+    };
+
+    box(settingsA, "intest1")->setText("Studio Alfa");
+    TestApp::click(&settingsA, "Esci");
+    EXPECT_TRUE(a.dialogs().messages.isEmpty());
+
+    box(settingsB, "intest1")->setText("Studio Beta");
+    box(settingsB, "partitaiva")->setText("01234567890");
+    TestApp::click(&settingsB, "Esci");
+    ASSERT_EQ(b.dialogs().messages.size(), 1);
+    const QString message = b.dialogs().messages[0].text;
+    EXPECT_TRUE(message.startsWith("Questi dati sono stati modificati da un'altra postazione."))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains("\nIntestazione, riga 1: Studio Beta")) << message.toStdString();
+    EXPECT_FALSE(message.contains("intest1"));
+    EXPECT_FALSE(message.contains("Partita IVA")) << "only the box changed elsewhere is refused";
+    EXPECT_TRUE(settingsB.isVisible()) << "the window stays open";
+    EXPECT_EQ(box(settingsB, "intest1")->text(), "Studio Alfa") << "the stored value is shown";
+    EXPECT_EQ(box(settingsB, "partitaiva")->text(), "01234567890");
+
+    auto db = Database::open(a.databasePath());
+    EXPECT_EQ(db->scalar("SELECT intest1 FROM Setup").toString(), "Studio Alfa");
+    EXPECT_EQ(db->scalar("SELECT partitaiva FROM Setup").toString(), "01234567890");
+
+    // Nothing is left to store: the window closes.
+    b.dialogs().clear();
+    TestApp::click(&settingsB, "Esci");
+    EXPECT_TRUE(b.dialogs().messages.isEmpty());
+    EXPECT_FALSE(settingsB.isVisible());
+}
+
 } // namespace

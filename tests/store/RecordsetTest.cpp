@@ -276,6 +276,82 @@ TEST_F(RecordsetTest, PicturesAreReadWhenAskedForAndOneColumnCanBeStoredAtOnce) 
     EXPECT_TRUE(t.db().scalar("SELECT Foto2 FROM Pazienti WHERE ID = 2").isNull());
 }
 
+TEST_F(RecordsetTest, ASaveStoresTheColumnsNobodyChangedMeanwhile) {
+    // Another workstation (here another source) stores the row after this source read it.
+    const struct {
+        const char* source;
+        qint64 id;
+    } cases[] = {{"Pazienti", 1}, {"SELECT * FROM Pazienti WHERE ID > ?", 2}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.source);
+        auto mine = open(k.source, {0});
+        ASSERT_TRUE(mine->moveToId(k.id));
+        auto other = open("Pazienti");
+        ASSERT_TRUE(other->moveToId(k.id));
+        other->setValue("cognome", "ALTRO");
+        other->setValue("PHone", "06 111");
+        other->setValue("Indirizzo", QVariant());
+        other->update();
+
+        mine->setValue("cognome", "MIO");
+        mine->setValue("PHone", "06 111"); // typed alike on both: nothing lost
+        mine->setValue("Indirizzo", "Via Mia 1");
+        mine->setValue("CELLULARE", "333 222");
+        try {
+            mine->update();
+            ADD_FAILURE() << "stored over the other's edits";
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.code(), StoreErrorCode::ChangedElsewhere);
+            ASSERT_EQ(e.refused().size(), 2);
+            EXPECT_EQ(e.refused()[0].column, "cognome");
+            EXPECT_EQ(e.refused()[0].value, "MIO");
+            EXPECT_EQ(e.refused()[1].column, "Indirizzo");
+            EXPECT_EQ(e.refused()[1].value, "Via Mia 1");
+        }
+        const auto stored = [&](const char* column) {
+            return t.db().scalar(QString("SELECT %1 FROM Pazienti WHERE ID = ?").arg(column),
+                                 {k.id});
+        };
+        EXPECT_EQ(stored("cognome").toString(), "ALTRO");
+        EXPECT_TRUE(stored("Indirizzo").isNull());
+        EXPECT_EQ(stored("CELLULARE").toString(), "333 222")
+            << "what nobody else changed is stored";
+        EXPECT_FALSE(mine->hasPendingEdits());
+        EXPECT_EQ(mine->text("cognome"), "ALTRO") << "the stored row is shown";
+        EXPECT_EQ(mine->text("CELLULARE"), "333 222");
+
+        // Typed again over what is shown now, the edit is stored.
+        mine->setValue("cognome", "MIO");
+        mine->update();
+        EXPECT_EQ(stored("cognome").toString(), "MIO");
+    }
+}
+
+TEST_F(RecordsetTest, AColumnStoredAtOnceOverAnotherWorkstationsEditIsRefusedAlone) {
+    auto mine = open("Pazienti");
+    ASSERT_TRUE(mine->moveToId(2));
+    auto other = open("Pazienti");
+    ASSERT_TRUE(other->moveToId(2));
+    other->writeNow("Appunti", "dell'altra postazione");
+
+    mine->setValue("Nome", "in attesa");
+    try {
+        mine->writeNow("Appunti", "mia nota");
+        ADD_FAILURE() << "stored over the other's note";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.code(), StoreErrorCode::ChangedElsewhere);
+        ASSERT_EQ(e.refused().size(), 1);
+        EXPECT_EQ(e.refused()[0].column, "Appunti");
+        EXPECT_EQ(e.refused()[0].value, "mia nota");
+    }
+    EXPECT_EQ(mine->text("Appunti"), "dell'altra postazione");
+    EXPECT_EQ(mine->text("Nome"), "in attesa") << "the other pending edits stay pending";
+    mine->update();
+    EXPECT_EQ(t.db().scalar("SELECT Nome FROM Pazienti WHERE ID = 2").toString(), "in attesa");
+    EXPECT_EQ(t.db().scalar("SELECT Appunti FROM Pazienti WHERE ID = 2").toString(),
+              "dell'altra postazione");
+}
+
 TEST_F(RecordsetTest, CurrentChangedTellsBoundWidgetsToRefill) {
     auto cards = open("Pazienti");
     QSignalSpy changes(cards.get(), &Recordset::currentChanged);
