@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
+#include <QDir>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -233,10 +234,13 @@ void FormAgend::showDate(const QDate& date) {
 
     const ProgramFolder& folder = app().folder();
     const QString path = folder.agendaDayPath(date);
-    if (const std::optional<QStringList> items = quotedfile::read(path)) {
-        const qsizetype count = std::min<qsizetype>(items->size(), kFields);
+    bool damaged = false;
+    if (const std::optional<QByteArray> content = quotedfile::readBytes(path)) {
+        const QStringList items = quotedfile::parse(*content);
+        const qsizetype count = std::min<qsizetype>(items.size(), kFields);
         for (qsizetype i = 0; i < count; ++i)
-            page[i] = items->at(i);
+            page[i] = items.at(i);
+        damaged = items.size() > kFields || !quotedfile::looksLikeText(*content);
     } else {
         // A file that was read has its folder; only a date never opened needs it made. Its
         // empty file carries nothing, so failing to make it loses nothing: the first save
@@ -254,6 +258,17 @@ void FormAgend::showDate(const QDate& date) {
             m_fields[i]->setText(page[i]);
     m_loading = false;
     m_edited = false;
+    if (damaged && !m_toldDamaged.contains(date)) {
+        m_toldDamaged.insert(date);
+        app().dialogs().inform(this, damagedDayMessage(date, path), Dialogs::Icon::Warning);
+    }
+}
+
+QString FormAgend::damagedDayMessage(const QDate& date, const QString& path) {
+    return QStringLiteral("Il file dell'agenda di %1 (%2) sembra danneggiato: viene mostrato "
+                          "quanto è leggibile, e il file resta com'è finché la giornata non "
+                          "viene modificata.")
+        .arg(fmt::longDate(date), QDir::toNativeSeparators(path));
 }
 
 bool FormAgend::saveDay() {

@@ -3,6 +3,7 @@
 #include "ui/Screen.h"
 
 #include <QDate>
+#include <QSet>
 #include <array>
 
 class QCalendarWidget;
@@ -28,6 +29,8 @@ public:
     void closing() override;
 
     QDate currentDate() const { return m_date; }
+    // What the user is told, once, when a day's file does not look like a day file.
+    static QString damagedDayMessage(const QDate& date, const QString& path);
     // Field `index` of the page; the index is its line in the day file.
     QLineEdit* field(int index) const { return m_fields[index]; }
     // Makes `date` current and loads its page; an edited page that cannot be written keeps the
@@ -63,4 +66,5 @@ private:
     bool m_loading = false;
     bool m_edited = false;
     bool m_reporting = false;
+    QSet<QDate> m_toldDamaged; // days whose damaged file the user was told of
 };

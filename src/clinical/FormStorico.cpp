@@ -125,7 +125,10 @@ void FormStorico::leave() {
     if (!saveRow(*m_rows))
         return;
     app().hide(*this);
-    app().show(app().screen<frmScheda>());
+    if (m_openedFrom)
+        app().show(*m_openedFrom);
+    else
+        app().show(app().screen<frmScheda>());
 }
 
 void FormStorico::closeBoxClicked() {

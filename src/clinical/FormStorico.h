@@ -2,6 +2,8 @@
 
 #include "ui/Screen.h"
 
+#include <QPointer>
+
 class Binder;
 class PictureBox;
 class Recordset;
@@ -32,6 +34,8 @@ public:
     void loadPicture();
     void clearPicture();
     void leave(); // "&Esci"
+    // The window "&Esci" and the close box go back to: the one the archive is opened from.
+    void setOpenedFrom(Screen& opener) { m_openedFrom = &opener; }
 
 protected:
     void closeBoxClicked() override;
@@ -43,4 +47,5 @@ private:
     Binder* m_binder;
     TabSet* m_tabs;
     QList<PictureBox*> m_pictures;
+    QPointer<Screen> m_openedFrom;
 };

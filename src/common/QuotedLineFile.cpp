@@ -54,10 +54,29 @@ QByteArray format(const QStringList& items) {
 }
 
 std::optional<QStringList> read(const QString& path) {
+    if (const std::optional<QByteArray> content = readBytes(path))
+        return parse(*content);
+    return std::nullopt;
+}
+
+std::optional<QByteArray> readBytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return parse(file.readAll());
+    return file.readAll();
+}
+
+bool looksLikeText(const QByteArray& content) {
+    for (const char c : content) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool control = (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') ||
+                             byte == 0x7f;
+        const bool undefined =
+            byte == 0x81 || byte == 0x8d || byte == 0x8f || byte == 0x90 || byte == 0x9d;
+        if (control || undefined)
+            return false;
+    }
+    return true;
 }
 
 bool write(const QString& path, const QStringList& items, QString* error) {

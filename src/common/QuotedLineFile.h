@@ -20,6 +20,11 @@ QByteArray format(const QStringList& items);
 
 // The items of the file, or nothing when the file does not exist or cannot be read.
 std::optional<QStringList> read(const QString& path);
+// The file's bytes, or nothing when the file does not exist or cannot be read.
+std::optional<QByteArray> readBytes(const QString& path);
+// Whether content can be a file of quoted lines: cp1252 text, with no control bytes but tabs and
+// line ends and no byte the code page leaves undefined.
+bool looksLikeText(const QByteArray& content);
 
 // Replaces the file with these items atomically: a crash leaves either the old or the new file.
 // A new file is owner-only; a replaced one keeps its permissions. On failure the previous file

@@ -16,6 +16,7 @@
 #include "ui/FormTable.h"
 #include "ui/TextLines.h"
 #include "ui/Twips.h"
+#include "ui/LengthLimit.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -273,14 +274,10 @@ void FormFatture::buildForm() {
             &FormFatture::previousNumber);
     connect(m_descriptions, &QComboBox::activated, this,
             [this](int index) { m_description->setPlainText(descriptions().value(index)); });
-    connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = m_description->toPlainText();
-        if (text.size() > kDescriptionLimit) {
-            m_description->setPlainText(text.left(kDescriptionLimit));
-            m_description->moveCursor(QTextCursor::End);
-            return;
-        }
-        descriptionChanged();
+    auto* limit = new lengthlimit::PlainTextLimit(m_description, kDescriptionLimit);
+    connect(m_description, &QPlainTextEdit::textChanged, this, [this, limit] {
+        if (limit->admit(false))
+            descriptionChanged();
     });
     connect(m_birth, &QLineEdit::editingFinished, this, &FormFatture::birthDateLeft);
 }

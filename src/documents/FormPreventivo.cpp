@@ -20,6 +20,7 @@
 #include "ui/RefillingComboBox.h"
 #include "ui/TextLines.h"
 #include "ui/Twips.h"
+#include "ui/LengthLimit.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -226,7 +227,7 @@ void FormPreventivo::buildForm() {
 
     m_amount = new QLineEdit(client);
     m_amount->setObjectName(QStringLiteral("txtImporto"));
-    m_amount->setMaxLength(30);
+    lengthlimit::hold(m_amount, 30);
     m_amount->setAccessibleName(QStringLiteral("Importo"));
     twips::place(m_amount, 4440, 2040, 735, 285);
 
@@ -268,6 +269,16 @@ void FormPreventivo::buildForm() {
                     << client->findChild<QLabel*>(QStringLiteral("lblRiferimento"))
                     << client->findChild<QLabel*>(QStringLiteral("lblPrestazione"))
                     << client->findChild<QLabel*>(QStringLiteral("lblImporto"));
+    // Lines belong to a patient: with none there is nowhere to put them.
+    connect(m_rows, &Recordset::currentChanged, this, &FormPreventivo::enableEntry);
+    enableEntry();
+}
+
+void FormPreventivo::enableEntry() {
+    const bool hasPatient = m_rows->isOpen() && m_rows->hasCurrent();
+    for (QWidget* w : std::as_const(m_entryControls))
+        w->setEnabled(hasPatient);
+    m_list->setEnabled(hasPatient);
 }
 
 void FormPreventivo::buildMenus() {
@@ -425,6 +436,8 @@ void FormPreventivo::closing() {
 }
 
 void FormPreventivo::addLine() {
+    if (!m_linesLoaded)
+        return;
     const QString service = m_service->currentText();
     const QString amount = m_amount->text();
     const QString reference = m_reference->currentText();

@@ -67,6 +67,8 @@ protected:
 private:
     void buildForm();
     void buildMenus();
+    // The entry controls and the list take input only while the estimate stands on a patient.
+    void enableEntry();
     void readSetup();
     void loadLines();
     // Writes the lines to the file they were read from; false, with the message, when it fails.

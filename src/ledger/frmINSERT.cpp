@@ -16,6 +16,7 @@
 #include "ui/EntryChecks.h"
 #include "ui/RefillingComboBox.h"
 #include "ui/Twips.h"
+#include "ui/LengthLimit.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -92,7 +93,7 @@ void frmINSERT::buildForm() {
     m_invoiced = line(QStringLiteral("Fatturato"), 1200, 3240, 1335, QStringLiteral("Fatturato:"),
                       120, 3255);
     for (QLineEdit* amount : {m_charged, m_paid, m_invoiced})
-        amount->setMaxLength(50);
+        lengthlimit::hold(amount, 50);
     m_dayNumber = line(QStringLiteral("DateDiffer"), 0, 0, 0);
     m_patient = line(QStringLiteral("CodicePaziente"), 0, 0, 0);
     m_id = line(QStringLiteral("ID"), 0, 0, 0);

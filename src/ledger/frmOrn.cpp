@@ -419,6 +419,7 @@ void frmOrn::goToWorksChart() {
 
 void frmOrn::goToArchive() {
     FormStorico& archive = app().screen<FormStorico>();
+    archive.setOpenedFrom(*this);
     openOnPatient(archive, archive.records());
 }
 

@@ -34,6 +34,8 @@
 namespace {
 
 const QString kTableEmpty = QStringLiteral(" La tabella è vuota.");
+const QString kCardGone =
+    QStringLiteral("Questa scheda non è più nel database: è stata cancellata da un'altra postazione.");
 
 } // namespace
 
@@ -285,7 +287,11 @@ bool frmScheda::openForPatient(Screen& target, Recordset& targetSource, const Le
     if (!saveStep(leaving.saveToNext))
         return false;
     try {
-        targetSource.seek(Recordset::Index::PrimaryKey, id);
+        // Deleted meanwhile on another workstation: the target would show no patient.
+        if (!targetSource.seek(Recordset::Index::PrimaryKey, id)) {
+            app().dialogs().inform(this, kCardGone, Dialogs::Icon::Warning);
+            return false;
+        }
     } catch (const StoreError& error) {
         reportStoreError(error);
         return false;
@@ -328,6 +334,7 @@ void frmScheda::goToEstimate() {
 
 void frmScheda::goToArchive() {
     FormStorico& archive = app().screen<FormStorico>();
+    archive.setOpenedFrom(*this);
     openForPatient(archive, archive.records(), {});
 }
 

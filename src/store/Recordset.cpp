@@ -42,7 +42,10 @@ QVariant fromStorage(ColumnKind kind, const QVariant& stored) {
     case ColumnKind::Date:
         return QDate::fromString(stored.toString(), Qt::ISODate);
     case ColumnKind::Amount:
-        return QVariant::fromValue(Amount{stored.toLongLong()});
+        // A value that cannot be read as an amount stays as stored, to be shown as it is.
+        if (const std::optional<Amount> amount = fmt::storedAmount(stored))
+            return QVariant::fromValue(*amount);
+        return stored;
     case ColumnKind::Flag:
         return stored.toLongLong() != 0;
     case ColumnKind::Number:
@@ -310,10 +313,30 @@ std::optional<int> Recordset::positionOf(qint64 id) const {
     return at >= 0 ? std::optional<int>(at) : std::nullopt;
 }
 
+std::optional<int> Recordset::locate(qint64 id) {
+    if (const std::optional<int> at = positionOf(id); at || !m_isTableSource)
+        return at;
+    if (!m_db->scalar(QStringLiteral("SELECT ID FROM %1 WHERE ID = ?")
+                          .arg(schema::quoted(m_table->name)),
+                      {id})
+             .isValid())
+        return std::nullopt;
+    const auto it = std::lower_bound(m_keys.begin(), m_keys.end(), id);
+    const int at = int(it - m_keys.begin());
+    m_keys.insert(at, id);
+    if (m_pos >= at)
+        ++m_pos;
+    return at;
+}
+
+bool Recordset::holds(qint64 id) {
+    return m_open && locate(id).has_value();
+}
+
 bool Recordset::moveToId(qint64 id) {
     ensureOpen();
     writePending();
-    const std::optional<int> at = positionOf(id);
+    const std::optional<int> at = locate(id);
     land(at.value_or(int(m_keys.size())));
     return at.has_value();
 }
@@ -339,7 +362,7 @@ bool Recordset::seek(Index index, const QVariant& key) {
                             .arg(schema::quoted(m_table->name)));
     st.bind({numeric ? QString::number(number) : keyText});
     while (st.step()) {
-        if (const std::optional<int> at = positionOf(st.int64(0))) {
+        if (const std::optional<int> at = locate(st.int64(0))) {
             land(*at);
             return true;
         }

@@ -61,10 +61,11 @@ public:
     // The first row, in source order, meeting an SQL condition over the source's table; `params`
     // are bound to its ? marks. With no match there is no current row.
     bool findFirst(const QString& condition, const QVariantList& params = {});
-    // The row with this ID (a bookmark), if the source holds it.
+    // The row with this ID (a bookmark), if the source holds it. A table source also finds a
+    // row stored since it opened (through another source or on another workstation).
     bool moveToId(qint64 id);
-    // Whether the source holds a row with this ID; the cursor does not move.
-    bool holds(qint64 id) const { return m_open && positionOf(id).has_value(); }
+    // Whether the source holds a row with this ID, as moveToId finds it; the cursor does not move.
+    bool holds(qint64 id);
 
     // Starts a blank row whose ID is reserved at once; returns that ID.
     qint64 addNew();
@@ -85,7 +86,8 @@ public:
     QString textAt(int row, int column) const;
     bool hasColumn(const QString& column) const;
     // The value in its natural type: QString, QDate, Amount, bool, qint64 or QByteArray; a null
-    // reads as an invalid QVariant.
+    // reads as an invalid QVariant, and a stored amount that cannot be read as one
+    // (fmt::storedAmount) as it was stored.
     QVariant value(const QString& column) const;
     // Display text: dates dd/mm/yyyy, amounts plain decimal, flags "Sì"/"No"; a null reads "".
     QString text(const QString& column) const;
@@ -123,6 +125,8 @@ private:
     QVariant current(int column) const;
     QVariant toStorage(int column, const QVariant& value) const;
     std::optional<int> positionOf(qint64 id) const;
+    // positionOf, and for a table source a row stored since it opened, taken into its keys.
+    std::optional<int> locate(qint64 id);
     // The current row's value of a column as it was read from the database.
     QVariant asRead(int column) const;
     // SQL (" AND ...") that holds while the columns still hold what was read; `params` get its

@@ -7,6 +7,7 @@
 #include "ui/Fonts.h"
 #include "ui/Logo.h"
 #include "ui/Twips.h"
+#include "ui/LengthLimit.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -76,7 +77,7 @@ FormEuroconv::FormEuroconv(App& app)
     m_euroInput = box(QStringLiteral("Text3"), QStringLiteral("Euro"), lower, 720, 3240);
     m_lireResult = box(QStringLiteral("Text4"), QStringLiteral("Lire"), lower, 3060, 3240);
     for (QLineEdit* input : {m_lireInput, m_euroInput})
-        input->setMaxLength(kInputLimit);
+        lengthlimit::hold(input, kInputLimit);
     for (QLineEdit* result : {m_euroResult, m_lireResult})
         result->setReadOnly(true);
 

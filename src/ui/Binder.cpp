@@ -1,6 +1,7 @@
 #include "ui/Binder.h"
 
 #include "store/Recordset.h"
+#include "ui/LengthLimit.h"
 #include "ui/PictureBox.h"
 
 #include <QCheckBox>
@@ -77,7 +78,7 @@ int Binder::limitOf(const QString& column) const {
 void Binder::bind(QLineEdit* edit, const QString& column) {
     add(edit, column, Kind::Line);
     if (const int limit = limitOf(column); limit > 0)
-        edit->setMaxLength(limit);
+        lengthlimit::hold(edit, limit);
     connect(edit, &QLineEdit::textChanged, this, [this, edit] { markChanged(edit); });
 }
 
@@ -89,7 +90,7 @@ void Binder::bind(QCheckBox* box, const QString& column) {
 void Binder::bind(QComboBox* box, const QString& column) {
     add(box, column, Kind::Combo);
     if (const int limit = limitOf(column); limit > 0 && box->lineEdit())
-        box->lineEdit()->setMaxLength(limit);
+        lengthlimit::hold(box->lineEdit(), limit);
     connect(box, &QComboBox::currentTextChanged, this, [this, box] { markChanged(box); });
 }
 
@@ -100,14 +101,10 @@ void Binder::bind(QTextEdit* edit, const QString& column, const QString& emptyHt
 
 void Binder::bind(QPlainTextEdit* edit, const QString& column) {
     add(edit, column, Kind::Plain);
-    const int limit = limitOf(column);
+    auto* limit = new lengthlimit::PlainTextLimit(edit, limitOf(column));
     connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, limit] {
-        if (limit > 0 && edit->toPlainText().size() > limit) {
-            const QSignalBlocker quiet(edit);
-            edit->setPlainText(edit->toPlainText().left(limit));
-            edit->moveCursor(QTextCursor::End);
-        }
-        markChanged(edit);
+        if (limit->admit(m_filling))
+            markChanged(edit);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "ui/FormTable.h"
 
 #include "ui/Binder.h"
+#include "ui/LengthLimit.h"
 #include "ui/Fonts.h"
 #include "ui/Twips.h"
 
@@ -119,7 +120,7 @@ QList<QWidget*> build(QWidget* parent, const QList<Item>& items, Binder* binder,
                 edit->setAlignment(Qt::AlignCenter);
             bound(edit, item, binder);
             if (item.limit > 0)
-                edit->setMaxLength(item.limit);
+                lengthlimit::hold(edit, item.limit);
             widget = edit;
             break;
         }

@@ -151,23 +151,47 @@ TEST_F(Agenda, DayFilesOfEveryLengthFillTheFieldsInIndexOrder) {
         QStringList first3; // fields 0, 1, 2
         QString field3;
         QString field123;
+        bool damaged; // the user is told once that the file looks damaged
     } cases[] = {
-        {QDate(2026, 3, 6), "\"07:00\"\r\n\"07:30\"\r\n", {"07:00", "07:30", "09:30"}, "09:45", ""},
-        {QDate(2026, 3, 7), "", {"09:00", "09:15", "09:30"}, "09:45", ""},
-        {QDate(2026, 3, 8), "\"\"\r\n", {"", "", ""}, "", ""}, // Sunday: no times at all
-        {QDate(2026, 3, 9), long130, {"v0", "v1", "v2"}, "v3", "v123"},
+        {QDate(2026, 3, 6),
+         "\"07:00\"\r\n\"07:30\"\r\n",
+         {"07:00", "07:30", "09:30"},
+         "09:45",
+         "",
+         false},
+        {QDate(2026, 3, 7), "", {"09:00", "09:15", "09:30"}, "09:45", "", false},
+        {QDate(2026, 3, 8), "\"\"\r\n", {"", "", ""}, "", "", false}, // Sunday: no times
+        {QDate(2026, 3, 9), long130, {"v0", "v1", "v2"}, "v3", "v123", true},
         {QDate(2026, 3, 10),
          "\"a\x81\"\r\n\"unterminated",
          {"a\u0081", "unterminated", "09:30"},
          "09:45",
-         ""},
+         "",
+         true},
+        {QDate(2026, 3, 11),
+         "\x01\x02junk\x1b[0m",
+         {"\u0001\u0002junk\u001b[0m", "09:15", "09:30"},
+         "09:45",
+         "",
+         true},
     };
     for (const auto& c : cases)
         writeDay(c.day, c.content);
     open();
     for (const auto& c : cases) {
+        t.dialogs().clear();
         agenda->showDate(c.day);
         SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
+        if (c.damaged) {
+            ASSERT_EQ(t.dialogs().messages.size(), 1);
+            EXPECT_EQ(t.dialogs().messages[0].text,
+                      FormAgend::damagedDayMessage(c.day, dayPath(c.day)));
+            agenda->showDate(c.day.addYears(1));
+            agenda->showDate(c.day);
+            EXPECT_EQ(t.dialogs().messages.size(), 1) << "told once";
+        } else {
+            EXPECT_TRUE(t.dialogs().messages.isEmpty());
+        }
         EXPECT_EQ((QStringList{text(0), text(1), text(2)}), c.first3);
         EXPECT_EQ(text(3), c.field3);
         EXPECT_EQ(text(123), c.field123);

@@ -47,7 +47,8 @@ TEST_F(BinderTest, WidgetsShowTheCurrentRowAndCarryTheColumnName) {
     EXPECT_EQ(status.currentText(), "In corso");
     EXPECT_EQ(surname.objectName(), "cognome");
     EXPECT_EQ(surname.accessibleName(), "cognome");
-    EXPECT_EQ(surname.maxLength(), 30);
+    surname.insert(QString(31, u'X'));
+    EXPECT_EQ(surname.text(), "ESEMPIO") << "the column's limit of 30 holds";
     cards.moveNext();
     EXPECT_EQ(surname.text(), "PROVA");
     cards.moveNext();
