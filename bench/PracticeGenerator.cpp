@@ -7,10 +7,17 @@
 #include "store/ProgramFolder.h"
 #include "store/Schema.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <random>
 
 namespace {
@@ -58,6 +65,35 @@ const QStringList kTreatments = {"Otturazione",
 const QString kCycleEnd =
     QStringLiteral("        FINE CICLO   <>   FINE CICLO   <>   FINE CICLO   <>   FINE CICLO   ");
 
+// A finished practice carries a mark with the generator's version and its size; a practice
+// from another version of the generator is made again.
+constexpr int kGeneratorVersion = 2;
+
+QString markerPath(const QString& folder) {
+    return QDir(folder).filePath(QStringLiteral("bench-practice"));
+}
+
+void writeMarker(const QString& folder, const PracticeSize& size) {
+    quotedfile::write(markerPath(folder),
+                      {QString::number(kGeneratorVersion), QString::number(schema::kVersion),
+                       QString::number(size.cards), QString::number(size.ledgerRows),
+                       QString::number(size.priceEntries), QString::number(size.agendaDays),
+                       QString::number(size.firstYear), QString::number(size.pictureWidth),
+                       QString::number(size.pictureHeight)});
+}
+
+// The size of the practice in the folder; nothing when it holds none of this generator's version
+// and the program's schema version (an older one would be brought up to date, so changed, by the
+// first benchmark that opens it).
+std::optional<PracticeSize> readMarker(const QString& folder) {
+    const QStringList items = quotedfile::read(markerPath(folder)).value_or(QStringList{});
+    if (items.size() != 9 || items[0].toInt() != kGeneratorVersion ||
+        items[1].toInt() != schema::kVersion)
+        return std::nullopt;
+    return PracticeSize{items[2].toInt(), items[3].toInt(), items[4].toInt(), items[5].toInt(),
+                        items[6].toInt(), items[7].toInt(), items[8].toInt()};
+}
+
 class Generator {
 public:
     Generator(const QString& folder, const PracticeSize& size, unsigned seed)
@@ -67,22 +103,27 @@ public:
 
     void run() {
         m_folder.ensureExists();
+        QFile::remove(markerPath(m_folder.path()));
         const QString path = m_folder.defaultDatabasePath();
         QFile::remove(path);
         QFile::remove(path + "-wal");
         QFile::remove(path + "-shm");
-        auto db = Database::create(path, QDate(m_size.firstYear + 10, 1, 15));
         {
-            Transaction tx(*db);
-            cards(*db);
-            ledger(*db);
-            tx.commit();
+            auto db = Database::create(path, QDate(m_size.firstYear + 10, 1, 15));
+            {
+                Transaction tx(*db);
+                cards(*db);
+                ledger(*db);
+                busyPatientRows(*db);
+                richCard(*db);
+                tx.commit();
+            }
+            db->exec(QStringLiteral("ANALYZE"));
         }
-        giveBusyPatientRows(*db);
-        db->exec(QStringLiteral("ANALYZE"));
         priceList();
         agenda();
-        writeEstimate(m_folder.path());
+        estimate();
+        writeMarker(m_folder.path(), m_size);
     }
 
 private:
@@ -99,11 +140,10 @@ private:
     void cards(Database& db) {
         const QStringList teeth = schema::toothColumns();
         const QDate today(m_size.firstYear + 10, 1, 15);
-        Statement insert(db,
-                         "INSERT INTO Pazienti (ID, cognome, Nome, \"Data di nascita\", PHone, "
-                         "CELLULARE, Indirizzo, \"Data tracciato\", MedicoOperatore, "
-                         "\"Data richiamo\", motiv, spee, microd) "
-                         "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        Statement insert(db, "INSERT INTO Pazienti (ID, cognome, Nome, \"Data di nascita\", PHone, "
+                             "CELLULARE, Indirizzo, \"Data tracciato\", MedicoOperatore, "
+                             "\"Data richiamo\", motiv, spee, microd) "
+                             "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
         for (int id = 3; id <= m_size.cards; ++id) {
             const QDate born = dateBetween(QDate(1930, 1, 1), QDate(2020, 12, 31));
             const QDate traced = dateBetween(QDate(1995, 1, 1), today);
@@ -144,11 +184,10 @@ private:
     }
 
     void ledger(Database& db) {
-        Statement insert(db,
-                         "INSERT INTO Fatti (Data, \"Prestazione eseguita\", Dovuto, Pagato, "
-                         "Fatturato, CodicePaziente, Nome, Cognome, Riferimento, PagamentiCtn, "
-                         "PagamentiBanca, versamentoCC, Prelievi, DateDiffer) "
-                         "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        Statement insert(db, "INSERT INTO Fatti (Data, \"Prestazione eseguita\", Dovuto, Pagato, "
+                             "Fatturato, CodicePaziente, Nome, Cognome, Riferimento, PagamentiCtn, "
+                             "PagamentiBanca, versamentoCC, Prelievi, DateDiffer) "
+                             "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
         const QDate first(m_size.firstYear, 1, 1);
         const QDate last(m_size.firstYear + 9, 12, 31);
         const qint64 span = first.daysTo(last) + 1;
@@ -157,10 +196,13 @@ private:
                 return {};
             return QVariant::fromValue<qint64>(fmt::readAmount(text).units);
         };
-        for (int i = 0; i < m_size.ledgerRows; ++i) {
+        const int rows = m_size.ledgerRows - kBusyPatientRows;
+        for (int i = 0; i < rows; ++i) {
             // Rows are entered in date order, as a practice enters them day by day.
-            const QDate day = first.addDays(qint64(i) * span / m_size.ledgerRows);
-            const int patient = 1 + pick(m_size.cards);
+            const QDate day = first.addDays(qint64(i) * span / rows);
+            int patient = 1 + pick(m_size.cards);
+            while (patient == kBusyPatient)
+                patient = 1 + pick(m_size.cards);
             const QString code = QString::number(patient);
             const QString surname = kSurnames[patient % kSurnames.size()];
             const QString name = kNames[patient % kNames.size()];
@@ -234,69 +276,148 @@ private:
         }
     }
 
+    // The busy patient's rows, every few days over the ledger's years, entered last.
+    void busyPatientRows(Database& db) {
+        const QString code = QString::number(kBusyPatient);
+        db.exec("UPDATE Pazienti SET cognome = ?, Nome = ? WHERE ID = ?",
+                {QStringLiteral("ASSIDUI"), QStringLiteral("Carla"), kBusyPatient});
+        Statement insert(db, "INSERT INTO Fatti (Data, \"Prestazione eseguita\", Dovuto, Pagato, "
+                             "CodicePaziente, Nome, Cognome, DateDiffer) VALUES (?,?,?,?,?,?,?,?)");
+        const QDate first(m_size.firstYear, 1, 4);
+        for (qint64 i = 0; i < kBusyPatientRows; ++i) {
+            const QDate day = first.addDays(i * 3640 / kBusyPatientRows);
+            insert
+                .bind({day.toString(Qt::ISODate), QStringLiteral("%1:  Igiene ( )").arg(11 + i % 8),
+                       QVariant::fromValue<qint64>((40 + i % 60) * Amount::kScale),
+                       QVariant::fromValue<qint64>((30 + i % 50) * Amount::kScale), code,
+                       QStringLiteral("Carla"), QStringLiteral("ASSIDUI"), fmt::dayNumberText(day)})
+                .run();
+        }
+    }
+
+    // A JPEG of noise, which compresses badly: about 5 MB at 2400 x 1800.
+    QByteArray noiseJpeg(int seed) const {
+        QImage image(m_size.pictureWidth, m_size.pictureHeight, QImage::Format_RGB32);
+        QRandomGenerator random(seed);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = random.generate() | 0xff000000u;
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG", 95);
+        return bytes;
+    }
+
+    // Long notes on the rich card and the four after it; fifty tooth entries and five pictures
+    // on the rich card.
+    void richCard(Database& db) {
+        const QString notes =
+            QStringLiteral(
+                "<p>Paziente collaborante, igiene da migliorare; controllo semestrale.</p>")
+                .repeated(300);
+        for (qint64 id = kRichPatient; id < kRichPatient + 5; ++id)
+            db.exec("UPDATE Pazienti SET remember = ?, Odontotecnici = ?, Appunti = ?, "
+                    "\"piano di tratt\" = ? WHERE ID = ?",
+                    {notes, notes, notes, notes, id});
+        const QStringList teeth = schema::toothColumns();
+        QHash<QString, QStringList> entries;
+        const QStringList kinds = {"Fatto:", "In Corso:", "Da Fare:"};
+        for (int i = 0; i < 50; ++i)
+            entries[teeth[(i * 7) % teeth.size()]].prepend(
+                QStringLiteral("%1 otturazione  € 80.00  %2/03/2026")
+                    .arg(kinds[i % 3])
+                    .arg(i % 28 + 1, 2, 10, QChar(u'0')));
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+            db.exec(QStringLiteral("UPDATE Pazienti SET %1 = ? WHERE ID = ?")
+                        .arg(schema::quoted(it.key())),
+                    {it.value().join(QStringLiteral("\r\n")), kRichPatient});
+        for (int picture = 2; picture <= 6; ++picture)
+            db.exec(QStringLiteral("UPDATE Pazienti SET Foto%1 = ? WHERE ID = ?").arg(picture),
+                    {noiseJpeg(picture), kRichPatient});
+    }
+
+    // The 200-line estimate in the estimate patient's works-to-do file.
+    void estimate() {
+        const QString surname =
+            Database::open(m_folder.defaultDatabasePath())
+                ->scalar("SELECT cognome FROM Pazienti WHERE ID = ?", {kEstimatePatient})
+                .toString();
+        QStringList lines;
+        for (int i = 0; i < kEstimateLines; ++i) {
+            // Teeth 11-18 and 21-28, every fifth line "Altro".
+            const QString reference = i % 5 == 0 ? QStringLiteral("Altro")
+                                                 : QString::number((1 + i % 2) * 10 + 1 + i % 8);
+            lines << reference + QStringLiteral(":  ") + kTreatments[i % kTreatments.size()] +
+                         QStringLiteral(" ( )") + QString(6, u' ') + QString::number(50 + i) +
+                         QString(5, u' ') + fmt::dateText(QDate(2025, 1, 1).addDays(i));
+        }
+        PatientFiles(m_folder).write(kEstimatePatient, surname, lines);
+    }
+
     ProgramFolder m_folder;
     PracticeSize m_size;
     std::mt19937 m_random;
 };
 
-} // namespace
-
-void writeEstimate(const QString& folder) {
-    const ProgramFolder programFolder(folder);
-    auto db = Database::open(programFolder.defaultDatabasePath());
-    const QString surname =
-        db->scalar("SELECT cognome FROM Pazienti WHERE ID = ?", {kEstimatePatient}).toString();
-    QStringList lines;
-    for (int i = 0; i < kEstimateLines; ++i) {
-        // Teeth 11-18 and 21-28, every fifth line "Altro".
-        const QString reference =
-            i % 5 == 0 ? QStringLiteral("Altro") : QString::number((1 + i % 2) * 10 + 1 + i % 8);
-        lines << reference + QStringLiteral(":  ") + kTreatments[i % kTreatments.size()] +
-                     QStringLiteral(" ( )") + QString(6, u' ') + QString::number(50 + i) +
-                     QString(5, u' ') + fmt::dateText(QDate(2025, 1, 1).addDays(i));
-    }
-    PatientFiles(programFolder).write(kEstimatePatient, surname, lines);
+[[noreturn]] void giveUp(const QString& why) {
+    std::fprintf(stderr, "%s\n", qPrintable(why));
+    std::exit(1);
 }
+
+} // namespace
 
 void generatePractice(const QString& folder, const PracticeSize& size, unsigned seed) {
     Generator(folder, size, seed).run();
 }
 
-void giveBusyPatientRows(Database& db) {
-    const QString code = QString::number(kBusyPatient);
-    const qint64 has =
-        db.scalar("SELECT COUNT(*) FROM Fatti WHERE CodicePaziente = ?", {code}).toLongLong();
-    if (has >= kBusyPatientRows)
-        return;
-    Transaction tx(db);
-    Statement insert(db,
-                     "INSERT INTO Fatti (Data, \"Prestazione eseguita\", Dovuto, Pagato, "
-                     "CodicePaziente, Nome, Cognome, DateDiffer) VALUES (?,?,?,?,?,?,?,?)");
-    const QDate first(2016, 1, 4);
-    for (qint64 i = has; i < kBusyPatientRows; ++i) {
-        const QDate day = first.addDays(i * 3);
-        insert
-            .bind({day.toString(Qt::ISODate), QStringLiteral("%1:  Igiene ( )").arg(11 + i % 8),
-                   QVariant::fromValue<qint64>((40 + i % 60) * Amount::kScale),
-                   QVariant::fromValue<qint64>((30 + i % 50) * Amount::kScale), code,
-                   QStringLiteral("Carla"), QStringLiteral("ASSIDUI"), fmt::dayNumberText(day)})
-            .run();
-    }
-    tx.commit();
-}
-
-QString benchPracticeFolder() {
+BenchPractice benchPractice() {
     const QString folder = qEnvironmentVariableIsSet("CORVELLA_BENCH_FOLDER")
                                ? qEnvironmentVariable("CORVELLA_BENCH_FOLDER")
                                : QDir::tempPath() + QStringLiteral("/corvella-bench-practice");
-    const ProgramFolder programFolder(folder);
-    if (!QFileInfo::exists(programFolder.defaultDatabasePath())) {
-        std::printf("generating the large practice in %s ...\n", qPrintable(folder));
-        std::fflush(stdout);
-        generatePractice(folder);
+    if (const std::optional<PracticeSize> size = readMarker(folder))
+        return {folder, *size};
+    QDir dir(folder);
+    if (QFileInfo::exists(markerPath(folder)))
+        dir.removeRecursively(); // a practice of an older generator
+    else if (dir.exists() && !dir.isEmpty())
+        giveUp(QStringLiteral("%1 holds files but no finished bench practice (an interrupted "
+                              "generation?): remove it and run again")
+                   .arg(folder));
+    std::printf("generating the large practice in %s ...\n", qPrintable(folder));
+    std::fflush(stdout);
+    generatePractice(folder);
+    return {folder, PracticeSize{}};
+}
+
+ScratchPractice::ScratchPractice()
+    : m_folder(m_dir.path()) {
+    const BenchPractice practice = benchPractice();
+    m_size = practice.size;
+    if (!m_dir.isValid())
+        giveUp(QStringLiteral("cannot make a temporary folder: %1").arg(m_dir.errorString()));
+    // The finished practice's database has no journal to copy (see benchPractice); one a
+    // benchmark reading the practice holds open meanwhile is left out.
+    namespace fs = std::filesystem;
+    const fs::path from = practice.folder.toStdString();
+    const fs::path to = m_dir.path().toStdString();
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(from, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.ends_with("-wal") || name.ends_with("-shm") ||
+            it->path() == fs::path(markerPath(practice.folder).toStdString()))
+            continue;
+        const fs::path target = to / fs::relative(it->path(), from);
+        if (it->is_directory())
+            fs::create_directories(target, error);
+        else
+            fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, error);
     }
-    quotedfile::write(programFolder.locdbPath(), {programFolder.defaultDatabasePath()});
-    // A practice generated before the estimate existed gets it too; benchmarks may have changed it.
-    writeEstimate(folder);
-    return folder;
+    if (error)
+        giveUp(QStringLiteral("cannot copy the bench practice %1: %2")
+                   .arg(practice.folder, QString::fromStdString(error.message())));
+    quotedfile::write(m_folder.locdbPath(), {m_folder.defaultDatabasePath()});
 }

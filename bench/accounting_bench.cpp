@@ -1,7 +1,8 @@
 // The money screens on a large practice: one year's totals, the general accounting and the
 // summary over a year, the patient queries, a cash row saved, and the clean-up's erasures and
-// backup copy. Everything runs on copies; the practice itself is never changed. Run through
-// scripts/bench (a release build).
+// backup copy, with the bare engine's same selections and sums beside them. Everything runs on
+// copies; the practice itself is never changed. Run through scripts/bench (a release build).
+#include "BareEngine.h"
 #include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "PracticeGenerator.h"
@@ -9,7 +10,6 @@
 #include "app/App.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
-#include "common/QuotedLineFile.h"
 #include "ledger/FormList.h"
 #include "ledger/FormSelect.h"
 #include "ledger/frmInsertBis.h"
@@ -20,7 +20,6 @@
 #include "store/Erasure.h"
 #include "store/Ledger.h"
 #include "store/ProgramFolder.h"
-#include "store/Schema.h"
 #include "ui/RecordsetTableModel.h"
 
 #include <QApplication>
@@ -38,9 +37,14 @@ namespace {
 const QDate kFirst(2020, 1, 1);
 const QDate kLast(2020, 12, 31);
 
-QString g_practice;    // the generated practice's database
-QTemporaryDir* g_work; // copies live here
+QString g_practice;    // the generated practice's database, only read
+QTemporaryDir* g_work; // the erasures' copies live here
 App* g_app = nullptr;  // the program on a copy of the practice
+BareEngine* g_bare = nullptr;
+const QString kTotals = QStringLiteral(
+    "SELECT COUNT(*), COALESCE(SUM(Dovuto), 0), COALESCE(SUM(Pagato), 0), "
+    "COALESCE(SUM(Fatturato), 0), COALESCE(SUM(PagamentiCtn), 0), COALESCE(SUM(PagamentiBanca), "
+    "0), COALESCE(SUM(versamentoCC), 0), COALESCE(SUM(Prelievi), 0) FROM Fatti WHERE %1");
 
 // A copy of the practice's database in the work folder.
 QString copyPractice(const QString& name) {
@@ -52,22 +56,12 @@ QString copyPractice(const QString& name) {
     return path;
 }
 
+// The aggregate the screens run, by the bare engine.
 void BM_YearTotalsBareSum(benchmark::State& state) {
-    auto db = Database::open(g_app->databasePath());
-    Statement sum(*db,
-                  QStringLiteral("SELECT COUNT(*), SUM(Dovuto), SUM(Pagato), SUM(Fatturato), "
-                                 "SUM(PagamentiCtn), SUM(PagamentiBanca), SUM(versamentoCC), "
-                                 "SUM(Prelievi) FROM Fatti WHERE %1 BETWEEN ? AND ?")
-                      .arg(schema::dayNumberExpr(QStringLiteral("DateDiffer"))));
-    qint64 rows = 0;
-    for (auto _ : state) {
-        sum.bind({fmt::dayNumber(kFirst), fmt::dayNumber(kLast)});
-        sum.step();
-        rows = sum.int64(0);
-        benchmark::DoNotOptimize(sum.int64(1));
-        sum.bind({});
-    }
-    state.counters["rows"] = double(rows);
+    const int sum =
+        g_bare->prepare(kTotals.arg(ledger::dayNumberBetween(QStringLiteral("DateDiffer"))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g_bare->run(sum, {fmt::dayNumber(kFirst), fmt::dayNumber(kLast)}));
 }
 BENCHMARK(BM_YearTotalsBareSum)->Unit(benchmark::kMillisecond);
 
@@ -105,6 +99,24 @@ void BM_GeneralAccountingBecomesActive(benchmark::State& state) {
 }
 BENCHMARK(BM_GeneralAccountingBecomesActive)->Unit(benchmark::kMillisecond);
 
+// The general accounting's selection and totals by the bare engine.
+void BM_GeneralAccountingBare(benchmark::State& state) {
+    const int rows = g_bare->prepare(ledger::periodSelect(QStringLiteral(
+        "Fatti.ID, Fatti.Data, Fatti.Riferimento, Fatti.PagamentiCtn, Fatti.PagamentiBanca, "
+        "Fatti.versamentoCC, Fatti.Prelievi, Fatti.Dovuto, Fatti.Pagato, Fatti.Fatturato, "
+        "Fatti.Cognome, Fatti.Nome, Fatti.DateDiffer")));
+    const int sum =
+        g_bare->prepare(kTotals.arg(ledger::dayNumberBetween(QStringLiteral("DateDiffer"))));
+    const QVariantList period = {fmt::dayNumber(kFirst), fmt::dayNumber(kLast)};
+    qint64 read = 0;
+    for (auto _ : state) {
+        read = g_bare->run(rows, period).rows;
+        benchmark::DoNotOptimize(g_bare->run(sum, period));
+    }
+    state.counters["rows"] = double(read);
+}
+BENCHMARK(BM_GeneralAccountingBare)->Unit(benchmark::kMillisecond);
+
 void BM_SummaryLoads(benchmark::State& state) {
     FormSQL& picker = g_app->screen<FormSQL>();
     int rows = 0;
@@ -126,6 +138,23 @@ void BM_SummaryLoads(benchmark::State& state) {
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_SummaryLoads)->Unit(benchmark::kMillisecond);
+
+// The summary's selection and totals by the bare engine.
+void BM_SummaryBare(benchmark::State& state) {
+    const int rows = g_bare->prepare(ledger::periodSelectNewestDayFirst(QStringLiteral(
+        "Fatti.Data, Fatti.Nome, Fatti.Cognome, Fatti.Dovuto, Fatti.Pagato, Fatti.Fatturato, "
+        "Fatti.ID, Fatti.CodicePaziente, Fatti.\"Prestazione eseguita\", Fatti.DateDiffer")));
+    const int sum =
+        g_bare->prepare(kTotals.arg(ledger::dayNumberBetween(QStringLiteral("DateDiffer"))));
+    const QVariantList period = {fmt::dayNumber(kFirst), fmt::dayNumber(kLast)};
+    qint64 read = 0;
+    for (auto _ : state) {
+        read = g_bare->run(rows, period).rows;
+        benchmark::DoNotOptimize(g_bare->run(sum, period));
+    }
+    state.counters["rows"] = double(read);
+}
+BENCHMARK(BM_SummaryBare)->Unit(benchmark::kMillisecond);
 
 void BM_TagEveryStatus(benchmark::State& state) {
     FormNuovi& queries = g_app->screen<FormNuovi>();
@@ -182,7 +211,7 @@ void BM_RemoveIrregularCards(benchmark::State& state) {
     }
     state.counters["ledger_rows_removed"] = double(rowsBefore - rowsAfter);
 }
-BENCHMARK(BM_RemoveIrregularCards)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RemoveIrregularCards)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(3));
 
 void BM_EraseEverything(benchmark::State& state) {
     for (auto _ : state) {
@@ -193,10 +222,10 @@ void BM_EraseEverything(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_EraseEverything)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EraseEverything)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(3));
 
 void BM_BackupCopy(benchmark::State& state) {
-    auto db = Database::open(g_practice);
+    auto db = Database::open(g_app->databasePath());
     const QString copy = QDir(g_work->path()).filePath(QStringLiteral("backup.mdb"));
     for (auto _ : state) {
         state.PauseTiming();
@@ -206,24 +235,27 @@ void BM_BackupCopy(benchmark::State& state) {
     }
     state.counters["MB"] = double(QFileInfo(copy).size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_BackupCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BackupCopy)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(3));
 
 } // namespace
 
 int main(int argc, char** argv) {
     useOffscreenPlatform();
     QApplication qapp(argc, argv);
-    g_practice = ProgramFolder(benchPracticeFolder()).defaultDatabasePath();
+    const ScratchPractice practice;
+    g_practice = ProgramFolder(benchPractice().folder).defaultDatabasePath();
     QTemporaryDir work;
     g_work = &work;
-    const ProgramFolder folder(work.path());
-    folder.ensureExists();
-    const QString path = copyPractice(QStringLiteral("Corvella.mdb"));
-    quotedfile::write(folder.locdbPath(), {path});
+    BareEngine bare(practice.databasePath());
+    g_bare = &bare;
 
     FixedClock clock(QDateTime(QDate(2021, 1, 15), QTime(10, 0)));
-    BenchProgram program(folder, clock);
+    BenchProgram program(practice.folder(), clock);
     g_app = &program.app();
-    runBenchmarks(argc, argv);
-    return 0;
+    return runBenchmarks(argc, argv,
+                         {{"BM_YearTotalsAsScreensComputeThem", "BM_YearTotalsBareSum"},
+                          {"BM_GeneralAccountingBecomesActive", "BM_GeneralAccountingBare"},
+                          {"BM_SummaryLoads", "BM_SummaryBare"}})
+               ? 0
+               : 1;
 }

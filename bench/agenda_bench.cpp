@@ -1,6 +1,6 @@
 // Moving the appointment book one day forward on ten years of full day files: from the click to
-// the filled page, against reading the same file with the bare quoted-line reader. Run through
-// scripts/bench (a release build).
+// the filled page, against reading the same file with the bare quoted-line reader. Runs on a copy
+// of the practice. Run through scripts/bench (a release build).
 #include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "PracticeGenerator.h"
@@ -13,23 +13,23 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 
 namespace {
 
-const PracticeSize kSize;
-const QDate kFirstDay(kSize.firstYear, 1, 1);
-const QDate kLastDay = kFirstDay.addDays(kSize.agendaDays - 1);
+// The practice's generated days.
+QDate g_firstDay;
+QDate g_lastDay;
 
 FormAgend* g_agenda = nullptr;
 QAbstractButton* g_nextDay = nullptr;
-ProgramFolder* g_folder = nullptr;
+const ProgramFolder* g_folder = nullptr;
 
 // Keeps the agenda on generated days, so the run never adds files to the practice.
 void stayOnGeneratedDays() {
-    if (g_agenda->currentDate() >= kLastDay)
-        g_agenda->showDate(kFirstDay);
+    if (g_agenda->currentDate() >= g_lastDay)
+        g_agenda->showDate(g_firstDay);
 }
 
 // With `painted`, the page is painted as well.
@@ -48,9 +48,9 @@ BENCHMARK_CAPTURE(BM_AgendaNextDay, filled, false)->Unit(benchmark::kMicrosecond
 BENCHMARK_CAPTURE(BM_AgendaNextDay, painted, true)->Unit(benchmark::kMicrosecond);
 
 void BM_BareDayFileRead(benchmark::State& state) {
-    QDate day = kFirstDay;
+    QDate day = g_firstDay;
     for (auto _ : state) {
-        day = day >= kLastDay ? kFirstDay : day.addDays(1);
+        day = day >= g_lastDay ? g_firstDay : day.addDays(1);
         benchmark::DoNotOptimize(quotedfile::read(g_folder->agendaDayPath(day)));
     }
 }
@@ -58,8 +58,8 @@ BENCHMARK(BM_BareDayFileRead)->Unit(benchmark::kMicrosecond);
 
 // The same days moved to and read bare, alternating, so both see the same caches.
 void printRatio() {
-    constexpr int kDays = 365;
-    g_agenda->showDate(kFirstDay);
+    const int kDays = std::min(365, int(g_firstDay.daysTo(g_lastDay)));
+    g_agenda->showDate(g_firstDay);
     qint64 moving = 0, reading = 0;
     QElapsedTimer timer;
     for (int i = 0; i < kDays; ++i) {
@@ -71,8 +71,11 @@ void printRatio() {
             quotedfile::read(g_folder->agendaDayPath(g_agenda->currentDate())));
         reading += timer.nsecsElapsed();
     }
-    std::printf("one day forward: %.1f us, bare read of its file: %.1f us, ratio %.2f\n",
-                moving / 1000.0 / kDays, reading / 1000.0 / kDays, double(moving) / reading);
+    addTableRow({QStringLiteral("one day forward, against the bare read of its file (%1 days "
+                                "alternating)")
+                     .arg(kDays),
+                 moving / 1e6 / kDays, -1, reading / 1e6 / kDays, -1,
+                 QStringLiteral("the bare figure is quotedfile::read")});
 }
 
 } // namespace
@@ -80,11 +83,13 @@ void printRatio() {
 int main(int argc, char** argv) {
     useOffscreenPlatform();
     QApplication qapp(argc, argv);
-    ProgramFolder folder(benchPracticeFolder());
-    g_folder = &folder;
+    const ScratchPractice practice;
+    g_folder = &practice.folder();
+    g_firstDay = QDate(practice.size().firstYear, 1, 1);
+    g_lastDay = g_firstDay.addDays(practice.size().agendaDays - 1);
 
-    FixedClock clock(QDateTime(kFirstDay, QTime(9, 0)));
-    BenchProgram program(folder, clock);
+    FixedClock clock(QDateTime(g_firstDay, QTime(9, 0)));
+    BenchProgram program(practice.folder(), clock);
     App& app = program.app();
     g_agenda = &app.screen<FormAgend>();
     app.show(*g_agenda);
@@ -92,7 +97,7 @@ int main(int argc, char** argv) {
         if (b->text() == QStringLiteral("Il giorno successivo"))
             g_nextDay = b;
 
-    runBenchmarks(argc, argv);
+    const bool ran = runBenchmarks(argc, argv, {{"BM_AgendaNextDay/filled", "BM_BareDayFileRead"}});
     printRatio();
-    return 0;
+    return ran ? 0 : 1;
 }

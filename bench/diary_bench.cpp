@@ -1,7 +1,8 @@
 // The patient diary on a large practice, for the patient with 2,000 ledger rows: the diary
-// becoming active (selection, grid, figures, card fields) beside the bare SQL selection of the
-// same rows, "Inserimento dati" to a ready entry window, and "Salva" to the refreshed diary. Run
-// through scripts/bench (a release build).
+// becoming active (selection, grid, figures, card fields) beside the bare engine's selection of
+// the same rows, "Inserimento dati" to a ready entry window, and "Salva" to the refreshed diary.
+// Runs on a copy of the practice. Run through scripts/bench (a release build).
+#include "BareEngine.h"
 #include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "PracticeGenerator.h"
@@ -22,6 +23,7 @@ namespace {
 
 App* g_app = nullptr;
 std::shared_ptr<Database> g_db;
+BareEngine* g_bare = nullptr;
 
 const QString kColumns = QStringLiteral(
     "Fatti.Data, Fatti.\"Prestazione eseguita\", Fatti.Dovuto, Fatti.Pagato, Fatti.Fatturato, "
@@ -46,23 +48,18 @@ void BM_DiaryActive(benchmark::State& state) {
     }
     if (diary.grid().rowCount() != kBusyPatientRows)
         state.SkipWithError("the busy patient's rows are missing");
+    state.counters["rows"] = diary.grid().rowCount();
     g_app->hide(diary);
 }
 BENCHMARK(BM_DiaryActive)->Unit(benchmark::kMillisecond);
 
-// The same rows read with the bare engine, every column as text: the floor for the diary.
+// The diary's selection of the same rows by the bare engine: the floor for the diary.
 void BM_BareSelection(benchmark::State& state) {
-    for (auto _ : state) {
-        Statement st(*g_db, ledger::patientSelect(kColumns));
-        st.bind({QString::number(kBusyPatient)});
-        int rows = 0;
-        while (st.step()) {
-            for (int c = 0; c < 9; ++c)
-                benchmark::DoNotOptimize(st.text(c));
-            ++rows;
-        }
-        benchmark::DoNotOptimize(rows);
-    }
+    const int select = g_bare->prepare(ledger::patientSelect(kColumns));
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = g_bare->run(select, {QString::number(kBusyPatient)}).rows;
+    state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_BareSelection)->Unit(benchmark::kMillisecond);
 
@@ -108,16 +105,18 @@ BENCHMARK(BM_SaveToRefreshedDiary)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     useOffscreenPlatform();
     QApplication qapp(argc, argv);
-    const ProgramFolder programFolder(benchPracticeFolder());
-    g_db = Database::open(programFolder.defaultDatabasePath());
-    giveBusyPatientRows(*g_db);
+    const ScratchPractice practice;
+    g_db = Database::open(practice.databasePath());
+    BareEngine bare(practice.databasePath());
+    g_bare = &bare;
 
     Clock clock;
+    bool ran = false;
     {
-        BenchProgram program(programFolder, clock);
+        BenchProgram program(practice.folder(), clock);
         g_app = &program.app();
-        runBenchmarks(argc, argv);
+        ran = runBenchmarks(argc, argv, {{"BM_DiaryActive", "BM_BareSelection"}});
     }
     g_db.reset();
-    return 0;
+    return ran ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 // The documents on a large practice: an invoice recorded on the million-row ledger (number,
-// ledger row and notes line in one transaction) and a 2,000-row diary grid printed to PDF.
-// Everything runs on a copy; the practice itself is never changed. Run through scripts/bench (a
-// release build).
+// ledger row and notes line in one transaction), beside the bare engine's same statements, and a
+// 2,000-row diary grid printed to PDF. Runs on a copy of the practice. Run through scripts/bench
+// (a release build).
+#include "BareEngine.h"
 #include "BenchSupport.h"
 #include "PracticeGenerator.h"
 #include "common/ItalianFormats.h"
@@ -16,9 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QPdfWriter>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -26,13 +25,19 @@ namespace {
 
 QString g_path;
 QString g_work;
-constexpr qint64 kLongDiary = 32000; // the patient given a 2,000-row diary
+BareEngine* g_bare = nullptr;
+
+// The invoice number Setup holds now.
+qint64 storedNumber(Database& db) {
+    return db.scalar(QStringLiteral("SELECT TRIM(numeroprogr) FROM Setup")).toLongLong();
+}
 
 void BM_RecordInvoice(benchmark::State& state) {
     auto db = Database::open(g_path);
-    qint64 number = 100;
+    qint64 number = storedNumber(*db);
     for (auto _ : state) {
         InvoiceRecord invoice;
+        invoice.number = QString::number(number);
         invoice.nextNumber = QString::number(++number);
         invoice.row = InvoiceRecord::LedgerRow{1234,
                                                "Mario",
@@ -50,6 +55,40 @@ void BM_RecordInvoice(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordInvoice)->Unit(benchmark::kMillisecond);
 
+// The same statements in one transaction by the bare engine: the number, the ledger row, the
+// notes read and written.
+void BM_RecordInvoiceBare(benchmark::State& state) {
+    auto db = Database::open(g_path);
+    qint64 number = storedNumber(*db);
+    db.reset();
+    const int begin = g_bare->prepare(QStringLiteral("BEGIN"));
+    const int setNumber = g_bare->prepare(
+        QStringLiteral("UPDATE Setup SET numeroprogr = ? WHERE TRIM(numeroprogr) = ?"));
+    const int insertRow = g_bare->prepare(
+        QStringLiteral("INSERT INTO Fatti (Nome, Cognome, CodicePaziente, Data, "
+                       "\"Prestazione eseguita\", Fatturato, DateDiffer) VALUES (?, ?, ?, ?, ?, "
+                       "?, ?)"));
+    const int readNotes =
+        g_bare->prepare(QStringLiteral("SELECT Appunti FROM Pazienti WHERE ID = ?"));
+    const int writeNotes = g_bare->prepare(
+        QStringLiteral("UPDATE Pazienti SET Appunti = COALESCE(Appunti, '') || ? WHERE ID = ?"));
+    const int commit = g_bare->prepare(QStringLiteral("COMMIT"));
+    const QDate day(2025, 6, 3);
+    for (auto _ : state) {
+        g_bare->run(begin);
+        const QString issued = QString::number(number);
+        g_bare->run(setNumber, {QString::number(++number), issued});
+        g_bare->run(insertRow, {QStringLiteral("Mario"), QStringLiteral("ROSSI"),
+                                QStringLiteral("1234"), day.toString(Qt::ISODate),
+                                "Emessa fattura - num.: " + issued + " importo: € 101.30",
+                                qint64(Amount::fromEuro(100).units), fmt::dayNumberText(day)});
+        g_bare->run(readNotes, {1234});
+        g_bare->run(writeNotes, {QStringLiteral("<p>Emessa fattura</p>"), 1234});
+        g_bare->run(commit);
+    }
+}
+BENCHMARK(BM_RecordInvoiceBare)->Unit(benchmark::kMillisecond);
+
 void BM_PrintLongDiaryGrid(benchmark::State& state) {
     const QString pdf = QDir(g_work).filePath(QStringLiteral("grid.pdf"));
     int pages = 0;
@@ -58,7 +97,7 @@ void BM_PrintLongDiaryGrid(benchmark::State& state) {
         diary.setDatabaseName(g_path);
         diary.setRecordSource(ledger::patientSelect(QStringLiteral(
                                   "Data, \"Prestazione eseguita\", Dovuto, Pagato, Fatturato")),
-                              {QString::number(kLongDiary)});
+                              {QString::number(kBusyPatient)});
         diary.refresh();
         RecordsetTableModel model(diary);
         model.reload();
@@ -72,30 +111,19 @@ void BM_PrintLongDiaryGrid(benchmark::State& state) {
     }
     state.counters["pages"] = pages;
 }
-BENCHMARK(BM_PrintLongDiaryGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PrintLongDiaryGrid)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(3));
 
 } // namespace
 
 int main(int argc, char** argv) {
     useOffscreenPlatform();
     QApplication qapp(argc, argv);
-    QTemporaryDir work;
-    g_work = work.path();
-    g_path = QDir(g_work).filePath(QStringLiteral("Corvella.mdb"));
-    QFile::copy(ProgramFolder(benchPracticeFolder()).defaultDatabasePath(), g_path);
-    {
-        auto db = Database::open(g_path);
-        Transaction tx(*db);
-        for (int i = 0; i < 2000; ++i)
-            db->exec(
-                QStringLiteral("INSERT INTO Fatti (Data, \"Prestazione eseguita\", Dovuto, "
-                               "Pagato, CodicePaziente, DateDiffer) VALUES (?, ?, ?, ?, ?, ?)"),
-                {QDate(2016, 1, 1).addDays(i).toString(Qt::ISODate),
-                 QStringLiteral("Otturazione 16 - controllo %1").arg(i), 500000, 500000,
-                 QString::number(kLongDiary), fmt::dayNumberText(QDate(2016, 1, 1).addDays(i))});
-        tx.commit();
-    }
-    runBenchmarks(argc, argv);
+    const ScratchPractice practice;
+    g_work = practice.folder().path();
+    g_path = practice.databasePath();
+    BareEngine bare(g_path);
+    g_bare = &bare;
+    const bool ran = runBenchmarks(argc, argv, {{"BM_RecordInvoice", "BM_RecordInvoiceBare"}});
     std::printf("peak memory: %.1f MB\n", peakMemoryMb());
-    return 0;
+    return ran ? 0 : 1;
 }

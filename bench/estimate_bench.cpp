@@ -1,6 +1,6 @@
 // The estimate on a large practice with a 200-line estimate: becoming active (settings re-read,
 // price list and works-to-do file loaded) and stopping being active (row and file written
-// durably). Run through scripts/bench (a release build).
+// durably). Runs on a copy of the practice. Run through scripts/bench (a release build).
 #include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "PracticeGenerator.h"
@@ -54,11 +54,10 @@ BENCHMARK(BM_EstimateDeactivated)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     useOffscreenPlatform();
     QApplication qapp(argc, argv);
-    const ProgramFolder programFolder(benchPracticeFolder());
+    const ScratchPractice practice;
 
     Clock clock;
-    BenchProgram program(programFolder, clock);
+    BenchProgram program(practice.folder(), clock);
     g_app = &program.app();
-    runBenchmarks(argc, argv);
-    return 0;
+    return runBenchmarks(argc, argv) ? 0 : 1;
 }

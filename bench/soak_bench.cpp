@@ -2,31 +2,30 @@
 // (as the search and the list open them), each edited and saved, then the card closed. Prints the
 // peak memory and the mean opening time of the first and of the last hundred cards: a leak or a
 // growing cost shows as the second mean above the first. Works on a copy of the practice. Run
-// through scripts/bench (a release build).
+// through scripts/bench (a release build); `--cards N` opens N cards instead.
 #include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "PracticeGenerator.h"
 #include "common/Clock.h"
-#include "common/QuotedLineFile.h"
 #include "registry/frmScheda.h"
 #include "store/ProgramFolder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <numeric>
 
 namespace {
 
-constexpr int kCards = 1000;
-constexpr int kWindow = 100;
+int g_cards = 1000;
+int g_window = 100; // the first and the last this many are compared
 
 // Wall time and this thread's CPU time of each repetition of a step: the machine is shared, so the
 // CPU time shows growth that other work on the machine cannot fake.
@@ -62,30 +61,40 @@ struct Window {
 };
 
 Window window(const QList<qint64>& nanoseconds, qsizetype from) {
-    QList<qint64> part = nanoseconds.mid(from, kWindow);
+    QList<qint64> part = nanoseconds.mid(from, g_window);
     const qint64 sum = std::accumulate(part.begin(), part.end(), qint64(0));
     std::sort(part.begin(), part.end());
-    return {double(sum) / double(kWindow) / 1e6, (part[kWindow / 2 - 1] + part[kWindow / 2]) / 2e6};
+    return {double(sum) / double(g_window) / 1e6,
+            (part[g_window / 2 - 1] + part[g_window / 2]) / 2e6};
 }
 
 void printWindows(const char* what, const QList<qint64>& nanoseconds) {
     const Window first = window(nanoseconds, 0);
-    const Window last = window(nanoseconds, kCards - kWindow);
+    const Window last = window(nanoseconds, g_cards - g_window);
     QStringList medians;
-    for (qsizetype from = 0; from < kCards; from += kWindow)
+    for (qsizetype from = 0; from < g_cards; from += g_window)
         medians << QString::number(window(nanoseconds, from).medianMs, 'f', 3);
     std::printf("  %s\n    first %d: mean %.3f ms, median %.3f ms; last %d: mean %.3f ms, median "
                 "%.3f ms (last/first: mean %.2f, median %.2f)\n    median of each hundred (ms): "
                 "%s\n",
-                what, kWindow, first.meanMs, first.medianMs, kWindow, last.meanMs, last.medianMs,
+                what, g_window, first.meanMs, first.medianMs, g_window, last.meanMs, last.medianMs,
                 last.meanMs / first.meanMs, last.medianMs / first.medianMs,
                 qPrintable(medians.join(u' ')));
 }
 
+// Prints the step's windows, and a table row with the mean of the last cards beside that of the
+// first ones.
 void printTimings(const char* what, const Timings& timings) {
     printWindows(qPrintable(QStringLiteral("%1, wall time").arg(QLatin1String(what))),
                  timings.wall);
     printWindows(qPrintable(QStringLiteral("%1, CPU time").arg(QLatin1String(what))), timings.cpu);
+    const qsizetype last = g_cards - g_window;
+    addTableRow({QStringLiteral("soak: %1, mean of the last %2 cards (beside: the first %2)")
+                     .arg(QLatin1String(what))
+                     .arg(g_window),
+                 window(timings.wall, last).meanMs, window(timings.cpu, last).meanMs,
+                 window(timings.wall, 0).meanMs, window(timings.cpu, 0).meanMs,
+                 QStringLiteral("%1 cards").arg(g_cards)});
 }
 
 } // namespace
@@ -93,15 +102,13 @@ void printTimings(const char* what, const Timings& timings) {
 int main(int argc, char** argv) {
     useOffscreenPlatform();
     QApplication qapp(argc, argv);
-    const QString practice = ProgramFolder(benchPracticeFolder()).defaultDatabasePath();
-    QTemporaryDir work;
-    const ProgramFolder folder(work.path());
-    folder.ensureExists();
-    if (!QFile::copy(practice, folder.defaultDatabasePath())) {
-        std::fprintf(stderr, "cannot copy %s\n", qPrintable(practice));
-        return 1;
-    }
-    quotedfile::write(folder.locdbPath(), {folder.defaultDatabasePath()});
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--cards") == 0)
+            g_cards = std::max(4, std::atoi(argv[i + 1]));
+    g_window = std::min(100, g_cards / 2);
+    g_cards -= g_cards % g_window;
+    const ScratchPractice practice;
+    const ProgramFolder& folder = practice.folder();
     std::printf("peak memory before the program starts: %.1f MB\n", peakMemoryMb());
 
     FixedClock clock(QDateTime(QDate(2026, 1, 15), QTime(10, 0)));
@@ -117,7 +124,7 @@ int main(int argc, char** argv) {
 
     QRandomGenerator random(1960);
     Timings openings, saves;
-    while (openings.wall.size() < kCards) {
+    while (openings.wall.size() < g_cards) {
         const qint64 id = 3 + random.bounded(32760);
         const Stopwatch opening;
         if (!card.showPatient(id))
@@ -142,10 +149,13 @@ int main(int argc, char** argv) {
     const double closingMs = closing.nsecsElapsed() / 1e6;
 
     std::printf("%d cards opened, edited and saved on the card screen, then the card closed\n",
-                kCards);
+                g_cards);
     printTimings("opening (showPatient to the card shown)", openings);
     printTimings("saving (writePendingEdits)", saves);
     std::printf("  closing the card: %.1f ms\n", closingMs);
     std::printf("  peak memory (VmHWM): %.1f MB (target < 200 MB)\n", peakMemoryMb());
+    addTableRow(
+        {QStringLiteral("soak: closing the card after %1 cards").arg(g_cards), closingMs, -1, -1,
+         -1, QStringLiteral("peak memory of the whole run %1 MB").arg(peakMemoryMb(), 0, 'f', 1)});
     return 0;
 }
