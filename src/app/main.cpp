@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "app/GuardedApplication.h"
 #include "common/Clock.h"
+#include "common/Version.h"
 #include "store/Database.h"
 #include "store/DatabaseCopy.h"
 #include "store/ProgramFolder.h"
@@ -111,7 +112,7 @@ std::optional<int> copyDatabase(int argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
     if (asksFor(argc, argv, {"--version", "-v"})) {
-        std::printf("Corvella %s\n", CORVELLA_VERSION);
+        std::printf("Corvella %s\n", programVersion());
         return 0;
     }
     if (asksFor(argc, argv, {"--help", "-h", "-?"})) {
@@ -122,7 +123,7 @@ int main(int argc, char* argv[]) {
         return *copied;
     GuardedApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvella"));
-    QApplication::setApplicationVersion(QStringLiteral(CORVELLA_VERSION));
+    QApplication::setApplicationVersion(QString::fromUtf8(programVersion()));
     QGuiApplication::setDesktopFileName(QStringLiteral(CORVELLA_APP_ID));
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -26,7 +26,8 @@ bool ensureFolder(const QString& path) {
         return false;
     const QString clean = QDir::cleanPath(info.absoluteFilePath());
     const QString parent = QFileInfo(clean).path();
-    return QDir().mkpath(parent) && QDir().mkdir(clean, kFolder);
+    // Every missing parent is one the program makes, so it is owner-only too.
+    return (parent == clean || ensureFolder(parent)) && QDir().mkdir(clean, kFolder);
 }
 
 } // namespace owneronly

@@ -15,8 +15,8 @@ inline constexpr QFileDevice::Permissions kFolder = kFile | QFileDevice::ExeOwne
 // cannot be made, with the reason (in Italian, without the path) in `error`.
 bool createFile(const QString& path, QString* error = nullptr);
 
-// Creates the folder owner-only, and its missing parents as usual; a folder that exists is left
-// as it is. Whether the folder exists afterwards.
+// Creates the folder and its missing parents owner-only; a folder that exists is left as it is.
+// Whether the folder exists afterwards.
 bool ensureFolder(const QString& path);
 
 } // namespace owneronly

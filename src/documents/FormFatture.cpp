@@ -13,6 +13,7 @@
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
+#include "ui/EntryChecks.h"
 #include "ui/FormTable.h"
 #include "ui/TextLines.h"
 #include "ui/Twips.h"
@@ -409,6 +410,10 @@ QImage FormFatture::invoiceImage() {
 
 void FormFatture::print() {
     if (!runChecks())
+        return;
+    // The date is printed and written into the notes: an impossible one stops the invoice before
+    // anything is asked, printed, numbered or stored.
+    if (!EntryChecks(app().dialogs(), this).checkDate(m_date, EntryChecks::OnFailure::Keep, true))
         return;
     computeAmount();
     bool whole = false;

@@ -1,6 +1,7 @@
 #include "shell/frmSplash.h"
 
 #include "app/App.h"
+#include "common/Version.h"
 #include "shell/frmInizio.h"
 #include "ui/Fonts.h"
 #include "ui/Logo.h"
@@ -27,7 +28,8 @@ frmSplash::frmSplash(App& app)
     frame->setToolTip(hint);
     twips::place(frame, 150, 60, 9705, 5970);
 
-    auto* title = new QLabel(QStringLiteral("Corvella 5.0  PRO"), frame);
+    auto* title =
+        new QLabel(QStringLiteral("Corvella ") + QString::fromUtf8(programVersion()), frame);
     title->setObjectName(QStringLiteral("lblProductName"));
     title->setFont(layoutFont(QStringLiteral("Times New Roman"), 32.25, false, true));
     title->setStyleSheet(QStringLiteral("color: blue;"));

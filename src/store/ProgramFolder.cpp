@@ -23,7 +23,7 @@ QString ProgramFolder::agendaDayPath(const QDate& day) const {
 }
 
 bool ProgramFolder::ensureExists() const {
-    return QDir().mkpath(m_path);
+    return owneronly::ensureFolder(m_path);
 }
 
 bool ProgramFolder::ensureSubfolder(const QString& name) const {

@@ -22,8 +22,8 @@ public:
     // The agenda's file of a day, named as the day is written: "venerdì 3 marzo  2006".
     QString agendaDayPath(const QDate& day) const;
 
-    // Creates the folder itself, and Prv, Agd or Backup when asked (owner-only, as they hold
-    // patient data); failure is left to the next write.
+    // Creates the folder itself (with its missing parents), and Prv, Agd or Backup when asked,
+    // all owner-only, as they hold patient data; failure is left to the next write.
     bool ensureExists() const;
     bool ensureSubfolder(const QString& name) const;
 

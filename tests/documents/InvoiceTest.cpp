@@ -146,6 +146,31 @@ TEST_F(InvoiceFixture, NothingStoredUnlessPrinted) {
     }
 }
 
+TEST_F(InvoiceFixture, AnImpossibleInvoiceDateStopsEverything) {
+    box("Totale")->setText("100");
+    for (const char* bad : {"31/02/2025", "", "domani"}) {
+        SCOPED_TRACE(bad);
+        t.dialogs().clear();
+        t.dialogs().answers = {Dialogs::Answer::Yes};
+        const int printDialogs = t.dialogs().printDialogs;
+        box("DataFattura")->setText(bad);
+        TestApp::trigger(invoice, "&Stampa");
+        EXPECT_EQ(t.dialogs().texts(), QStringList{"Data errata!"}) << "nothing asked";
+        EXPECT_EQ(t.dialogs().printDialogs, printDialogs);
+        EXPECT_EQ(box("DataFattura")->text(), bad);
+        EXPECT_TRUE(box("DataFattura")->hasFocus());
+        EXPECT_EQ(storedNumber(), "7");
+        EXPECT_EQ(box("numeroprogr")->text(), "7");
+        EXPECT_EQ(ledgerRows(), 0);
+        EXPECT_TRUE(stored("Appunti", 3).toString().isEmpty());
+    }
+    box("DataFattura")->setText("28/02/2025");
+    t.dialogs().answers = {Dialogs::Answer::Yes};
+    TestApp::trigger(invoice, "&Stampa");
+    EXPECT_EQ(storedNumber(), "8");
+    EXPECT_EQ(ledgerRows(), 1);
+}
+
 TEST_F(InvoiceFixture, BadBirthDateGetsStoredValueBack) {
     box("Data di nascita")->setText("31/02/1970");
     QMetaObject::invokeMethod(box("Data di nascita"), "editingFinished");

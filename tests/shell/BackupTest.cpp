@@ -285,6 +285,24 @@ TEST(Backup, FilesWithPatientDataAreOwnerOnly) {
     EXPECT_EQ(modeOf(folder.backupPath() + "/Corvella-2026-03-05-1030.mdb"), 0600);
 }
 
+TEST(Backup, AFirstStartMakesTheProgramFolderOwnerOnly) {
+    SKIP_ON_SERVER();
+    const UsualUmask umask;
+    QTemporaryDir home;
+    ASSERT_TRUE(QFile::setPermissions(
+        home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                         QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    // The data folder itself may be missing too on a new account.
+    const QString share = home.filePath("share");
+    const QString folder = share + "/Corvella";
+    TestApp t(folder);
+    t.start();
+    EXPECT_TRUE(QFile::exists(ProgramFolder(folder).locdbPath()));
+    EXPECT_EQ(modeOf(folder), 0700);
+    EXPECT_EQ(modeOf(share), 0700);
+    EXPECT_EQ(modeOf(home.path()), 0755) << "a folder that existed keeps its permissions";
+}
+
 TEST(Backup, AnOlderDatabaseIsCopiedBeforeItIsBroughtUpToDate) {
     SKIP_ON_SERVER();
     const UsualUmask umask;

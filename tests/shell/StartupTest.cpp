@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -236,6 +238,17 @@ TEST_F(StartupTest, SplashGivesWayToTheMenuAfterItsTimer) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return t.app().loaded<frmSplash>() == nullptr; }, 5000));
     ASSERT_NE(t.app().loaded<frmInizio>(), nullptr);
     EXPECT_EQ(t.app().activeScreen(), t.app().loaded<frmInizio>());
+}
+
+TEST_F(StartupTest, TheSplashShowsTheVersionTheProgramPrints) {
+    QProcess program;
+    program.start(QStringLiteral(CORVELLA_BINARY), {"--version"});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(program.readAllStandardOutput()).trimmed();
+    ASSERT_TRUE(printed.startsWith("Corvella ")) << printed.toStdString();
+    auto* title = t.app().screen<frmSplash>().findChild<QLabel*>("lblProductName");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), printed);
 }
 
 TEST_F(StartupTest, AKeyOnTheSplashOpensTheMenuOnce) {
