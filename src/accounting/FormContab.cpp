@@ -1,7 +1,6 @@
 #include "accounting/FormContab.h"
 
 #include "app/App.h"
-#include "common/ItalianFormats.h"
 #include "ledger/FormSelect.h"
 #include "ledger/frmInsertBis.h"
 #include "queries/FormSQLgen.h"
@@ -108,6 +107,7 @@ void FormContab::activated() {
     const frmInsertBis* entry = app().loaded<frmInsertBis>();
     const bool newestFirst = entry && entry->newestFirst();
     ledger::PeriodTotals totals;
+    ledger::UnreadableRows unreadable;
     try {
         m_rows->setDatabaseName(app().databasePath());
         m_rows->setRecordSource(ledger::periodSelect(kColumns, newestFirst
@@ -116,6 +116,9 @@ void FormContab::activated() {
                                 {period.fromDay(), period.toDay()});
         m_rows->refresh();
         totals = ledger::periodTotals(*m_rows->database(), period.fromDay(), period.toDay());
+        unreadable = ledger::unreadableRows(*m_rows->database(),
+                                            ledger::periodRows(period.fromDay(), period.toDay()),
+                                            totals.unreadableColumns);
     } catch (const StoreError& error) {
         reportStoreError(error);
     }
@@ -124,20 +127,24 @@ void FormContab::activated() {
     setColumnWidths(m_grid, kWidths);
 
     const bool any = totals.rows > 0;
-    const std::pair<const char*, Amount> sums[] = {{"Incassato", totals.paid},
-                                                   {"Fatturato", totals.invoiced},
-                                                   {"Maturato", totals.charged},
-                                                   {"Pagamenti  per banca", totals.bankPayments},
-                                                   {"Pagamenti contante", totals.cashPayments},
-                                                   {"Versamenti", totals.deposits},
-                                                   {"Prelievi", totals.withdrawals}};
-    for (const auto& [caption, sum] : sums)
-        m_totals.value(QString::fromUtf8(caption))
-            ->setText(any ? fmt::currencyText(sum) : QString());
-    m_totals.value(QStringLiteral("Da fatturare"))->setText(fmt::currencyText(totals.toInvoice()));
-    m_totals.value(QStringLiteral("Da incassare"))->setText(fmt::currencyText(totals.toCollect()));
-    m_totals.value(QStringLiteral("Liquidità di cassa"))
-        ->setText(fmt::currencyText(totals.cashOnHand()));
+    const struct {
+        const char* caption;
+        AmountSum sum;
+        bool derived; // shown for an empty period too
+    } figures[] = {{"Incassato", totals.paid, false},
+                   {"Fatturato", totals.invoiced, false},
+                   {"Maturato", totals.charged, false},
+                   {"Pagamenti  per banca", totals.bankPayments, false},
+                   {"Pagamenti contante", totals.cashPayments, false},
+                   {"Versamenti", totals.deposits, false},
+                   {"Prelievi", totals.withdrawals, false},
+                   {"Da fatturare", totals.toInvoice(), true},
+                   {"Da incassare", totals.toCollect(), true},
+                   {"Liquidità di cassa", totals.cashOnHand(), true}};
+    for (const auto& f : figures)
+        moneyfigures::show(m_totals.value(QString::fromUtf8(f.caption)),
+                           any || f.derived ? std::optional(f.sum) : std::nullopt);
+    m_unreadable.tell(app().dialogs(), this, unreadable);
 }
 
 void FormContab::closing() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/MoneyFigures.h"
 #include "ui/Screen.h"
 
 class QGroupBox;
@@ -42,4 +43,5 @@ private:
     QGroupBox* m_frame;
     QHash<QString, QLabel*> m_totals;
     QLabel* m_count;
+    moneyfigures::UnreadableNotice m_unreadable;
 };

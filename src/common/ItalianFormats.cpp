@@ -67,22 +67,26 @@ std::optional<Amount> toAmount(const NumberScan& scan, Range range = Range::Type
     QString whole = scan.whole;
     while (whole.size() > 1 && whole.startsWith(u'0'))
         whole.remove(0, 1);
-    constexpr std::int64_t kMostWhole =
-        (std::numeric_limits<std::int64_t>::max() - Amount::kScale) / Amount::kScale;
-    const std::int64_t wholeValue = whole.size() > 15 ? -1 : whole.toLongLong();
-    if (wholeValue < 0 || wholeValue > kMostWhole || (range == Range::Typed && whole.size() > 14))
-        return std::nullopt; // refuse rather than overflow
-    std::int64_t units = wholeValue * Amount::kScale;
+    // An Amount has at most 15 whole digits; a typed one at most 14.
+    if (whole.size() > (range == Range::Typed ? 14 : 15))
+        return std::nullopt;
     QString dec = scan.decimals.left(5).leftJustified(5, u'0');
     std::int64_t frac = dec.left(4).toLongLong();
     if (dec[4] >= u'5')
         ++frac;
-    units += frac;
-    // Rounding may carry into a fifteenth whole digit ("99999999999999.99995").
-    constexpr std::int64_t kTypedLimit = 100000000000000 * Amount::kScale;
-    if (range == Range::Typed && units >= kTypedLimit)
+    const __int128 units = __int128(whole.toLongLong()) * Amount::kScale + frac;
+    // Rounding may carry into a fifteenth whole digit ("99999999999999.99995"); refuse rather
+    // than overflow.
+    const __int128 limit = range == Range::Typed ? __int128(Amount::kStoredLimit) - 1
+                                                 : std::numeric_limits<std::int64_t>::max();
+    if (units > limit)
         return std::nullopt;
-    return Amount{scan.negative ? -units : units};
+    return Amount{std::int64_t(scan.negative ? -units : units)};
+}
+
+// The size of an amount, which for the most negative one is past the largest positive one.
+std::uint64_t magnitude(Amount amount) {
+    return amount.units < 0 ? 0 - std::uint64_t(amount.units) : std::uint64_t(amount.units);
 }
 
 QString groupThousands(std::uint64_t value) {
@@ -189,9 +193,9 @@ std::optional<Amount> parseAmount(const QString& text) {
 
 QString amountText(Amount amount) {
     const bool negative = amount.units < 0;
-    const std::int64_t abs = negative ? -amount.units : amount.units;
+    const std::uint64_t abs = magnitude(amount);
     QString text = QString::number(abs / Amount::kScale);
-    std::int64_t frac = abs % Amount::kScale;
+    const std::uint64_t frac = abs % Amount::kScale;
     if (frac != 0) {
         QString dec = QString::number(frac).rightJustified(4, u'0');
         while (dec.endsWith(u'0'))
@@ -215,8 +219,7 @@ QString groupedNumber(std::int64_t scaled, int decimals) {
 
 QString currencyText(Amount amount) {
     const bool negative = amount.units < 0;
-    std::int64_t abs = negative ? -amount.units : amount.units;
-    const std::int64_t cents = (abs + 50) / 100; // half away from zero
+    const std::int64_t cents = std::int64_t((magnitude(amount) + 50) / 100); // half away from zero
     const QString text = QStringLiteral("€ ") + groupedNumber(cents, 2);
     return negative && cents != 0 ? u'-' + text : text;
 }
@@ -246,6 +249,30 @@ std::optional<Amount> parseCurrencyText(const QString& text) {
     if (!value || t.startsWith(u'-') || t.startsWith(u'+'))
         return std::nullopt;
     return negative ? Amount{-value->units} : *value;
+}
+
+std::optional<Amount> storedAmount(const QVariant& stored) {
+    switch (stored.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        break;
+    default:
+        return std::nullopt; // NULL, text, a real number, bytes
+    }
+    const qint64 units = stored.toLongLong();
+    if (units <= -Amount::kStoredLimit || units >= Amount::kStoredLimit)
+        return std::nullopt;
+    return Amount{units};
+}
+
+bool isUnreadableAmount(const QVariant& stored) {
+    return stored.isValid() && !stored.isNull() && !storedAmount(stored);
+}
+
+QString storedAmountText(const QVariant& stored) {
+    if (const std::optional<Amount> amount = storedAmount(stored))
+        return amountText(*amount);
+    return isUnreadableAmount(stored) ? stored.toString() : QString();
 }
 
 bool isZeroCurrencyText(const QString& text) {

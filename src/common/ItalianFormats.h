@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 // Dates, day numbers and amounts as the practice reads and types them, whatever the machine's
@@ -39,6 +40,16 @@ std::optional<Amount> parseAmount(const QString& text);
 
 // Plain decimal text, "." before decimals, no grouping, no trailing zeros: 50, 50.5, 1200.
 QString amountText(Amount amount);
+
+// A value as an amount column holds it: an amount only when it is a whole number within what the
+// store writes (Amount::kStoredLimit). NULL is no amount; text, a real number or a whole number
+// past the limit was not written by this program and cannot be read as an amount.
+std::optional<Amount> storedAmount(const QVariant& stored);
+// Neither NULL nor an amount.
+bool isUnreadableAmount(const QVariant& stored);
+// How a stored value is shown: an amount as its plain decimal text, NULL as "", anything else as
+// stored (the engine's text of it).
+QString storedAmountText(const QVariant& stored);
 
 // A number given in units of 10^-decimals, in the Italian number format with thousands grouped:
 // (193600, 0) is "193.600", (51646, 2) is "516,46", (-5, 2) is "-0,05".

@@ -1,7 +1,6 @@
 #include "ledger/FormList.h"
 
 #include "app/App.h"
-#include "common/ItalianFormats.h"
 #include "queries/FormSQL.h"
 #include "shell/frmInizio.h"
 #include "store/Ledger.h"
@@ -23,6 +22,9 @@ const QString kColumns = QStringLiteral(
     "Fatti.CodicePaziente, Fatti.\"Prestazione eseguita\", Fatti.DateDiffer");
 const QList<int> kWidths = {1000, 2380, 2380, 900, 900, 900, 1800};
 const QString kRows = QStringLiteral("Totale righe:");
+// Summed under "Totale maturato", "Totale incassato" and "Totale fatturato".
+const QStringList kSummed = {QStringLiteral("Dovuto"), QStringLiteral("Pagato"),
+                             QStringLiteral("Fatturato")};
 
 } // namespace
 
@@ -77,25 +79,27 @@ void FormList::load() {
 void FormList::activated() {
     const Period period = app().screen<FormSQL>().period();
     m_frame->setTitle(period.caption());
-    ledger::PeriodTotals totals;
+    const ledger::RowSelection rows = ledger::periodRows(period.fromDay(), period.toDay());
+    ledger::AmountSums totals;
+    ledger::UnreadableRows unreadable;
     try {
-        m_rows->setRecordSource(ledger::periodSelectNewestDayFirst(kColumns),
-                                {period.fromDay(), period.toDay()});
+        m_rows->setRecordSource(ledger::periodSelectNewestDayFirst(kColumns), rows.params);
         m_rows->refresh();
-        totals = ledger::periodTotals(*m_rows->database(), period.fromDay(), period.toDay());
+        totals = ledger::sumAmounts(*m_rows->database(), rows, kSummed);
+        unreadable = ledger::unreadableRows(*m_rows->database(), rows, totals.unreadableColumns);
     } catch (const StoreError& error) {
         reportStoreError(error);
     }
     m_model->reload();
     setColumnWidths(m_grid, kWidths);
-    const bool any = totals.rows > 0;
-    const std::pair<QString, Amount> sums[] = {
-        {QStringLiteral("Totale maturato"), totals.charged},
-        {QStringLiteral("Totale incassato"), totals.paid},
-        {QStringLiteral("Totale fatturato"), totals.invoiced}};
-    for (const auto& [caption, sum] : sums)
-        m_totals.value(caption)->setText(any ? fmt::currencyText(sum) : QString());
+    const QString captions[] = {QStringLiteral("Totale maturato"),
+                                QStringLiteral("Totale incassato"),
+                                QStringLiteral("Totale fatturato")};
+    for (int i = 0; i < int(std::size(captions)); ++i)
+        moneyfigures::show(m_totals.value(captions[i]),
+                           totals.rows > 0 ? std::optional(totals.sums.value(i)) : std::nullopt);
     m_totals.value(kRows)->setText(QString::number(m_model->rowCount()));
+    m_unreadable.tell(app().dialogs(), this, unreadable);
 }
 
 void FormList::closing() {

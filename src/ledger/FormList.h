@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/MoneyFigures.h"
 #include "ui/Screen.h"
 
 class QGroupBox;
@@ -33,4 +34,5 @@ private:
     QTableView* m_grid;
     QGroupBox* m_frame;
     QHash<QString, QLabel*> m_totals;
+    moneyfigures::UnreadableNotice m_unreadable;
 };

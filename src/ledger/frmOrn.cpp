@@ -5,7 +5,6 @@
 #include "clinical/FormStorico.h"
 #include "clinical/frmCartellaClinica.h"
 #include "common/Clock.h"
-#include "common/ItalianFormats.h"
 #include "documents/FormFatture.h"
 #include "documents/FormPreventivo.h"
 #include "documents/FormRicett.h"
@@ -18,6 +17,7 @@
 #include "shell/frmInizio.h"
 #include "store/Database.h"
 #include "store/Ledger.h"
+#include "store/PatientFigures.h"
 #include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
@@ -74,10 +74,6 @@ QToolButton* pictureButton(QWidget* parent, const QString& caption, int left, in
     button->setIconSize(QSize(24, 24));
     twips::place(button, left, top, width, height);
     return button;
-}
-
-QString sumText(const std::optional<Amount>& sum) {
-    return sum ? fmt::currencyText(*sum) : QString();
 }
 
 } // namespace
@@ -309,30 +305,36 @@ void frmOrn::requery() {
 
 void frmOrn::computeFigures() {
     Figures f;
-    const int rows = m_rows->recordCount();
-    if (rows > 0) {
-        Amount charged, paid, invoiced;
-        for (int r = 0; r < rows; ++r) {
-            charged += fmt::readAmount(m_rows->textAt(r, 2));
-            paid += fmt::readAmount(m_rows->textAt(r, 3));
-            invoiced += fmt::readAmount(m_rows->textAt(r, 4));
+    PatientFigures sums;
+    ledger::UnreadableRows unreadable;
+    if (m_rows->recordCount() > 0 && !patientId().isEmpty()) {
+        const qint64 id = patientId().toLongLong();
+        try {
+            sums = patientFigures(*m_rows->database(), id);
+            unreadable = ledger::unreadableRows(*m_rows->database(), ledger::patientRows(id),
+                                                sums.unreadableColumns);
+        } catch (const StoreError& error) {
+            reportStoreError(error);
+            return;
         }
-        f.charged = charged;
-        f.paid = paid;
-        f.invoiced = invoiced;
-        f.balanceDue = charged - paid;
-        f.toInvoice = paid - invoiced;
+        f.charged = sums.charged;
+        f.paid = sums.paid;
+        f.invoiced = sums.invoiced;
+        f.balanceDue = sums.balanceDue();
+        f.toInvoice = sums.toInvoice();
     }
     m_figures = f;
-    m_charged->setText(sumText(f.charged));
-    m_paid->setText(sumText(f.paid));
-    m_invoiced->setText(sumText(f.invoiced));
-    m_balance->setText(f.balanceDue.units < 0 ? QString() : fmt::currencyText(f.balanceDue));
-    m_toInvoice->setText(fmt::currencyText(f.toInvoice));
+    moneyfigures::show(m_charged, f.charged);
+    moneyfigures::show(m_paid, f.paid);
+    moneyfigures::show(m_invoiced, f.invoiced);
+    moneyfigures::show(m_balance,
+                       f.balanceDue < AmountSum{} ? std::nullopt : std::optional(f.balanceDue));
+    moneyfigures::show(m_toInvoice, f.toInvoice);
+    m_unreadable.tell(app().dialogs(), this, unreadable);
     // No patient, no writes.
     if (patientId().isEmpty())
         return;
-    const bool debtor = f.charged.value_or(Amount{}) > f.paid.value_or(Amount{});
+    const bool debtor = f.charged.value_or(AmountSum{}) > f.paid.value_or(AmountSum{});
     frmScheda& card = app().screen<frmScheda>();
     const qint64 id = patientId().toLongLong();
     card.writePatientColumn(id, QStringLiteral("BOLLO"),

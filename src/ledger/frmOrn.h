@@ -2,6 +2,7 @@
 
 #include "common/Amount.h"
 #include "ledger/EndOfCycleSheet.h"
+#include "ui/MoneyFigures.h"
 #include "ui/Screen.h"
 
 #include <optional>
@@ -35,13 +36,13 @@ public:
     QString patientName() const;
     QString patientSurname() const;
 
-    // The figures of the rows shown; sums are absent while no row is shown.
+    // The figures of the rows shown, summed by the engine; sums are absent while no row is shown.
     struct Figures {
-        std::optional<Amount> charged;  // "Totale dovuto"
-        std::optional<Amount> paid;     // "Totale Pagato"
-        std::optional<Amount> invoiced; // "Totale Fatturato"
-        Amount balanceDue;              // "Deve a saldo" (shown only when not negative)
-        Amount toInvoice;               // "Da fatturare"
+        std::optional<AmountSum> charged;  // "Totale dovuto"
+        std::optional<AmountSum> paid;     // "Totale Pagato"
+        std::optional<AmountSum> invoiced; // "Totale Fatturato"
+        AmountSum balanceDue;              // "Deve a saldo" (shown only when not negative)
+        AmountSum toInvoice;               // "Da fatturare"
     };
     const Figures& figures() const { return m_figures; }
     // The "Deve a saldo" box as shown.
@@ -106,4 +107,5 @@ private:
     QLineEdit* m_toInvoice = nullptr;
     QMenu* m_fileMenu = nullptr;
     Figures m_figures;
+    moneyfigures::UnreadableNotice m_unreadable;
 };

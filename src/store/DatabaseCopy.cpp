@@ -2,6 +2,7 @@
 
 #include "store/Connection.h"
 #include "store/Database.h"
+#include "store/Ledger.h"
 #include "store/Schema.h"
 
 #include <QFileInfo>
@@ -17,20 +18,13 @@ QString columnList(const TableDef& table) {
     return names.join(QStringLiteral(", "));
 }
 
-// The row count and the sum of every money column, as one row of numbers.
-QVariantList figuresOf(Database& db, const TableDef& table) {
-    QStringList sums{QStringLiteral("COUNT(*)")};
+// The row count and the exact sum of every money column.
+ledger::AmountSums figuresOf(Database& db, const TableDef& table) {
+    QStringList amounts;
     for (const ColumnDef& c : table.columns)
         if (c.kind == ColumnKind::Amount)
-            sums << QStringLiteral("COALESCE(SUM(%1), 0)").arg(schema::quoted(c.name));
-    Statement st(db, QStringLiteral("SELECT %1 FROM %2")
-                         .arg(sums.join(QStringLiteral(", ")), schema::quoted(table.name)));
-    st.bind({});
-    QVariantList figures;
-    if (st.step())
-        for (int i = 0; i < sums.size(); ++i)
-            figures << st.int64(i);
-    return figures;
+            amounts << c.name;
+    return ledger::sumAmounts(db, table.name, {QStringLiteral("1 = 1"), {}}, amounts);
 }
 
 // Copies the table's rows and counter; returns how many rows were copied.
@@ -51,14 +45,14 @@ qint64 copyTable(Database& source, Database& target, const TableDef& table) {
         insert.bind(values).run();
     }
     target.connection().setCounter(table, source.connection().counter(table));
-    const QVariantList expected = figuresOf(source, table);
-    const QVariantList copied = figuresOf(target, table);
+    const ledger::AmountSums expected = figuresOf(source, table);
+    const ledger::AmountSums copied = figuresOf(target, table);
     if (copied != expected)
         throw StoreError(StoreErrorCode::Sql,
                          QStringLiteral("la copia della tabella %1 non corrisponde all'originale "
                                         "(righe e totali)")
                              .arg(table.name));
-    return copied.value(0).toLongLong();
+    return copied.rows;
 }
 
 } // namespace

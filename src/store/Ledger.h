@@ -2,7 +2,10 @@
 
 #include "common/Amount.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 class Database;
 
@@ -24,27 +27,67 @@ QString dayNumberBetween(const QString& column);
 // SELECT text for one patient's rows in entry order; bind the patient's ID.
 QString patientSelect(const QString& columns = QStringLiteral("*"));
 
-// The sums of a period's rows, as the summaries and the general accounting show them.
+// A selection of ledger rows: a condition on Fatti and the values bound to it.
+struct RowSelection {
+    QString condition;
+    QVariantList params;
+};
+// The rows between two day numbers, both included.
+RowSelection periodRows(qint64 fromDay, qint64 toDay);
+// One patient's rows.
+RowSelection patientRows(qint64 patientId);
+
+// Amount columns of the selected rows summed exactly by the engine in one pass. A value that
+// cannot be read as an amount (text, a real number, a whole number past what the store writes:
+// fmt::storedAmount) is left out of its column's sum; the column is named in `unreadableColumns`.
+struct AmountSums {
+    int rows = 0;
+    QList<AmountSum> sums; // one per column, in the order asked for
+    QStringList unreadableColumns;
+    bool operator==(const AmountSums&) const = default;
+};
+AmountSums sumAmounts(Database& db, const RowSelection& rows, const QStringList& columns);
+// The same over the rows of another table that has amount columns.
+AmountSums sumAmounts(Database& db, const QString& table, const RowSelection& rows,
+                      const QStringList& columns);
+
+// The selected rows holding, in one of the columns, a value that cannot be read as an amount:
+// how many, and the first few in entry order, named as the user finds them on the screens.
+struct UnreadableRows {
+    static constexpr int kNamed = 10;
+    struct Row {
+        qint64 id = 0;
+        QString date;        // Data as stored
+        QString description; // Prestazione eseguita, or Riferimento for a cash row
+    };
+    int count = 0;
+    QList<Row> named;
+};
+UnreadableRows unreadableRows(Database& db, const RowSelection& rows, const QStringList& columns);
+
+// The sums of a period's rows, as the general accounting shows them: exact, so a figure too large
+// to show is known to be so.
 struct PeriodTotals {
     int rows = 0;
-    Amount charged;      // Dovuto, "Maturato"
-    Amount paid;         // Pagato, "Incassato"
-    Amount invoiced;     // Fatturato
-    Amount cashPayments; // PagamentiCtn
-    Amount bankPayments; // PagamentiBanca
-    Amount deposits;     // versamentoCC
-    Amount withdrawals;  // Prelievi
+    AmountSum charged;      // Dovuto, "Maturato"
+    AmountSum paid;         // Pagato, "Incassato"
+    AmountSum invoiced;     // Fatturato
+    AmountSum cashPayments; // PagamentiCtn
+    AmountSum bankPayments; // PagamentiBanca
+    AmountSum deposits;     // versamentoCC
+    AmountSum withdrawals;  // Prelievi
+    // The columns in which some row holds a value that cannot be read as an amount.
+    QStringList unreadableColumns;
 
     // "Da fatturare": paid less invoiced; may be negative.
-    Amount toInvoice() const { return paid - invoiced; }
+    AmountSum toInvoice() const { return paid - invoiced; }
     // "Da incassare": charged less paid when that is positive, otherwise 0.
-    Amount toCollect() const { return charged > paid ? charged - paid : Amount{}; }
+    AmountSum toCollect() const { return charged > paid ? charged - paid : AmountSum{}; }
     // "Liquidità di cassa": invoiced less deposits and cash payments, plus withdrawals.
-    Amount cashOnHand() const { return invoiced - deposits - cashPayments + withdrawals; }
+    AmountSum cashOnHand() const { return invoiced - deposits - cashPayments + withdrawals; }
 };
 
-// The seven sums and the row count of the rows between two day numbers, both included, summed
-// exactly by the engine in one pass.
+// The seven sums and the row count of the rows between two day numbers, both included.
 PeriodTotals periodTotals(Database& db, qint64 fromDay, qint64 toDay);
 
 } // namespace ledger

@@ -1,17 +1,19 @@
 #include "store/PatientFigures.h"
 
-#include "store/Database.h"
+#include "store/Ledger.h"
+
+QStringList PatientFigures::columns() {
+    return {QStringLiteral("Dovuto"), QStringLiteral("Pagato"), QStringLiteral("Fatturato")};
+}
 
 PatientFigures patientFigures(Database& db, qint64 patientId) {
-    Statement st(db,
-                 QStringLiteral("SELECT COALESCE(SUM(Dovuto), 0), COALESCE(SUM(Pagato), 0), "
-                                "COALESCE(SUM(Fatturato), 0) FROM Fatti WHERE CodicePaziente = ?"));
-    st.bind({QString::number(patientId)});
+    const ledger::AmountSums sums =
+        ledger::sumAmounts(db, ledger::patientRows(patientId), PatientFigures::columns());
     PatientFigures figures;
-    if (st.step()) {
-        figures.charged = Amount{st.int64(0)};
-        figures.paid = Amount{st.int64(1)};
-        figures.invoiced = Amount{st.int64(2)};
-    }
+    figures.rows = sums.rows;
+    figures.charged = sums.sums.value(0);
+    figures.paid = sums.sums.value(1);
+    figures.invoiced = sums.sums.value(2);
+    figures.unreadableColumns = sums.unreadableColumns;
     return figures;
 }

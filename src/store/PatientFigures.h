@@ -3,19 +3,28 @@
 #include "common/Amount.h"
 
 #include <QString>
+#include <QStringList>
 
 class Database;
 
-// One patient's money over the ledger rows of the patient (CodicePaziente = the card's ID).
+// One patient's money over the ledger rows of the patient (CodicePaziente = the card's ID),
+// summed exactly by the engine (ledger::sumAmounts).
 struct PatientFigures {
-    Amount charged;  // sum of Dovuto
-    Amount paid;     // sum of Pagato
-    Amount invoiced; // sum of Fatturato
+    int rows = 0;
+    AmountSum charged;  // sum of Dovuto
+    AmountSum paid;     // sum of Pagato
+    AmountSum invoiced; // sum of Fatturato
+    // The columns in which some row holds a value that cannot be read as an amount (left out of
+    // the sums).
+    QStringList unreadableColumns;
+
+    // The amount columns summed, in the order above.
+    static QStringList columns();
 
     // "Deve a saldo": charged less paid; the diary shows it only when it is not negative.
-    Amount balanceDue() const { return charged - paid; }
+    AmountSum balanceDue() const { return charged - paid; }
     // "Da fatturare": paid less invoiced; may be negative.
-    Amount toInvoice() const { return paid - invoiced; }
+    AmountSum toInvoice() const { return paid - invoiced; }
     bool isDebtor() const { return charged > paid; }
     // What the card's BOLLO column holds: "DEVE" for a debtor, empty otherwise.
     QString debtorMark() const { return isDebtor() ? QStringLiteral("DEVE") : QString(); }

@@ -37,16 +37,28 @@ ResultColumns::Span ResultColumns::store(const char* utf8, qsizetype length) {
     return Span{at, qint32(length)};
 }
 
+namespace {
+
+bool isWholeNumber(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void ResultColumns::appendRow(const Statement& st) {
     for (int c = 0; c < m_columns.size(); ++c) {
         Column& column = m_columns[c];
         switch (column.form) {
-        case Form::Integer: {
-            const bool null = st.isNull(c);
-            column.integers.push_back(null ? 0 : st.int64(c));
-            column.nulls.push_back(null);
+        case Form::Integer:
+            appendValue(column, st.value(c));
             break;
-        }
         case Form::Text:
             if (st.isNull(c)) {
                 column.spans.push_back({nullptr, -1});
@@ -66,7 +78,9 @@ void ResultColumns::appendValue(Column& column, const QVariant& value) {
     const bool null = !value.isValid() || value.isNull();
     switch (column.form) {
     case Form::Integer:
-        column.integers.push_back(null ? 0 : value.toLongLong());
+        if (!null && !isWholeNumber(value))
+            column.others.emplace(qsizetype(column.integers.size()), value);
+        column.integers.push_back(null || !isWholeNumber(value) ? 0 : value.toLongLong());
         column.nulls.push_back(null);
         break;
     case Form::Text:
@@ -91,10 +105,16 @@ void ResultColumns::appendRow(const QVector<QVariant>& values) {
 void ResultColumns::removeRow(int row) {
     for (Column& column : m_columns) {
         switch (column.form) {
-        case Form::Integer:
+        case Form::Integer: {
             column.integers.erase(column.integers.begin() + row);
             column.nulls.erase(column.nulls.begin() + row);
+            std::map<qsizetype, QVariant> others;
+            for (auto& [at, value] : column.others)
+                if (at != row)
+                    others.emplace(at > row ? at - 1 : at, std::move(value));
+            column.others = std::move(others);
             break;
+        }
         case Form::Text:
             column.spans.erase(column.spans.begin() + row);
             break;
@@ -108,8 +128,14 @@ void ResultColumns::removeRow(int row) {
 QVariant ResultColumns::at(int row, int column) const {
     const Column& c = m_columns[column];
     switch (c.form) {
-    case Form::Integer:
-        return c.nulls[row] ? QVariant() : QVariant::fromValue<qint64>(c.integers[row]);
+    case Form::Integer: {
+        if (c.nulls[row])
+            return {};
+        if (!c.others.empty())
+            if (const auto other = c.others.find(row); other != c.others.end())
+                return other->second;
+        return QVariant::fromValue<qint64>(c.integers[row]);
+    }
     case Form::Text: {
         const Span span = c.spans[row];
         if (span.length < 0)
@@ -127,7 +153,10 @@ void ResultColumns::set(int row, int column, const QVariant& value) {
     const bool null = !value.isValid() || value.isNull();
     switch (c.form) {
     case Form::Integer:
-        c.integers[row] = null ? 0 : value.toLongLong();
+        c.others.erase(row);
+        if (!null && !isWholeNumber(value))
+            c.others.emplace(row, value);
+        c.integers[row] = null || !isWholeNumber(value) ? 0 : value.toLongLong();
         c.nulls[row] = null;
         break;
     case Form::Text:

@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QVector>
 #include <deque>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,9 @@ private:
         Form form = Form::Any;
         std::deque<qint64> integers;
         std::deque<bool> nulls; // Integer form only
+        // Integer form: values that are not whole numbers (a column holding text or a real number
+        // it was never meant to), by row, kept as read so they are shown as stored.
+        std::map<qsizetype, QVariant> others;
         std::deque<Span> spans; // Text form
         std::deque<QVariant> any;
     };

@@ -1,5 +1,7 @@
 #include "store/Schema.h"
 
+#include "common/Amount.h"
+
 int TableDef::columnIndex(const QString& name) const {
     return lookup.value(name.toLower(), -1);
 }
@@ -256,6 +258,13 @@ QString dayNumberExpr(const QString& column) {
     return QStringLiteral("(CASE WHEN %1 <> '' AND LENGTH(%1) <= 18 AND "
                           "LTRIM(%1, '0123456789') = '' THEN CAST(%1 AS BIGINT) END)")
         .arg(column);
+}
+
+QString readableAmount(const QString& column) {
+    // On a file text and bytes sort after every number, so the range leaves them out, and the
+    // cast leaves out a real number with decimals; a server's column holds whole numbers only.
+    return QStringLiteral("(%1 BETWEEN -%2 AND %2 AND %1 = CAST(%1 AS BIGINT))")
+        .arg(column, QString::number(Amount::kStoredLimit - 1));
 }
 
 QString columnSql(const ColumnDef& column, Dialect dialect) {

@@ -59,6 +59,10 @@ inline constexpr int kApplicationId = 0x436F7276;
 // engine.
 QString dayNumberExpr(const QString& column);
 
+// SQL: an amount column holds an amount the store could have written (fmt::storedAmount), a whole
+// number within Amount::kStoredLimit; NULL for a NULL. The same SQL on every engine.
+QString readableAmount(const QString& column);
+
 const QList<TableDef>& tables();
 const QList<ViewDef>& views();
 // The table or the base table of a saved query, by name without regard to case; null if none.

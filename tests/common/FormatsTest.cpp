@@ -3,6 +3,7 @@
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -150,6 +151,58 @@ TEST(Formats, CurrencyTextOfSumsPastTypedAmountsReadsBack) {
               Amount{-1000000000000000000});
     EXPECT_FALSE(fmt::parseAmount(QStringLiteral("100000000000000")).has_value());
     EXPECT_FALSE(fmt::parseCurrencyText(QString::fromUtf8("€ 922.337.203.685.478,00")).has_value());
+}
+
+TEST(Formats, EveryWholeNumberOfUnitsIsShownAndItsCurrencyReadsBack) {
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    constexpr qint64 smallest = std::numeric_limits<qint64>::min();
+    const struct {
+        qint64 units;
+        const char* plain;
+        const char* currency;
+        qint64 cents; // the currency text read back
+    } cases[] = {
+        {largest, "922337203685477.5807", "€ 922.337.203.685.477,58", 9223372036854775800},
+        {smallest, "-922337203685477.5808", "-€ 922.337.203.685.477,58", -9223372036854775800},
+        {Amount::kStoredLimit - 1, "99999999999999.9999", "€ 100.000.000.000.000,00",
+         Amount::kStoredLimit},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fmt::amountText(Amount{c.units}), c.plain);
+        EXPECT_EQ(fmt::currencyText(Amount{c.units}), QString::fromUtf8(c.currency));
+        EXPECT_EQ(fmt::parseCurrencyText(QString::fromUtf8(c.currency)), Amount{c.cents});
+    }
+}
+
+TEST(Formats, OnlyWholeNumbersTheStoreWritesAreStoredAmounts) {
+    const struct {
+        QVariant stored;
+        std::optional<qint64> units;
+        const char* shown;
+    } cases[] = {
+        {QVariant(), std::nullopt, ""},
+        {QVariant::fromValue<qint64>(125000), 125000, "12.5"},
+        {QVariant::fromValue<qint64>(Amount::kStoredLimit - 1), Amount::kStoredLimit - 1,
+         "99999999999999.9999"},
+        {QVariant::fromValue<qint64>(1 - Amount::kStoredLimit), 1 - Amount::kStoredLimit,
+         "-99999999999999.9999"},
+        {QVariant::fromValue<qint64>(Amount::kStoredLimit), std::nullopt, "1000000000000000000"},
+        {QVariant::fromValue(std::numeric_limits<qint64>::max()), std::nullopt,
+         "9223372036854775807"},
+        {QVariant(1e308), std::nullopt, "1e+308"},
+        {QVariant(12.5), std::nullopt, "12.5"},
+        {QVariant(QStringLiteral("125000")), std::nullopt, "125000"},
+        {QVariant(QStringLiteral("dodici euro")), std::nullopt, "dodici euro"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Amount> read = fmt::storedAmount(c.stored);
+        ASSERT_EQ(read.has_value(), c.units.has_value()) << c.shown;
+        if (read) {
+            EXPECT_EQ(read->units, *c.units);
+        }
+        EXPECT_EQ(fmt::isUnreadableAmount(c.stored), !c.units && c.stored.isValid()) << c.shown;
+        EXPECT_EQ(fmt::storedAmountText(c.stored), c.shown);
+    }
 }
 
 TEST(Formats, BothZeroCurrencyFormsCountAsZero) {

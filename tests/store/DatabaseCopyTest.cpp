@@ -36,8 +36,9 @@ QByteArray picture(int size) {
     return bytes;
 }
 
-// A practice with rows of every kind: pictures (with zero bytes), money, notes with accents,
-// the account book, a deleted card (so the counter stands above the highest ID).
+// A practice with rows of every kind: pictures (with zero bytes), money (a sum past 64 bits
+// among it), notes with accents, the account book, a deleted card (so the counter stands above
+// the highest ID).
 void fillPractice(Database& db) {
     db.exec("INSERT INTO Pazienti (ID, cognome, Nome, \"Data di nascita\", int4, Appunti, Foto2, "
             "Foto5, Maschile) VALUES (3, 'ROSSI', 'Niccolò', '1970-05-14', 1234567, "
@@ -48,7 +49,7 @@ void fillPractice(Database& db) {
     db.exec("INSERT INTO Fatti (CodicePaziente, Data, DateDiffer, Dovuto, Pagato, Fatturato) "
             "VALUES ('3', '2026-03-05', '24170', 1500000, 500000, NULL)");
     db.exec("INSERT INTO Fatti (CodicePaziente, Data, DateDiffer, Pagato) "
-            "VALUES ('', '2026-03-06', '24171', 99999)");
+            "VALUES ('', '2026-03-06', '24171', 9223372036854775807)");
     db.exec("INSERT INTO \"Contabilità\" (Data, Descrizione) VALUES ('2026-03-05', 'Affitto')");
     db.exec("UPDATE Setup SET numeroprogr = '42'");
 }

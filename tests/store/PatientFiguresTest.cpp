@@ -28,7 +28,7 @@ TEST(PatientFigures, SumsOnePatientsRowsOnly) {
     EXPECT_EQ(f.toInvoice(), euro(120));
     EXPECT_TRUE(f.isDebtor());
     EXPECT_EQ(f.debtorMark(), "DEVE");
-    EXPECT_EQ(fmt::currencyText(f.toInvoice()), QString::fromUtf8("€ 120,00"));
+    EXPECT_EQ(fmt::currencyText(f.toInvoice().amount().value()), QString::fromUtf8("€ 120,00"));
 }
 
 TEST(PatientFigures, APatientWithoutRowsHasZeroFigures) {
