@@ -7,8 +7,10 @@
 #include "documents/FormPreventivo.h"
 #include "registry/frmScheda.h"
 #include "store/PatientFiles.h"
+#include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
+#include "teeth/Odontogram.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
 #include "ui/FormTable.h"
@@ -22,7 +24,9 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTextEdit>
 
 namespace {
@@ -87,6 +91,15 @@ const ToothRow kToothRows[] = {
     {5400, 2, 1800, "42", 2040, "82", 240},
     {5760, 1, 1800, "41", 2040, "81", 240},
 };
+
+// The drawing of the mouth lies over the four quadrants' panels.
+const QRect kTeethArea = twips::rect(120, 0, 9615, 6255);
+// How wide the drawing prints below the window.
+constexpr int kPrintedDrawingWidth = 7200;
+const QString kPreferences = QStringLiteral("Preferenze.ini");
+const QString kViewKey = QStringLiteral("FormLavori/vista");
+const QString kSlotsCaption = QStringLiteral("Slot");
+const QString kDrawingCaption = QStringLiteral("Disegno");
 
 constexpr int kToothHeight = 255;
 constexpr int kPermanentWidth = 2775;
@@ -208,6 +221,75 @@ void FormLavori::buildForm() {
     m_picture->setPixmap(
         QPixmap::fromImage(corvellaLogo(m_picture->width() - 8, m_picture->height() - 8)));
     m_picture->installEventFilter(this);
+
+    for (QWidget* child : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (kTeethArea.adjusted(-2, -2, 2, 2).contains(child->geometry()))
+            m_slotView << child;
+    m_drawing = new Odontogram(client);
+    m_drawing->setObjectName(QStringLiteral("odontogramma"));
+    m_drawing->setAccessibleName(QStringLiteral("Disegno dei denti"));
+    QPalette cyan = m_drawing->palette();
+    cyan.setColor(QPalette::Window, kLightCyan);
+    m_drawing->setPalette(cyan);
+    m_drawing->setAutoFillBackground(true);
+    m_drawing->setGeometry(kTeethArea);
+    m_drawing->hide();
+    connect(m_drawing, &Odontogram::toothActivated, this, &FormLavori::openSlot);
+
+    m_showSlots = new QRadioButton(kSlotsCaption, client);
+    m_showDrawing = new QRadioButton(kDrawingCaption, client);
+    // As wide as their captions, so a click anywhere on them chooses.
+    twips::place(m_showSlots, 9840, 5700, 1000, 330);
+    twips::place(m_showDrawing, 9840, 6030, 1300, 330);
+    m_showSlots->setChecked(true);
+    for (QRadioButton* choice : {m_showSlots, m_showDrawing}) {
+        choice->setObjectName(choice->text());
+        connect(choice, &QAbstractButton::clicked, this, [this, choice] {
+            const View chosen = choice == m_showDrawing ? View::Drawing : View::Slots;
+            showView(chosen);
+            rememberView(chosen);
+        });
+    }
+}
+
+FormLavori::View FormLavori::view() const {
+    return m_drawing->isVisible() ? View::Drawing : View::Slots;
+}
+
+void FormLavori::showView(View view) {
+    const bool drawing = view == View::Drawing;
+    if (drawing) {
+        refreshDrawing();
+        for (auto it = m_normal.cbegin(); it != m_normal.cend(); ++it)
+            restore(it.key());
+    }
+    for (QWidget* w : std::as_const(m_slotView))
+        w->setVisible(!drawing);
+    m_drawing->setVisible(drawing);
+    (drawing ? m_showDrawing : m_showSlots)->setChecked(true);
+}
+
+void FormLavori::refreshDrawing() {
+    m_drawing->setSlots([this](const QString& fdi) { return m_slots->box(fdi)->toPlainText(); });
+}
+
+FormLavori::View FormLavori::rememberedView() const {
+    const QSettings preferences(app().folder().file(kPreferences), QSettings::IniFormat);
+    return preferences.value(kViewKey).toString() == kDrawingCaption ? View::Drawing : View::Slots;
+}
+
+void FormLavori::rememberView(View view) {
+    QSettings preferences(app().folder().file(kPreferences), QSettings::IniFormat);
+    preferences.setValue(kViewKey, view == View::Drawing ? kDrawingCaption : kSlotsCaption);
+}
+
+void FormLavori::openSlot(const QString& fdi) {
+    QTextEdit* box = m_slots->box(fdi);
+    if (!box)
+        return;
+    showView(View::Slots);
+    enlarge(box);
+    box->setFocus();
 }
 
 void FormLavori::buildMenus() {
@@ -222,6 +304,8 @@ void FormLavori::buildMenus() {
     connect(card, &QAction::triggered, this, &FormLavori::backToCard);
     connect(addMenuItem(file, QStringLiteral("&Stampa")), &QAction::triggered, this,
             &FormLavori::print);
+    m_printDrawing = addMenuItem(file, QStringLiteral("Stampa anche il disegno dei denti"));
+    m_printDrawing->setCheckable(true);
     connect(addMenuItem(nullptr, QStringLiteral("Diario F1")), &QAction::triggered, this,
             &FormLavori::goToDiary);
     connect(addMenuItem(nullptr, QStringLiteral("Scheda F2")), &QAction::triggered, this,
@@ -244,6 +328,8 @@ void FormLavori::load() {
 
 void FormLavori::activated() {
     m_slots->colour();
+    showView(rememberedView());
+    refreshDrawing();
     const PatientFiles files(app().folder());
     files.ensureFolder();
     if (m_rows->isOpen() && m_rows->hasCurrent())
@@ -278,7 +364,21 @@ void FormLavori::goToEstimate() {
 }
 
 void FormLavori::print() {
-    printWindow();
+    // The window prints as it always has, with its text boxes, whichever view is shown; the
+    // drawing, when asked for, follows it as lines and text.
+    const View shown = view();
+    showView(View::Slots);
+    const QImage window = centralWidget()->grab().toImage();
+    showView(shown);
+    const bool withDrawing = m_printDrawing->isChecked();
+    refreshDrawing();
+    odontogram::Picture picture = m_drawing->picture();
+    picture.legend = true;
+    app().print(this, [&](PrintSurface& surface) {
+        surface.printWindow(window, objectName());
+        if (withDrawing)
+            odontogram::print(surface, picture, kPrintedDrawingWidth);
+    });
 }
 
 void FormLavori::discardEdits() {

@@ -41,31 +41,6 @@ bool ToothSlots::isDeciduous(const QString& fdi) {
     return boxOf(fdi) >= 0 && fdi[0] >= u'5';
 }
 
-ToothSlots::Status ToothSlots::statusOf(const QString& plainText) {
-    const QStringView start = QStringView(plainText).left(5);
-    if (start == u"Fatto")
-        return Status::Done;
-    if (start == u"Da Fa")
-        return Status::ToDo;
-    if (start == u"In Co")
-        return Status::InProgress;
-    return Status::None;
-}
-
-QColor ToothSlots::colourOf(Status status) {
-    switch (status) {
-    case Status::Done:
-        return QColor(0, 255, 0);
-    case Status::ToDo:
-        return QColor(255, 0, 0);
-    case Status::InProgress:
-        return QColor(255, 255, 0);
-    case Status::None:
-        break;
-    }
-    return QColor(255, 255, 255);
-}
-
 ToothSlots::ToothSlots(Binder& binder, QList<QTextEdit*> boxes, QTextEdit* notes,
                        QCheckBox* endOfCycle)
     : m_binder(binder)

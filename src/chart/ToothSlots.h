@@ -1,5 +1,7 @@
 #pragma once
 
+#include "teeth/ToothStatus.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -18,7 +20,7 @@ class QTextEdit;
 // own pending edits never loses it. The writes throw StoreError when the row cannot be written.
 class ToothSlots {
 public:
-    enum class Status { None, Done, ToDo, InProgress };
+    using Status = teeth::Status;
 
     // The FDI numbers in box-index order.
     static const QStringList& fdiByBox();
@@ -29,10 +31,10 @@ public:
     // The slot's column, or an empty string when the number names no tooth.
     static QString columnOf(const QString& fdi);
     static bool isDeciduous(const QString& fdi);
-    // The status of a slot's newest entry, from the first five characters of its plain text,
-    // case significant.
-    static Status statusOf(const QString& plainText);
-    static QColor colourOf(Status status);
+    // The status of a slot's newest entry and its colour, by the rule every drawing of the
+    // teeth shares (teeth/ToothStatus).
+    static Status statusOf(const QString& plainText) { return teeth::statusOf(plainText); }
+    static QColor colourOf(Status status) { return teeth::colourOf(status); }
 
     // The chart's boxes in box-index order, its notes box and its "Fine Ciclo" flag.
     ToothSlots(Binder& binder, QList<QTextEdit*> boxes, QTextEdit* notes, QCheckBox* endOfCycle);

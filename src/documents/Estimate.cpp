@@ -16,6 +16,9 @@ const QString kDisclaimer =
     QStringLiteral("     Il piano di trattamento può variare per molteplici motivi e di "
                    "conseguenza il preventivo è soggetto a  modifiche.");
 
+// The drawing of the mouth: five inches wide.
+constexpr int kTeethWidth = 7200;
+
 QString notesRule() {
     return QString(5, u' ') + QStringLiteral("Note:") + QString(108, u'.');
 }
@@ -24,7 +27,8 @@ QString dottedLine() {
     return QString(5, u' ') + QString(115, u'.');
 }
 
-// Header, title, date line and addressee: the same in both printouts but for the salutation.
+// Header, title, date line, addressee and the drawing of the mouth when there is one: the same
+// in both printouts but for the salutation.
 void drawTop(PrintSurface& surface, const Document& document, const QString& salutation) {
     surface.setFont(kFont, 12, true);
     surface.blankLine();
@@ -39,6 +43,10 @@ void drawTop(PrintSurface& surface, const Document& document, const QString& sal
     surface.blankLine();
     surface.printLine(salutation + document.name + QStringLiteral("   ") + document.surname +
                       QStringLiteral("   Si rilascia su richiesta per gli usi consentiti."));
+    if (document.teeth) {
+        surface.blankLine();
+        odontogram::print(surface, *document.teeth, kTeethWidth);
+    }
 }
 
 void drawFoot(PrintSurface& surface) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Amount.h"
+#include "teeth/OdontogramPainter.h"
 
 #include <QDate>
 #include <QString>
@@ -36,6 +37,8 @@ struct Document {
     QStringList lines;
     QString total;
     QString freeText;
+    // The drawing of the mouth, printed below the addressee when there is one.
+    std::optional<odontogram::Picture> teeth;
 };
 
 void drawDetailed(PrintSurface& surface, const Document& document);

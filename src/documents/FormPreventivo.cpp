@@ -14,6 +14,7 @@
 #include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
+#include "teeth/OdontogramPainter.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
 #include "ui/FormTable.h"
@@ -301,6 +302,12 @@ void FormPreventivo::buildMenus() {
             &FormPreventivo::printSummary);
     connect(addMenuItem(print, QStringLiteral("&Form")), &QAction::triggered, this,
             &FormPreventivo::printForm);
+    print->addSeparator();
+    m_summaryTeeth = addMenuItem(print, QStringLiteral("Disegno dei denti nel sommario"));
+    m_summaryTeeth->setCheckable(true);
+    m_summaryTeeth->setChecked(true);
+    m_detailedTeeth = addMenuItem(print, QStringLiteral("Disegno dei denti nel dettagliato"));
+    m_detailedTeeth->setCheckable(true);
     connect(addMenuItem(nullptr, QStringLiteral("&Esci")), &QAction::triggered, this,
             &FormPreventivo::goToMenu);
 }
@@ -604,14 +611,31 @@ estimate::Document FormPreventivo::document() const {
     return d;
 }
 
+odontogram::Picture FormPreventivo::teethPicture() const {
+    if (!m_rows->isOpen() || !m_rows->hasCurrent())
+        return {};
+    odontogram::Picture picture = odontogram::fromSlots(
+        [this](const QString& fdi) { return teeth::plainText(m_rows->text(fdi)); });
+    for (const QString& line : lines())
+        if (estimate::isToothLine(line))
+            picture.marked[odontogram::indexOf(line.left(2))] = true;
+    picture.legend = true;
+    picture.markCaption = QStringLiteral("Nel preventivo");
+    return picture;
+}
+
 void FormPreventivo::printDetailed() {
-    const estimate::Document d = document();
+    estimate::Document d = document();
+    if (m_detailedTeeth->isChecked())
+        d.teeth = teethPicture();
     if (app().print(this, [&d](PrintSurface& s) { estimate::drawDetailed(s, d); }))
         appendLog(estimate::detailedLogEntry(d));
 }
 
 void FormPreventivo::printSummary() {
-    const estimate::Document d = document();
+    estimate::Document d = document();
+    if (m_summaryTeeth->isChecked())
+        d.teeth = teethPicture();
     if (app().print(this, [&d](PrintSurface& s) { estimate::drawSummary(s, d); }))
         appendLog(estimate::summaryLogEntry(d));
 }

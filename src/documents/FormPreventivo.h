@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class Binder;
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QListView;
@@ -15,6 +16,9 @@ class Recordset;
 
 namespace estimate {
 struct Document;
+}
+namespace odontogram {
+struct Picture;
 }
 
 // "Preventivo": the estimate of one patient. Its lines are the patient's works-to-do file, read
@@ -80,6 +84,8 @@ private:
     bool prepareChart();
     void showChart();
     estimate::Document document() const;
+    // The patient's teeth coloured by the chart's slots, the estimate's teeth marked.
+    odontogram::Picture teethPicture() const;
 
     Recordset* m_rows;
     Binder* m_binder;
@@ -95,6 +101,9 @@ private:
     QTextEdit* m_log = nullptr;
     QPlainTextEdit* m_freeText = nullptr;
     QList<QWidget*> m_entryControls; // hidden while the window is printed as it looks
+    // Whether each printout carries the drawing of the mouth.
+    QAction* m_summaryTeeth = nullptr;
+    QAction* m_detailedTeeth = nullptr;
 
     // The file the lines belong to, named at activation.
     qint64 m_fileId = 0;

@@ -11,6 +11,7 @@
 #include "store/PriceList.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
+#include "teeth/Odontogram.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
 #include "ui/EntryChecks.h"
@@ -46,7 +47,7 @@ frmINSERT::frmINSERT(App& app)
     , m_checks(app.dialogs(), this) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     buildForm();
-    twips::fixWindowSize(this, 7665, 4125);
+    twips::fixWindowSize(this, 11880, 4125);
     move(twips::toPixels(1095), twips::toPixels(330));
 }
 
@@ -118,6 +119,13 @@ void frmINSERT::buildForm() {
     m_priceList->setStyleSheet(kInputStyle);
     twips::place(m_priceList, 1200, 1530, 6015, 315);
     connect(m_priceList, &QComboBox::activated, this, &frmINSERT::chooseEntry);
+    // A wrong tooth number shows as the wrong tooth marked, before anything is saved.
+    m_teeth = new Odontogram(client);
+    m_teeth->setObjectName(QStringLiteral("odontogramma"));
+    m_teeth->setAccessibleName(QStringLiteral("Disegno dei denti"));
+    twips::place(m_teeth, 7320, 240, 4215, 3240);
+    connect(m_reference, &QComboBox::currentTextChanged, m_teeth, &Odontogram::choose);
+    connect(m_teeth, &Odontogram::toothActivated, m_reference, &QComboBox::setCurrentText);
     const struct {
         const char* caption;
         QWidget* buddy;
@@ -207,6 +215,7 @@ bool frmINSERT::startNew(const QString& patientId, const QString& name, const QS
     m_patient->setText(patientId);
     m_date->setText(fmt::dateText(app().clock().today()));
     m_reference->setCurrentText(kAltro);
+    showPatientTeeth();
     m_description->setFocus();
     return true;
 }
@@ -225,7 +234,28 @@ bool frmINSERT::openRow(qint64 id) {
         return false;
     const QString description = m_description->text();
     m_reference->setCurrentText(startsWithTooth(description) ? description.left(2) : kAltro);
+    showPatientTeeth();
     return true;
+}
+
+void frmINSERT::showPatientTeeth() {
+    QStringList columns;
+    for (const QString& fdi : ToothSlots::fdiByBox())
+        columns << u'"' + fdi + u'"';
+    Recordset chart;
+    try {
+        chart.setDatabaseName(app().databasePath());
+        chart.setRecordSource(QStringLiteral("SELECT %1 FROM Pazienti WHERE ID = ?")
+                                  .arg(columns.join(QStringLiteral(", "))),
+                              {patientId()});
+        chart.refresh();
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return;
+    }
+    m_teeth->setSlots([&chart](const QString& fdi) {
+        return chart.hasCurrent() ? teeth::plainText(chart.text(fdi)) : QString();
+    });
 }
 
 qint64 frmINSERT::patientId() const {

@@ -4,6 +4,7 @@
 #include "ui/Screen.h"
 
 class Binder;
+class Odontogram;
 class QComboBox;
 class QLineEdit;
 class Recordset;
@@ -64,6 +65,8 @@ private:
     qint64 patientId() const;
     // Positions the works chart on the row's patient.
     class FormLavori& chartOnPatient();
+    // The drawing coloured by the row's patient's chart, as stored.
+    void showPatientTeeth();
 
     Recordset* m_rows;
     Binder* m_binder;
@@ -80,4 +83,5 @@ private:
     QLineEdit* m_dayNumber = nullptr;
     QLineEdit* m_patient = nullptr;
     QLineEdit* m_id = nullptr;
+    Odontogram* m_teeth = nullptr; // the chosen tooth marked; a click chooses another
 };

@@ -229,6 +229,38 @@ void PrintSurface::drawScaled(const QSize& size, int xTwips, int yTwips, double 
     m_y = std::max(m_y, yTwips + int(h));
 }
 
+void PrintSurface::drawFigure(int widthTwips, int heightTwips,
+                              const std::function<void(QPainter&, const QRectF&)>& paint,
+                              const QString& what) {
+    begin();
+    if (widthTwips <= 0 || heightTwips <= 0)
+        return;
+    const double fit = std::min(
+        {1.0, double(pageWidthTwips()) / widthTwips, double(pageHeightTwips()) / heightTwips});
+    const int w = int(widthTwips * fit);
+    const int h = int(heightTwips * fit);
+    if (m_x > 0) {
+        m_x = 0;
+        m_y += lineHeightTwips();
+    }
+    ensureRoom(h);
+    const int x = (pageWidthTwips() - w) / 2;
+    const double k = unitsPerTwip();
+    m_painter->save();
+    paint(*m_painter, QRectF(x * k, m_y * k, w * k, h * k));
+    m_painter->restore();
+    m_painter->setFont(m_font);
+    m_painter->setPen(m_color);
+    m_transcript << QStringLiteral("drawing p%1 x%2 y%3 w%4 h%5 %6")
+                        .arg(m_page)
+                        .arg(x)
+                        .arg(m_y)
+                        .arg(w)
+                        .arg(h)
+                        .arg(what);
+    m_y += h;
+}
+
 void PrintSurface::printDocument(const QTextDocument& source) {
     begin();
     if (m_y > 0 || m_x > 0)

@@ -21,6 +21,7 @@ class QTextDocument;
 //   font <name> <points>[ italic][ bold] <#rrggbb>
 //   text p<page> x<twips> y<twips> <text>
 //   image p<page> x<twips> y<twips> w<twips> h<twips> <what>
+//   drawing p<page> x<twips> y<twips> w<twips> h<twips> <what>   (a figure of lines and text)
 //   page <number>      (a new page begins)
 //   end
 // The printer or the PDF file could not be opened: nothing was printed.
@@ -69,6 +70,13 @@ public:
     // on paper. In the transcript it reads as an image.
     void drawScaled(const QSize& size, int xTwips, int yTwips, double scale,
                     const std::function<void(QPainter&)>& paint, const QString& what);
+    // A figure `widthTwips` by `heightTwips` (made smaller to fit the page, its proportions kept),
+    // centred across the page on a line of its own: on a new page when this one has no room for
+    // it; the position then goes below it. `paint` draws it into the given rectangle of the
+    // painter's coordinates as lines, fills and text, never as a picture, so it prints sharp.
+    void drawFigure(int widthTwips, int heightTwips,
+                    const std::function<void(QPainter&, const QRectF&)>& paint,
+                    const QString& what);
     // Formatted text laid out across the page width, running onto new pages; it starts on a new
     // page when something is already printed. Each paragraph goes into the transcript as text.
     void printDocument(const QTextDocument& document);

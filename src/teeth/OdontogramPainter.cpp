@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "teeth/OdontogramPainter.h"
+
+#include "store/PrintSurface.h"
+#include "ui/Fonts.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <cmath>
+
+namespace odontogram {
+
+namespace {
+
+const QColor kOutline(0x30, 0x30, 0x30);
+const QColor kGroove(0x80, 0x80, 0x80);
+const QColor kMark(0x00, 0x40, 0xff);
+const QColor kNumber(0x20, 0x20, 0x20);
+// Line widths and text heights in layout units (millimetres).
+constexpr double kOutlineWidth = 0.3;
+constexpr double kGrooveWidth = 0.2;
+constexpr double kMarkWidth = 0.9;
+constexpr double kNumberText = 3.0;
+constexpr double kLegendText = 3.0;
+// Below this size, in points on the device, numbers are left out: they could not be read.
+constexpr double kSmallestText = 5.0;
+
+// The grooves that tell the kinds apart, in the tooth's own axes.
+QPainterPath localGrooves(Kind kind, double w, double d) {
+    QPainterPath path;
+    switch (kind) {
+    case Kind::Incisor:
+        path.moveTo(-0.3 * w, 0.2 * d);
+        path.lineTo(0.3 * w, 0.2 * d);
+        break;
+    case Kind::Canine:
+        path.addEllipse(QPointF(0, 0.15 * d), 0.09 * w, 0.09 * w);
+        break;
+    case Kind::Premolar:
+        path.moveTo(-0.28 * w, 0);
+        path.lineTo(0.28 * w, 0);
+        break;
+    case Kind::Molar:
+        path.moveTo(-0.3 * w, 0);
+        path.lineTo(0.3 * w, 0);
+        path.moveTo(0, -0.3 * d);
+        path.lineTo(0, 0.3 * d);
+        break;
+    }
+    return path;
+}
+
+const QList<QPainterPath>& grooves() {
+    static const QList<QPainterPath> list = [] {
+        QList<QPainterPath> paths;
+        for (const Place& p : places())
+            paths << p.toLayout.map(localGrooves(p.kind, p.size.width(), p.size.height()));
+        return paths;
+    }();
+    return list;
+}
+
+// Text is written with the painter's transform undone, in a font sized for the device, so it is
+// hinted on screen and exact on paper.
+class TextWriter {
+public:
+    TextWriter(QPainter& painter, const QTransform& layoutToDevice)
+        : m_painter(painter)
+        , m_toDevice(layoutToDevice)
+        , m_scale(std::sqrt(std::abs(layoutToDevice.determinant()))) {
+        const QPaintDevice* device = painter.device();
+        m_unitsPerPoint = (device ? device->logicalDpiY() : 96) / 72.0;
+    }
+    bool readable(double height) const {
+        return height * m_scale / m_unitsPerPoint >= kSmallestText;
+    }
+    void write(const QRectF& box, const QString& text, double height, int flags,
+               bool bold = false) {
+        QFont font = layoutFont(QStringLiteral("Arial"), 10, bold);
+        font.setPixelSize(std::max(1, int(std::lround(height * m_scale))));
+        m_painter.save();
+        m_painter.setTransform(QTransform());
+        m_painter.setFont(font);
+        m_painter.setPen(kNumber);
+        m_painter.drawText(m_toDevice.mapRect(box), flags, text);
+        m_painter.restore();
+    }
+
+private:
+    QPainter& m_painter;
+    QTransform m_toDevice;
+    double m_scale;
+    double m_unitsPerPoint;
+};
+
+void paintLegend(QPainter& painter, TextWriter& writer, const Picture& picture) {
+    const QRectF room = middle();
+    const struct {
+        teeth::Status status;
+        const char* caption;
+    } entries[] = {{teeth::Status::Done, "Fatto"},
+                   {teeth::Status::InProgress, "In corso"},
+                   {teeth::Status::ToDo, "Da fare"}};
+    const int lines = 3 + (picture.markCaption.isEmpty() ? 0 : 1);
+    const double step = kLegendText * 1.5;
+    double y = room.center().y() - step * lines / 2;
+    const double left = room.center().x() - 10;
+    auto swatch = [&](const QColor& fill, const QPen& pen, const QString& caption) {
+        const QRectF box(left, y + 0.5, kLegendText * 1.4, kLegendText);
+        painter.setPen(pen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(box, 0.6, 0.6);
+        writer.write(QRectF(box.right() + 1.5, y, 24, kLegendText + 1), caption, kLegendText,
+                     Qt::AlignLeft | Qt::AlignVCenter);
+        y += step;
+    };
+    for (const auto& e : entries)
+        swatch(teeth::colourOf(e.status), QPen(kOutline, kOutlineWidth),
+               QString::fromUtf8(e.caption));
+    if (!picture.markCaption.isEmpty())
+        swatch(Qt::white, QPen(kMark, kMarkWidth), picture.markCaption);
+    // The patient faces the reader: the patient's right is on the reader's left.
+    writer.write(sideBox(true), QStringLiteral("Destra"), kLegendText,
+                 Qt::AlignLeft | Qt::AlignVCenter, true);
+    writer.write(sideBox(false), QStringLiteral("Sinistra"), kLegendText,
+                 Qt::AlignRight | Qt::AlignVCenter, true);
+}
+
+} // namespace
+
+Picture fromSlots(const std::function<QString(const QString& fdi)>& plainTextOf) {
+    Picture picture;
+    for (int i = 0; i < kTeeth; ++i)
+        picture.status[i] = teeth::statusOf(plainTextOf(places()[i].fdi));
+    return picture;
+}
+
+void paint(QPainter& painter, const QRectF& area, const Picture& picture) {
+    const QTransform toArea = odontogram::toArea(area);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    TextWriter writer(painter, toArea * painter.transform());
+    painter.setTransform(toArea, true);
+    const double scale = std::sqrt(std::abs(painter.transform().determinant()));
+    // A line at least one device unit wide, however small the drawing.
+    auto width = [scale](double layoutWidth) { return std::max(layoutWidth, 1.0 / scale); };
+    const bool numbers = writer.readable(kNumberText);
+
+    for (int i = 0; i < kTeeth; ++i) {
+        painter.setPen(QPen(kOutline, width(kOutlineWidth)));
+        painter.setBrush(teeth::colourOf(picture.status[i]));
+        painter.drawPath(outline(i));
+        painter.setPen(QPen(kGroove, width(kGrooveWidth)));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(grooves()[i]);
+    }
+    for (int i = 0; i < kTeeth; ++i) {
+        if (!picture.marked[i])
+            continue;
+        // Heavy enough to be seen on the smallest drawing.
+        painter.setPen(QPen(kMark, std::max(kMarkWidth, 2.5 / scale)));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(outline(i));
+    }
+    if (picture.focused >= 0 && picture.focused < kTeeth) {
+        const QPointF centre = places()[picture.focused].centre;
+        QTransform grow;
+        grow.translate(centre.x(), centre.y());
+        grow.scale(1.3, 1.3);
+        grow.translate(-centre.x(), -centre.y());
+        painter.setPen(QPen(Qt::black, width(kOutlineWidth), Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(grow.map(outline(picture.focused)));
+    }
+    if (numbers)
+        for (int i = 0; i < kTeeth; ++i)
+            writer.write(numberBox(i), places()[i].fdi, kNumberText, Qt::AlignCenter);
+    if (picture.legend)
+        paintLegend(painter, writer, picture);
+    if (!picture.middleText.isEmpty()) {
+        const QRectF room = middle();
+        writer.write(room, picture.middleText, std::min(room.height() * 0.6, 14.0), Qt::AlignCenter,
+                     true);
+    }
+    painter.restore();
+}
+
+void print(PrintSurface& surface, const Picture& picture, int widthTwips) {
+    const QRectF extent = bounds();
+    const int width = std::min(widthTwips, surface.pageWidthTwips());
+    const int height = int(width * extent.height() / extent.width());
+    surface.drawFigure(
+        width, height,
+        [&picture](QPainter& painter, const QRectF& area) { paint(painter, area, picture); },
+        QStringLiteral("odontogramma"));
+}
+
+} // namespace odontogram

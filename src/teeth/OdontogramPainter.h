@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "teeth/OdontogramLayout.h"
+#include "teeth/ToothStatus.h"
+
+#include <QString>
+#include <array>
+#include <functional>
+
+class PrintSurface;
+class QPainter;
+
+// Painting the mouth on any painter: a window, the print preview, a printer or a PDF file. The
+// drawing is lines, fills and text, so it stays sharp at every scale and on paper.
+namespace odontogram {
+
+struct Picture {
+    // By index in places().
+    std::array<teeth::Status, kTeeth> status{};
+    // Teeth drawn with a heavy blue outline (the chosen tooth, the teeth of an estimate).
+    std::array<bool, kTeeth> marked{};
+    int focused = -1;    // the keyboard's tooth, framed
+    QString middleText;  // written large in the middle of the mouth
+    bool legend = false; // what the colours mean, and the patient's right and left
+    QString markCaption; // what the blue outline means, in the legend
+};
+
+// A chart's picture: each tooth's status from its slot's text as the chart's box shows it.
+Picture fromSlots(const std::function<QString(const QString& fdi)>& plainTextOf);
+
+// Paints the picture over `area` (in the painter's coordinates), as large as fits.
+void paint(QPainter& painter, const QRectF& area, const Picture& picture);
+
+// The picture on paper, `widthTwips` wide (narrowed to the page), centred across the page at the
+// current line.
+void print(PrintSurface& surface, const Picture& picture, int widthTwips);
+
+} // namespace odontogram
