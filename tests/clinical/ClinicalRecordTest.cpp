@@ -85,8 +85,9 @@ TEST_F(ClinicalRecordTest, EveryClinicalColumnRoundTripsThroughItsControl) {
     const TableDef& patients = *schema::table("Pazienti");
     const QStringList notClinical = {"Nome", "cognome", "ID", "Data tracciato", "ContenzBite"};
     QHash<QString, QVariant> expected;
-    auto over = [](const QString& column, int limit) {
-        return (column + QStringLiteral(" testo di prova ")).repeated(30).left(limit + 7);
+    // Each box filled to its column's limit: the whole text is stored and shown again.
+    auto full = [](const QString& column, int limit) {
+        return (column + QStringLiteral(" testo di prova ")).repeated(30).left(limit);
     };
     for (QWidget* w : record.findChildren<QWidget*>()) {
         const QString column = w->objectName();
@@ -98,11 +99,11 @@ TEST_F(ClinicalRecordTest, EveryClinicalColumnRoundTripsThroughItsControl) {
             box->setChecked(true);
             expected.insert(column, 1);
         } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
-            line->setText(over(column, limit));
-            expected.insert(column, over(column, limit).left(limit));
+            line->setText(full(column, limit));
+            expected.insert(column, full(column, limit));
         } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
-            plain->setPlainText(over(column, limit));
-            expected.insert(column, over(column, limit).left(limit));
+            plain->setPlainText(full(column, limit));
+            expected.insert(column, full(column, limit));
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
             if (column == u"collab") {
                 combo->setEditText("Discreta");

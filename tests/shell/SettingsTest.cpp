@@ -40,7 +40,9 @@ TEST(Settings, FieldsAreKeptAcrossARestart) {
     EXPECT_EQ(reloaded.findChild<QLineEdit*>("partitaiva")->text(), "01234567890");
     EXPECT_TRUE(reloaded.annualRecall());
     EXPECT_FALSE(reloaded.rememberPosition());
-    EXPECT_EQ(reloaded.findChild<QLineEdit*>("intest1")->maxLength(), 100);
+    auto* firstLine = reloaded.findChild<QLineEdit*>("intest1");
+    firstLine->insert(QString(101, u'x'));
+    EXPECT_EQ(firstLine->text(), "Studio Dentistico") << "the column's limit of 100 holds";
 }
 
 TEST(Settings, TickingRememberPositionSkipsTheLocationWindowNextTime) {
