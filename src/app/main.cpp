@@ -1,9 +1,11 @@
 #include "app/App.h"
 #include "app/GuardedApplication.h"
 #include "common/Clock.h"
+#include "common/ItalianFormats.h"
 #include "common/Version.h"
 #include "store/Database.h"
 #include "store/DatabaseCopy.h"
+#include "store/HealthExpenseExport.h"
 #include "store/ProgramFolder.h"
 #include "ui/QtDialogs.h"
 #include "ui/StoreMessages.h"
@@ -39,6 +41,7 @@ bool asksFor(int argc, char* argv[], std::initializer_list<const char*> names) {
 constexpr const char* kHelp =
     "Uso: corvella [--folder CARTELLA]\n"
     "     corvella --copy-database ORIGINE DESTINAZIONE\n"
+    "     corvella --export-730 STUDIO DAL AL FILE [--skip-invalid]\n"
     "Gestione dello studio dentistico.\n"
     "\n"
     "Opzioni:\n"
@@ -50,6 +53,13 @@ constexpr const char* kHelp =
     "                      file che non esiste ancora o in un database vuoto del server, poi\n"
     "                      esce; la password del server viene chiesta se ~/.pgpass o\n"
     "                      PGPASSWORD non la danno\n"
+    "  --export-730 STUDIO DAL AL FILE\n"
+    "                      scrive in FILE (.zip) le spese sanitarie delle fatture emesse dal\n"
+    "                      giorno DAL al giorno AL (gg/mm/aaaa) per il Sistema Tessera\n"
+    "                      Sanitaria, poi esce; STUDIO è il file del database o l'indirizzo\n"
+    "                      del server. Le fatture che non si possono inviare vengono elencate\n"
+    "                      e non si scrive nulla (uscita 3), a meno di --skip-invalid, che\n"
+    "                      scrive le altre. Uscita 1: esportazione non riuscita; 2: uso errato\n"
     "  --screenshot PNG    salva l'immagine della prima finestra dopo due secondi ed esce\n"
     "  -h, --help          mostra questo aiuto ed esce\n"
     "  -v, --version       mostra la versione ed esce\n"
@@ -108,6 +118,56 @@ std::optional<int> copyDatabase(int argc, char* argv[]) {
     return std::nullopt;
 }
 
+// `corvella --export-730 PRACTICE FROM TO FILE [--skip-invalid]`: the health-expense file of a
+// period. 0: written; 1: not written (settings, certificate, database, file); 2: wrong use;
+// 3: invoices that cannot be sent, listed, and nothing written.
+std::optional<int> exportHealthExpenses(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--export-730") != 0)
+            continue;
+        const std::optional<QDate> from =
+            i + 2 < argc ? fmt::parseDate(QString::fromLocal8Bit(argv[i + 2])) : std::nullopt;
+        const std::optional<QDate> to =
+            i + 3 < argc ? fmt::parseDate(QString::fromLocal8Bit(argv[i + 3])) : std::nullopt;
+        if (i + 4 >= argc || !from || !to || *from > *to) {
+            std::fprintf(stderr, "Uso: corvella --export-730 STUDIO DAL AL FILE [--skip-invalid]\n"
+                                 "DAL e AL sono date (gg/mm/aaaa), DAL non dopo AL\n");
+            return 2;
+        }
+        const bool skipInvalid = asksFor(argc, argv, {"--skip-invalid"});
+        Database::setPasswordSource(passwordFromTerminal);
+        const QString location = QString::fromLocal8Bit(argv[i + 1]);
+        const QString file = QString::fromLocal8Bit(argv[i + 4]);
+        try {
+            const std::shared_ptr<Database> db = Database::open(location);
+            const healthexpense::Plan plan = healthexpense::prepare(*db, *from, *to);
+            if (!plan.blocking.isEmpty())
+                throw healthexpense::ExportError{plan.blocking.join(u'\n')};
+            const QStringList excluded = healthexpense::describe(plan.excluded);
+            if (!excluded.isEmpty()) {
+                std::fprintf(stderr, "Fatture che non si possono inviare così come sono:\n");
+                for (const QString& line : excluded)
+                    std::fprintf(stderr, "  %s\n", line.toUtf8().constData());
+                if (!skipInvalid) {
+                    std::fprintf(stderr, "Nessun file scritto (--skip-invalid scrive le altre).\n");
+                    return 3;
+                }
+            }
+            const int written = healthexpense::exportTo(plan, file);
+            std::printf("%s: %d documenti di spesa scritti.\n", file.toUtf8().constData(), written);
+            return 0;
+        } catch (const healthexpense::ExportError& error) {
+            std::fprintf(stderr, "Esportazione non eseguita.\n%s\n",
+                         error.message.toUtf8().constData());
+        } catch (const StoreError& error) {
+            std::fprintf(stderr, "Esportazione non eseguita.\n%s\n",
+                         storeErrorMessage(error).toUtf8().constData());
+        }
+        return 1;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -121,6 +181,8 @@ int main(int argc, char* argv[]) {
     }
     if (const std::optional<int> copied = copyDatabase(argc, argv))
         return *copied;
+    if (const std::optional<int> exported = exportHealthExpenses(argc, argv))
+        return *exported;
     GuardedApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvella"));
     QApplication::setApplicationVersion(QString::fromUtf8(programVersion()));

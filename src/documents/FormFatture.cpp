@@ -12,12 +12,13 @@
 #include "store/StoreError.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
-#include "ui/Fonts.h"
 #include "ui/EntryChecks.h"
+#include "ui/Fonts.h"
 #include "ui/FormTable.h"
+#include "ui/LengthLimit.h"
+#include "ui/TaxCodeBox.h"
 #include "ui/TextLines.h"
 #include "ui/Twips.h"
-#include "ui/LengthLimit.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -147,6 +148,17 @@ QList<Item> invoiceItems() {
          {},
          {.items = FormFatture::descriptions()}},
         {Kind::Label, "Descrizione:", "", 3000, 5160, 1500, 255},
+        {Kind::Label, "Pagamento tracciabile:", "CaptionTracciabile", 240, 5520, 1815, 255},
+        {Kind::Combo,
+         "Pagamento tracciabile",
+         "PagamentoTracciabile",
+         240,
+         5790,
+         975,
+         315,
+         0,
+         {},
+         {.items = {QStringLiteral("Sì"), QStringLiteral("No")}}},
         {Kind::Plain,
          "",
          "Descrizione",
@@ -252,6 +264,11 @@ void FormFatture::buildForm() {
     m_descriptions = client->findChild<QComboBox*>(QStringLiteral("ElencoDescrizioni"));
     m_descriptions->setEditable(false);
     m_descriptions->setCurrentIndex(-1);
+    m_traceable = client->findChild<QComboBox*>(QStringLiteral("PagamentoTracciabile"));
+    m_traceable->setEditable(false);
+    m_traceable->setCurrentIndex(0);
+    taxcodebox::watch(client->findChild<QLineEdit*>(QStringLiteral("CodFiscalePaz")),
+                      app().dialogs());
     m_description = client->findChild<QPlainTextEdit*>(QStringLiteral("Descrizione"));
     m_amount = client->findChild<QLineEdit*>(QStringLiteral("Importo"));
     m_amount->installEventFilter(this);
@@ -298,6 +315,7 @@ void FormFatture::activated() {
     m_date->setText(fmt::dateText(app().clock().today()));
     m_fee->clear();
     m_stampApplied->clear();
+    m_traceable->setCurrentIndex(0);
     m_amount->setFocus();
 }
 
@@ -399,7 +417,10 @@ bool FormFatture::savePending() {
 }
 
 QImage FormFatture::invoiceImage() {
-    const QList<QWidget*> hidden = {m_reminder, m_previous, m_next, m_descriptions};
+    const QList<QWidget*> hidden = {
+        m_reminder,  m_previous,
+        m_next,      m_descriptions,
+        m_traceable, centralWidget()->findChild<QLabel*>(QStringLiteral("CaptionTracciabile"))};
     for (QWidget* w : hidden)
         w->hide();
     const QImage image = centralWidget()->grab().toImage();
@@ -442,6 +463,14 @@ bool FormFatture::record(qint64 number, bool intoDiary) {
     invoice.nextNumber = QString::number(number + 1);
     const QString issued = QStringLiteral("Emessa fattura - num.: ") + QString::number(number) +
                            QStringLiteral(" importo: ") + m_amount->text();
+    const Amount stampDuty = fmt::readAmount(m_stampApplied->text());
+    invoice.issued = InvoiceRecord::Issued{
+        fmt::parseDate(m_date->text()).value_or(app().clock().today()),
+        m_cards->hasCurrent() ? m_cards->id() : (m_patient ? m_patient->id : 0),
+        m_sum - stampDuty,
+        stampDuty,
+        m_traceable->currentIndex() == 0,
+    };
     FormImport* notesScreen = app().loaded<FormImport>();
     std::optional<qint64> notesShown;
     if (intoDiary) {

@@ -72,6 +72,7 @@ private:
     QWidget* m_previous = nullptr;
     QWidget* m_next = nullptr;
     QComboBox* m_descriptions = nullptr;
+    QComboBox* m_traceable = nullptr; // "Sì" or "No"; not printed
     QPlainTextEdit* m_description = nullptr;
     QLineEdit* m_amount = nullptr;
     QLineEdit* m_fee = nullptr;

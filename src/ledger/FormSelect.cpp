@@ -1,6 +1,8 @@
 #include "ledger/FormSelect.h"
 
 #include "app/App.h"
+#include "common/Clock.h"
+#include "common/ItalianFormats.h"
 #include "ledger/FormDel.h"
 #include "ledger/frmInsertBis.h"
 #include "queries/FormSQL.h"
@@ -9,16 +11,21 @@
 #include "registry/FormTelefono.h"
 #include "shell/frmInizio.h"
 #include "shell/frmInput.h"
+#include "store/Database.h"
+#include "store/HealthExpenseExport.h"
+#include "store/StoreError.h"
+#include "ui/Dialogs.h"
 #include "ui/Logo.h"
 #include "ui/Twips.h"
 
 #include <QAbstractButton>
+#include <QDir>
 
 FormSelect::FormSelect(App& app)
     : Screen(app, kName, QStringLiteral("Contabilità")) {
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    twips::fixWindowSize(this, 11835, 2160);
+    twips::fixWindowSize(this, 13435, 2160);
     twips::centreOnScreen(this);
     centralWidget()->setStyleSheet(QStringLiteral("#FormSelect_client { background: white; }"));
 
@@ -36,6 +43,7 @@ FormSelect::FormSelect(App& app)
          &FormSelect::generalAccounts},
         {QStringLiteral("&Afflussi"), "↗", QColor(0x00, 0x83, 0x8f), &FormSelect::inflow},
         {QStringLiteral("&Telefono"), "☎", QColor(0xef, 0x6c, 0x00), &FormSelect::callerLookup},
+        {kHealthExpenses, "TS", QColor(0x00, 0x69, 0x5c), &FormSelect::healthExpenses},
         {kDelete, "✕", QColor(0xc6, 0x28, 0x28), &FormSelect::deleteOrQuit},
         {QStringLiteral("&Menu"), "M", QColor(0x37, 0x47, 0x4f), &FormSelect::goToMenu},
     };
@@ -84,6 +92,51 @@ void FormSelect::inflow() {
 
 void FormSelect::callerLookup() {
     moveTo(app().screen<FormTelefono>());
+}
+
+void FormSelect::healthExpenses() {
+    Dialogs& dialogs = app().dialogs();
+    const QDate today = app().clock().today();
+    const QDate lastMonth = today.addMonths(-1);
+    const int lastYear = today.year() - 1;
+    const bool wholeYear =
+        dialogs.askYesNo(this, QStringLiteral("Esportare le spese sanitarie dell'anno %1?\n"
+                                              "Rispondere No per il solo mese di %2 %3.")
+                                   .arg(lastYear)
+                                   .arg(fmt::monthName(lastMonth.month()))
+                                   .arg(lastMonth.year()));
+    const QDate from =
+        wholeYear ? QDate(lastYear, 1, 1) : QDate(lastMonth.year(), lastMonth.month(), 1);
+    const QDate to = wholeYear ? QDate(lastYear, 12, 31) : from.addMonths(1).addDays(-1);
+    try {
+        const std::shared_ptr<Database> db = Database::open(app().databasePath());
+        const healthexpense::Plan plan = healthexpense::prepare(*db, from, to);
+        if (!plan.blocking.isEmpty()) {
+            dialogs.inform(this, plan.blocking.join(u'\n'), Dialogs::Icon::Warning);
+            return;
+        }
+        if (!plan.excluded.isEmpty() &&
+            !dialogs.askYesNoDefaultNo(
+                this, QStringLiteral("Queste fatture non si possono inviare così come sono:\n%1\n\n"
+                                     "Scrivere il file con le altre %2?")
+                          .arg(healthexpense::describe(plan.excluded).join(u'\n'))
+                          .arg(plan.expenses.size())))
+            return;
+        const QString folder = app().folder().file(QStringLiteral("Spese730"));
+        QDir().mkpath(folder);
+        const QString path = QStringLiteral("%1/spese_sanitarie_%2_%3.zip")
+                                 .arg(folder, from.toString(QStringLiteral("yyyyMMdd")),
+                                      to.toString(QStringLiteral("yyyyMMdd")));
+        const int written = healthexpense::exportTo(plan, path);
+        dialogs.inform(this, QStringLiteral("Scritti %1 documenti di spesa nel file\n%2\n"
+                                            "Caricarlo sul portale del Sistema Tessera Sanitaria.")
+                                 .arg(written)
+                                 .arg(path));
+    } catch (const healthexpense::ExportError& error) {
+        dialogs.inform(this, error.message, Dialogs::Icon::Warning);
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+    }
 }
 
 void FormSelect::deleteOrQuit() {

@@ -11,6 +11,7 @@ public:
     static inline const QString kName = QStringLiteral("FormSelect");
     static inline const QString kDelete = QStringLiteral("&Cancella dati");
     static inline const QString kQuit = QStringLiteral("C&hiudi");
+    static inline const QString kHealthExpenses = QStringLiteral("&Spese sanitarie 730");
     explicit FormSelect(App& app);
 
     void activated() override;
@@ -20,8 +21,11 @@ public:
     void generalAccounts();  // "Contabilità &generale"
     void inflow();           // "&Afflussi"
     void callerLookup();     // "&Telefono"
-    void deleteOrQuit();     // "&Cancella dati" or "C&hiudi"
-    void goToMenu();         // "&Menu"
+    // "&Spese sanitarie 730": the file of the last year's (or month's) invoices for the Sistema
+    // Tessera Sanitaria, written into the program folder's Spese730 after listing what cannot go.
+    void healthExpenses();
+    void deleteOrQuit(); // "&Cancella dati" or "C&hiudi"
+    void goToMenu();     // "&Menu"
 
 protected:
     void closeBoxClicked() override;

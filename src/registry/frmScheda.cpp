@@ -12,6 +12,7 @@
 #include "ui/Fonts.h"
 #include "ui/Logo.h"
 #include "ui/RecordNavigator.h"
+#include "ui/TaxCodeBox.h"
 #include "ui/Twips.h"
 
 #include <QAbstractButton>
@@ -196,8 +197,14 @@ void frmScheda::buildFields() {
     m_dateCode = field(QStringLiteral("DateCode:"), QStringLiteral("MedicoOperatore"), 240, 3840,
                        1815, 2160, 3825, 615);
     m_dateCode->setReadOnly(true);
-    field(QStringLiteral("Codice fisc./P. IVA:"), QStringLiteral("CodFiscalePaz"), 4440, 3840, 2055,
-          6240, 3825, 2415);
+    taxcodebox::watch(field(QStringLiteral("Codice fisc./P. IVA:"), QStringLiteral("CodFiscalePaz"),
+                            4440, 3840, 2055, 6240, 3825, 2415),
+                      app().dialogs());
+    // The patient's refusal to have the health expenses sent for the pre-filled tax return.
+    auto* refusal = new QCheckBox(QStringLiteral("Opposizione 730"), client);
+    twips::place(refusal, 4440, 4320, 1695, 255);
+    m_binder->bind(refusal, QStringLiteral("Opposizione730"));
+    refusal->setAccessibleName(QStringLiteral("Opposizione 730"));
 
     m_statusLine = new QLabel(client);
     m_statusLine->setObjectName(QStringLiteral("lblStatoScheda"));

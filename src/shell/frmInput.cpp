@@ -6,7 +6,9 @@
 #include "shell/frmInizio.h"
 #include "store/Recordset.h"
 #include "ui/Binder.h"
+#include "ui/Dialogs.h"
 #include "ui/Fonts.h"
+#include "ui/TaxCodeBox.h"
 #include "ui/Twips.h"
 
 #include <QAbstractButton>
@@ -64,8 +66,34 @@ frmInput::frmInput(App& app)
         label->setBuddy(edit);
         twips::place(edit, 2520, top, f.width, 375);
         m_binder->bind(edit, QString::fromLatin1(f.column));
+        if (edit->objectName() == QLatin1String("partitaiva") ||
+            edit->objectName() == QLatin1String("codicefisc"))
+            taxcodebox::watch(edit, app.dialogs());
         top += 480;
     }
+
+    // The health-expense export for the pre-filled tax return.
+    auto* certificateLabel = new QLabel(QStringLiteral("Certificato Sistema TS:"), client);
+    twips::place(certificateLabel, 8400, 6840, 2415, 300);
+    m_certificate = new QLineEdit(client);
+    m_certificate->setAccessibleName(QStringLiteral("Certificato Sistema TS"));
+    certificateLabel->setBuddy(m_certificate);
+    twips::place(m_certificate, 10920, 6780, 5415, 375);
+    m_binder->bind(m_certificate, QStringLiteral("CertificatoTS"));
+    connect(addButton(QStringLiteral("Sfoglia..."), 16440, 6780, 1095, 375),
+            &QAbstractButton::clicked, this, &frmInput::chooseCertificate);
+    auto* deviceLabel = new QLabel(QStringLiteral("Numero dispositivo:"), client);
+    twips::place(deviceLabel, 8400, 7320, 2415, 300);
+    auto* device = new QLineEdit(client);
+    device->setAccessibleName(QStringLiteral("Numero dispositivo"));
+    deviceLabel->setBuddy(device);
+    twips::place(device, 10920, 7260, 735, 375);
+    m_binder->bind(device, QStringLiteral("DispositivoTS"));
+    auto* stampLine =
+        new QCheckBox(QStringLiteral("Bollo inviato come voce di spesa a sé"), client);
+    stampLine->setAccessibleName(stampLine->text());
+    twips::place(stampLine, 8400, 7800, 5415, 375);
+    m_binder->bind(stampLine, QStringLiteral("BolloVoceSeparata"));
 
     m_annualRecall = new QCheckBox(QStringLiteral("Ricordami il richiamo annuale"), client);
     twips::place(m_annualRecall, 5280, 3360, 3000, 375);
@@ -103,6 +131,16 @@ frmInput::frmInput(App& app)
             });
     connect(addButton(QStringLiteral("Esci"), 11400, 5880, 2625, 615), &QAbstractButton::clicked,
             this, &frmInput::leave);
+}
+
+void frmInput::chooseCertificate() {
+    if (!m_setup->hasCurrent())
+        return;
+    const std::optional<QString> chosen = app().dialogs().openFile(
+        this, QStringLiteral("Certificato del Sistema Tessera Sanitaria"),
+        QStringLiteral("Certificati (*.cer *.crt *.pem);;Tutti i file (*)"), m_certificate->text());
+    if (chosen)
+        m_certificate->setText(*chosen);
 }
 
 void frmInput::load() {

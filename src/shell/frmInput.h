@@ -4,6 +4,7 @@
 
 class Binder;
 class QCheckBox;
+class QLineEdit;
 class Recordset;
 
 // "Impostazioni generali": the practice's own data in the one Setup row, and the switches other
@@ -40,10 +41,13 @@ private:
     // Opens the Setup row on the program's database when it is not open yet (the database may
     // have been created after this window was first read).
     bool ensureOpen();
+    // "Sfoglia...": the certificate of the Sistema Tessera Sanitaria, chosen with a file dialog.
+    void chooseCertificate();
 
     Recordset* m_setup;
     Binder* m_binder;
     QCheckBox* m_annualRecall;
     QCheckBox* m_remember;
     QCheckBox* m_disabled;
+    QLineEdit* m_certificate;
 };

@@ -4,6 +4,7 @@
 #include "common/OwnerOnly.h"
 #include "store/Connection.h"
 #include "store/FileSystem.h"
+#include "store/InvoiceRegister.h"
 #include "store/PgConnection.h"
 #include "store/Schema.h"
 #include "store/SqliteConnection.h"
@@ -68,8 +69,10 @@ void insertFirstRunData(Database& db, const QDate& today) {
     db.exec(insertCard,
             {db.reserveId(cards), "PROVA", "Scheda", "1985-11-02", "Piazza Fittizia 2, Paese",
              "000 0000002", "300 0000002", traced, fmt::dayNumberText(today), "Scheda di esempio"});
-    db.exec(QStringLiteral("INSERT INTO Setup (ID, numeroprogr, bollo) VALUES (?, '1', '2')"),
-            {db.reserveId(*schema::table(QStringLiteral("Setup")))});
+    db.exec(
+        QStringLiteral(
+            "INSERT INTO Setup (ID, numeroprogr, bollo, DispositivoTS) VALUES (?, '1', '2', 1)"),
+        {db.reserveId(*schema::table(QStringLiteral("Setup")))});
 
     // Mornings 09:00-13:45 in the left half, afternoons 14:30-19:15 in the right, every quarter
     // of an hour; Saturday has the morning only, Sunday nothing.
@@ -130,6 +133,22 @@ const QList<std::function<void(Database&)>>& migrations() {
         [](Database& db) {
             db.exec(QStringLiteral("DROP INDEX IF EXISTS FattiDayNumber"));
             db.exec(schema::dayNumberIndexSql(db.connection().dialect()));
+        },
+        // The health-expense export: the patient's refusal, the export's settings and the
+        // register of issued invoices, filled once from the ledger rows of invoices issued so far.
+        [](Database& db) {
+            addMissingColumns(db, QStringLiteral("Pazienti"), {QStringLiteral("Opposizione730")});
+            addMissingColumns(db, QStringLiteral("Setup"),
+                              {QStringLiteral("CertificatoTS"), QStringLiteral("BolloVoceSeparata"),
+                               QStringLiteral("DispositivoTS")});
+            db.exec(
+                QStringLiteral("UPDATE Setup SET DispositivoTS = 1 WHERE DispositivoTS IS NULL"));
+            const TableDef& issued = *schema::table(QStringLiteral("FattureEmesse"));
+            if (!db.connection().columnsOf(issued.name).isEmpty())
+                return;
+            db.exec(schema::createTableSql(issued, db.connection().dialect()));
+            db.exec(QStringLiteral("CREATE INDEX FattureEmesseData ON FattureEmesse(DataFattura)"));
+            invoiceregister::recoverFromLedger(db);
         },
     };
     return steps;

@@ -2,6 +2,7 @@
 
 #include "common/ItalianFormats.h"
 #include "store/Database.h"
+#include "store/InvoiceRegister.h"
 #include "store/Schema.h"
 #include "store/StoreError.h"
 
@@ -16,8 +17,10 @@ void recordInvoice(Database& db, const InvoiceRecord& record) {
                              ? StoreErrorCode::ChangedElsewhere
                              : StoreErrorCode::RowMissing,
                          QStringLiteral("numeroprogr: ") + record.nextNumber);
+    std::optional<qint64> ledgerRow;
     if (const auto& row = record.row) {
         const qint64 id = db.reserveId(*schema::table(QStringLiteral("Fatti")));
+        ledgerRow = id;
         db.exec(QStringLiteral("INSERT INTO Fatti (ID, Nome, Cognome, CodicePaziente, Data, "
                                "\"Prestazione eseguita\", Fatturato, DateDiffer) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -25,6 +28,10 @@ void recordInvoice(Database& db, const InvoiceRecord& record) {
                  row->date.toString(Qt::ISODate), row->description,
                  QVariant::fromValue<qint64>(row->invoiced.units), fmt::dayNumberText(row->date)});
     }
+    if (const auto& issued = record.issued)
+        invoiceregister::add(db, {record.number.toLongLong(), issued->date, issued->patientId,
+                                  issued->fee, issued->stampDuty, issued->fee + issued->stampDuty,
+                                  issued->traceable, ledgerRow});
     if (const auto& notes = record.notes) {
         const QVariant stored = db.scalar(
             QStringLiteral("SELECT Appunti FROM Pazienti WHERE ID = ?"), {notes->patientId});

@@ -9,8 +9,9 @@
 
 class Database;
 
-// What printing an invoice stores: the next number in Setup and, when the user records the
-// invoice, its ledger row and its line in the patient's free notes. All of it or nothing.
+// What printing an invoice stores: the next number in Setup, its line in the register of issued
+// invoices and, when the user records the invoice, its ledger row and its line in the patient's
+// free notes. All of it or nothing.
 struct InvoiceRecord {
     struct LedgerRow {
         qint64 patientId = 0;
@@ -25,10 +26,19 @@ struct InvoiceRecord {
         // The patient's notes with the line added, from the notes as stored.
         std::function<QString(const QString&)> addTo;
     };
+    // The invoice's line in the register of issued invoices; its ledger row is filled in here.
+    struct Issued {
+        QDate date;
+        qint64 patientId = 0;
+        Amount fee; // without the stamp duty
+        Amount stampDuty;
+        bool traceable = false;
+    };
     QString number;     // the number the invoice carries, as Setup holds it
     QString nextNumber; // what Setup holds afterwards
     std::optional<LedgerRow> row;
     std::optional<NotesLine> notes;
+    std::optional<Issued> issued;
 };
 
 // Stores the record in one transaction; a failure throws StoreError and stores nothing.

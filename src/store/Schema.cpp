@@ -49,6 +49,8 @@ TableDef pazienti() {
     add(t, "Teluff", K::Text, 20);
     add(t, "Email", K::Text, 25);
     add(t, "CodFiscalePaz", K::Text, 20);
+    // The patient refused to have the health expenses sent for the pre-filled tax return.
+    add(t, "Opposizione730", K::Flag);
     addAll(t, {"Maschile", "Femminile"}, K::Flag);
     add(t, "Telefono", K::Text, 12);
     // Card administration. The recall date is text typed as a date: a card may hold one that is
@@ -138,6 +140,27 @@ TableDef setup() {
     // The two practice switches live here rather than on the first ledger row, so they can be
     // stored with an empty ledger and survive its erasure.
     addAll(t, {"C24", "C25"}, K::Flag);
+    // The health-expense export: the certificate whose key encrypts the tax codes, whether the
+    // stamp duty goes as its own line, the practice's device number (1 when empty).
+    add(t, "CertificatoTS", K::Text, 255);
+    add(t, "BolloVoceSeparata", K::Flag);
+    add(t, "DispositivoTS", K::Number);
+    return t;
+}
+
+// Every invoice issued, written with its number and ledger row, so the health-expense export
+// reads numbers and amounts as they were issued. "Tracciabile" is 1 or 0, NULL when not known
+// (invoices recovered from ledger rows written before the register existed); "RigaFatti" is the
+// ledger row the invoice made, NULL when it made none.
+TableDef fattureEmesse() {
+    TableDef t{QStringLiteral("FattureEmesse"), {}, 0, {}};
+    add(t, "ID", K::Counter);
+    add(t, "Numero", K::Number);
+    add(t, "DataFattura", K::Date);
+    add(t, "IDPaziente", K::Number);
+    addAll(t, {"Onorario", "Bollo", "Totale"}, K::Amount);
+    add(t, "Tracciabile", K::Number);
+    add(t, "RigaFatti", K::Number);
     return t;
 }
 
@@ -159,7 +182,7 @@ TableDef contabilita() {
 }
 
 QList<TableDef> buildTables() {
-    QList<TableDef> all{pazienti(), fatti(), setup(), agenda(), contabilita()};
+    QList<TableDef> all{pazienti(), fatti(), setup(), agenda(), contabilita(), fattureEmesse()};
     for (TableDef& t : all)
         for (int i = 0; i < t.columns.size(); ++i)
             t.lookup.insert(t.columns[i].name.toLower(), i);
@@ -278,20 +301,24 @@ QString dayNumberIndexSql(Dialect dialect) {
         .arg(dialect == Dialect::Postgres ? u'(' + expr + u')' : expr);
 }
 
+QString createTableSql(const TableDef& table, Dialect dialect) {
+    QStringList cols;
+    for (const ColumnDef& c : table.columns)
+        cols << columnSql(c, dialect);
+    return QStringLiteral("CREATE TABLE %1 (%2)")
+        .arg(quoted(table.name), cols.join(QStringLiteral(", ")));
+}
+
 QStringList createStatements(Dialect dialect) {
     QStringList sql;
-    for (const TableDef& t : tables()) {
-        QStringList cols;
-        for (const ColumnDef& c : t.columns)
-            cols << columnSql(c, dialect);
-        sql << QStringLiteral("CREATE TABLE %1 (%2)")
-                   .arg(quoted(t.name), cols.join(QStringLiteral(", ")));
-    }
+    for (const TableDef& t : tables())
+        sql << createTableSql(t, dialect);
     sql << QStringLiteral("CREATE INDEX CodicePaziente ON Fatti(CodicePaziente)")
         << dayNumberIndexSql(dialect)
         << QStringLiteral("CREATE INDEX PazientiCognome ON Pazienti(cognome)")
         << QStringLiteral("CREATE INDEX PazientiNome ON Pazienti(Nome)")
-        << QStringLiteral("CREATE INDEX AgendaGiorno ON Agenda(giorno)");
+        << QStringLiteral("CREATE INDEX AgendaGiorno ON Agenda(giorno)")
+        << QStringLiteral("CREATE INDEX FattureEmesseData ON FattureEmesse(DataFattura)");
     for (const ViewDef& v : views())
         sql << QStringLiteral("CREATE VIEW %1 AS %2").arg(quoted(v.name), v.select);
     return sql;

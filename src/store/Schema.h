@@ -49,7 +49,7 @@ namespace schema {
 // only the schema's types and the engines' own bookkeeping differ.
 enum class Dialect { Sqlite, Postgres };
 
-inline constexpr int kVersion = 3;
+inline constexpr int kVersion = 4;
 // Marks a SQLite file as a Corvella database (PRAGMA application_id).
 inline constexpr int kApplicationId = 0x436F7276;
 
@@ -76,6 +76,8 @@ QStringList toothColumns();
 QStringList createStatements(Dialect dialect);
 // A column's definition as CREATE TABLE and ALTER TABLE ... ADD COLUMN take it.
 QString columnSql(const ColumnDef& column, Dialect dialect);
+// One table of the catalogue as it is made, for a migration that adds it.
+QString createTableSql(const TableDef& table, Dialect dialect);
 // The index over the ledger's day numbers (dropped and made again when its expression changes).
 QString dayNumberIndexSql(Dialect dialect);
 

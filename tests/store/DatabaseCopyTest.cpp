@@ -52,6 +52,8 @@ void fillPractice(Database& db) {
             "VALUES ('', '2026-03-06', '24171', 9223372036854775807)");
     db.exec("INSERT INTO \"Contabilità\" (Data, Descrizione) VALUES ('2026-03-05', 'Affitto')");
     db.exec("UPDATE Setup SET numeroprogr = '42'");
+    db.exec("INSERT INTO FattureEmesse (Numero, DataFattura, IDPaziente, Onorario, Bollo, Totale, "
+            "Tracciabile, RigaFatti) VALUES (41, '2026-03-05', 3, 1500000, 20000, 1520000, 1, 1)");
 }
 
 TEST(DatabaseCopyTest, APracticeCopiedToTheOtherEngineAndBackIsIdentical) {
@@ -66,7 +68,8 @@ TEST(DatabaseCopyTest, APracticeCopiedToTheOtherEngineAndBackIsIdentical) {
     databasecopy::copy(middle, back);
 
     QList<databasecopy::TableCount> expected{
-        {"Pazienti", 3}, {"Fatti", 2}, {"Setup", 1}, {"Agenda", 7}, {"Contabilità", 1}};
+        {"Pazienti", 3}, {"Fatti", 2},       {"Setup", 1},
+        {"Agenda", 7},   {"Contabilità", 1}, {"FattureEmesse", 1}};
     ASSERT_EQ(counts.size(), expected.size());
     for (int i = 0; i < counts.size(); ++i) {
         EXPECT_EQ(counts[i].table, expected[i].table);
