@@ -13,6 +13,8 @@ FormManuale::FormManuale(App& app)
     m_view->setAccessibleName(QStringLiteral("Manuale"));
     m_view->setReadOnly(true);
     m_view->setOpenExternalLinks(false);
+    // The manual's pictures travel with it, beside it in the resources.
+    m_view->setSearchPaths({QStringLiteral(":/docs")});
     m_view->setMarkdown(text());
     auto* layout = new QVBoxLayout(centralWidget());
     layout->setContentsMargins(0, 0, 0, 0);

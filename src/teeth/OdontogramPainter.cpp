@@ -50,14 +50,36 @@ QPainterPath localGrooves(Kind kind, double w, double d) {
     return path;
 }
 
-const QList<QPainterPath>& grooves() {
-    static const QList<QPainterPath> list = [] {
-        QList<QPainterPath> paths;
-        for (const Place& p : places())
-            paths << p.toLayout.map(localGrooves(p.kind, p.size.width(), p.size.height()));
-        return paths;
+// Curves are flattened once, into pieces no further than a fortieth of a millimetre from the
+// curve (invisible on paper too): flattening them at every paint took most of its time.
+constexpr double kFlattening = 20;
+
+QList<QPolygonF> flattened(const QPainterPath& path) {
+    const QTransform up = QTransform::fromScale(kFlattening, kFlattening);
+    QList<QPolygonF> pieces = path.toSubpathPolygons(up);
+    for (QPolygonF& piece : pieces)
+        piece = up.inverted().map(piece);
+    return pieces;
+}
+
+// Each tooth's outline and grooves, by index in places().
+struct Shapes {
+    QList<QPolygonF> outlines;
+    QList<QList<QPolygonF>> grooves;
+};
+
+const Shapes& shapes() {
+    static const Shapes all = [] {
+        Shapes s;
+        for (int i = 0; i < kTeeth; ++i) {
+            const Place& p = places()[i];
+            s.outlines << flattened(outline(i)).value(0);
+            s.grooves << flattened(
+                p.toLayout.map(localGrooves(p.kind, p.size.width(), p.size.height())));
+        }
+        return s;
     }();
-    return list;
+    return all;
 }
 
 // Text is written with the painter's transform undone, in a font sized for the device, so it is
@@ -74,16 +96,20 @@ public:
     bool readable(double height) const {
         return height * m_scale / m_unitsPerPoint >= kSmallestText;
     }
+    // Leaves the painter's pen set to the text's colour.
     void write(const QRectF& box, const QString& text, double height, int flags,
                bool bold = false) {
-        QFont font = layoutFont(QStringLiteral("Arial"), 10, bold);
-        font.setPixelSize(std::max(1, int(std::lround(height * m_scale))));
-        m_painter.save();
+        const int pixels = std::max(1, int(std::lround(height * m_scale)));
+        if (pixels != m_font.pixelSize() || bold != m_font.bold()) {
+            m_font = layoutFont(QStringLiteral("Arial"), 10, bold);
+            m_font.setPixelSize(pixels);
+        }
+        const QTransform layout = m_painter.transform();
         m_painter.setTransform(QTransform());
-        m_painter.setFont(font);
+        m_painter.setFont(m_font);
         m_painter.setPen(kNumber);
         m_painter.drawText(m_toDevice.mapRect(box), flags, text);
-        m_painter.restore();
+        m_painter.setTransform(layout);
     }
 
 private:
@@ -91,6 +117,7 @@ private:
     QTransform m_toDevice;
     double m_scale;
     double m_unitsPerPoint;
+    QFont m_font;
 };
 
 void paintLegend(QPainter& painter, TextWriter& writer, const Picture& picture) {
@@ -142,25 +169,38 @@ void paint(QPainter& painter, const QRectF& area, const Picture& picture) {
     TextWriter writer(painter, toArea * painter.transform());
     painter.setTransform(toArea, true);
     const double scale = std::sqrt(std::abs(painter.transform().determinant()));
-    // A line at least one device unit wide, however small the drawing.
-    auto width = [scale](double layoutWidth) { return std::max(layoutWidth, 1.0 / scale); };
+    // A line at least `fewest` device units wide, however small the drawing.
+    auto width = [scale](double layoutWidth, double fewest = 1) {
+        return std::max(layoutWidth, fewest / scale);
+    };
     const bool numbers = writer.readable(kNumberText);
 
+    // Each tooth's edge is its outline filled dark with the tooth filled over it, a little
+    // smaller: two fills cost a fraction of a stroke.
+    const double edge = width(kOutlineWidth);
+    const QPen groovePen(kGroove, width(kGrooveWidth));
     for (int i = 0; i < kTeeth; ++i) {
-        painter.setPen(QPen(kOutline, width(kOutlineWidth)));
+        const Place& p = places()[i];
+        const QTransform inset =
+            p.toLayout.inverted() *
+            QTransform::fromScale(1 - 2 * edge / p.size.width(), 1 - 2 * edge / p.size.height()) *
+            p.toLayout;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kOutline);
+        painter.drawPolygon(shapes().outlines[i]);
         painter.setBrush(teeth::colourOf(picture.status[i]));
-        painter.drawPath(outline(i));
-        painter.setPen(QPen(kGroove, width(kGrooveWidth)));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(grooves()[i]);
+        painter.drawPolygon(inset.map(shapes().outlines[i]));
+        painter.setPen(groovePen);
+        for (const QPolygonF& groove : shapes().grooves[i])
+            painter.drawPolyline(groove);
     }
+    // Heavy enough to be seen on the smallest drawing.
+    painter.setPen(QPen(kMark, width(kMarkWidth, 2.5)));
+    painter.setBrush(Qt::NoBrush);
     for (int i = 0; i < kTeeth; ++i) {
         if (!picture.marked[i])
             continue;
-        // Heavy enough to be seen on the smallest drawing.
-        painter.setPen(QPen(kMark, std::max(kMarkWidth, 2.5 / scale)));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(outline(i));
+        painter.drawPolygon(shapes().outlines[i]);
     }
     if (picture.focused >= 0 && picture.focused < kTeeth) {
         const QPointF centre = places()[picture.focused].centre;
@@ -170,7 +210,7 @@ void paint(QPainter& painter, const QRectF& area, const Picture& picture) {
         grow.translate(-centre.x(), -centre.y());
         painter.setPen(QPen(Qt::black, width(kOutlineWidth), Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(grow.map(outline(picture.focused)));
+        painter.drawPolygon(grow.map(shapes().outlines[picture.focused]));
     }
     if (numbers)
         for (int i = 0; i < kTeeth; ++i)

@@ -6,6 +6,7 @@
 #include "ledger/frmINSERT.h"
 #include "ledger/frmOrn.h"
 #include "registry/frmScheda.h"
+#include "shell/FormManuale.h"
 #include "store/PatientFiles.h"
 #include "support/CardFixture.h"
 #include "support/Printers.h"
@@ -21,6 +22,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QToolTip>
 #include <QtEndian>
@@ -356,7 +358,7 @@ TEST_F(OdontogramTest, TheSummaryEstimateCarriesTheDrawingAsLinesAndFillsNotAPic
     EXPECT_FALSE(pdf.hasImage);
     EXPECT_TRUE(pdf.streams.contains(green.toLatin1())) << "tooth 16 filled green";
     EXPECT_TRUE(pdf.streams.contains(red.toLatin1())) << "tooth 26 filled red";
-    EXPECT_GT(pdf.streams.count(" c\n"), 200) << "outlines drawn as curves";
+    EXPECT_GT(pdf.streams.count(" l\n"), 52 * 2 * 10) << "outlines drawn as paths";
 
     // Without the drawing there is none; the detailed printout has it only when asked.
     TestApp::action(&estimate, "Disegno dei denti nel sommario")->setChecked(false);
@@ -398,6 +400,15 @@ TEST_F(OdontogramTest, TheTreatmentEntryMarksTheChosenToothAndAClickChoosesOne) 
     EXPECT_FALSE(drawing->picture().marked[odontogram::indexOf("36")]);
     reference->setCurrentText("Altro");
     EXPECT_EQ(drawing->chosen(), "");
+}
+
+TEST_F(OdontogramTest, TheManualShowsThePictureOfTheDrawing) {
+    auto* view = t.app().screen<FormManuale>().findChild<QTextBrowser*>("txtManuale");
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->toMarkdown().contains("odontogramma.png"));
+    const QVariant picture =
+        view->loadResource(QTextDocument::ImageResource, QUrl("odontogramma.png"));
+    EXPECT_FALSE(QImage::fromData(picture.toByteArray()).isNull());
 }
 
 } // namespace
