@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -72,6 +73,8 @@ public:
     KeepingReporter()
         : ConsoleReporter(OO_Tabular) {}
 
+    // A case run once gives its figures; a case repeated (--benchmark_repetitions) gives the
+    // median of its repetitions.
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
@@ -79,16 +82,23 @@ public:
                 m_failed = true;
                 continue;
             }
-            if (run.run_type != Run::RT_Iteration)
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median)
                 continue;
+            const std::string name = run.run_name.str();
+            if (!median && m_medians.count(name))
+                continue;
+            if (median)
+                m_medians.insert(name);
             QStringList counters;
-            for (const auto& [name, counter] : run.counters)
-                counters << QStringLiteral("%1 %2").arg(QString::fromStdString(name),
-                                                        QString::number(counter.value, 'g', 7));
-            m_order.push_back(run.benchmark_name());
-            m_figures[run.benchmark_name()] = {
-                toMilliseconds(run.GetAdjustedRealTime(), run.time_unit),
-                toMilliseconds(run.GetAdjustedCPUTime(), run.time_unit), counters.join(u", ")};
+            for (const auto& [counter, value] : run.counters)
+                counters << QStringLiteral("%1 %2").arg(QString::fromStdString(counter),
+                                                        QString::number(value.value, 'g', 7));
+            if (!m_figures.count(name))
+                m_order.push_back(name);
+            m_figures[name] = {toMilliseconds(run.GetAdjustedRealTime(), run.time_unit),
+                               toMilliseconds(run.GetAdjustedCPUTime(), run.time_unit),
+                               counters.join(u", ")};
         }
     }
 
@@ -103,6 +113,7 @@ private:
     bool m_failed = false;
     std::vector<std::string> m_order;
     std::map<std::string, Figures> m_figures;
+    std::set<std::string> m_medians;
 };
 
 } // namespace

@@ -211,7 +211,10 @@ void BM_RemoveIrregularCards(benchmark::State& state) {
     }
     state.counters["ledger_rows_removed"] = double(rowsBefore - rowsAfter);
 }
-BENCHMARK(BM_RemoveIrregularCards)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(3));
+BENCHMARK(BM_RemoveIrregularCards)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchIterations(3))
+    ->Repetitions(1);
 
 void BM_EraseEverything(benchmark::State& state) {
     for (auto _ : state) {
@@ -222,7 +225,10 @@ void BM_EraseEverything(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_EraseEverything)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(3));
+BENCHMARK(BM_EraseEverything)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchIterations(3))
+    ->Repetitions(1);
 
 void BM_BackupCopy(benchmark::State& state) {
     auto db = Database::open(g_app->databasePath());
@@ -235,7 +241,10 @@ void BM_BackupCopy(benchmark::State& state) {
     }
     state.counters["MB"] = double(QFileInfo(copy).size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_BackupCopy)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(3));
+BENCHMARK(BM_BackupCopy)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchIterations(3))
+    ->Repetitions(1);
 
 } // namespace
 

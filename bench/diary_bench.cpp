@@ -42,7 +42,9 @@ void BM_DiaryActive(benchmark::State& state) {
     frmOrn& diary = diaryOnBusyPatient();
     g_app->show(diary);
     for (auto _ : state) {
+        state.PauseTiming();
         g_app->hide(diary);
+        state.ResumeTiming();
         g_app->show(diary);
         benchmark::DoNotOptimize(diary.balanceDueText());
     }

@@ -111,7 +111,10 @@ void BM_PrintLongDiaryGrid(benchmark::State& state) {
     }
     state.counters["pages"] = pages;
 }
-BENCHMARK(BM_PrintLongDiaryGrid)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(3));
+BENCHMARK(BM_PrintLongDiaryGrid)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchIterations(3))
+    ->Repetitions(1);
 
 } // namespace
 

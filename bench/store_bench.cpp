@@ -87,16 +87,15 @@ void patientLedgerRows(benchmark::State& state, const Practice& p) {
     qint64 rows = 0, runs = 0;
     for (auto _ : state) {
         auto ledger = openSource(p, sql, {QString::number(patient(random))});
-        Amount due;
-        for (; !ledger->eof(); ledger->moveNext())
-            due += ledger->amount(QStringLiteral("Dovuto")).value_or(Amount{});
-        benchmark::DoNotOptimize(due);
+        benchmark::DoNotOptimize(
+            ledger->sumOfAmounts(int(ledger->columnNames().indexOf(QStringLiteral("Dovuto")))));
         rows += ledger->recordCount();
         ++runs;
     }
     state.counters["rows"] = runs ? double(rows) / double(runs) : 0;
 }
 
+// The rows read, then each amount column summed over them where they lie.
 void yearPeriodReadAndSum(benchmark::State& state, const Practice& p) {
     const QString sql = ledger::periodSelect(kYearColumns);
     const QStringList columns = {"PagamentiCtn", "PagamentiBanca", "versamentoCC", "Prelievi",
@@ -104,10 +103,10 @@ void yearPeriodReadAndSum(benchmark::State& state, const Practice& p) {
     int rows = 0;
     for (auto _ : state) {
         auto period = openSource(p, sql, {yearFrom(), yearTo()});
-        QVector<Amount> totals(columns.size());
-        for (; !period->eof(); period->moveNext())
-            for (int c = 0; c < columns.size(); ++c)
-                totals[c] += period->amount(columns[c]).value_or(Amount{});
+        const QStringList names = period->columnNames();
+        QVector<AmountSum> totals;
+        for (const QString& column : columns)
+            totals << period->sumOfAmounts(int(names.indexOf(column))).value_or(AmountSum{});
         benchmark::DoNotOptimize(totals);
         rows = period->recordCount();
     }

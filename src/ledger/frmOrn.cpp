@@ -308,14 +308,26 @@ void frmOrn::computeFigures() {
     PatientFigures sums;
     ledger::UnreadableRows unreadable;
     if (m_rows->recordCount() > 0 && !patientId().isEmpty()) {
-        const qint64 id = patientId().toLongLong();
-        try {
-            sums = patientFigures(*m_rows->database(), id);
-            unreadable = ledger::unreadableRows(*m_rows->database(), ledger::patientRows(id),
-                                                sums.unreadableColumns);
-        } catch (const StoreError& error) {
-            reportStoreError(error);
-            return;
+        // The rows just read are summed where they lie; only a value that cannot be read as an
+        // amount sends the figures to the engine, which leaves it out and names its rows.
+        const std::optional<AmountSum> charged = m_rows->sumOfAmounts(kChargedColumn);
+        const std::optional<AmountSum> paid = m_rows->sumOfAmounts(kChargedColumn + 1);
+        const std::optional<AmountSum> invoiced = m_rows->sumOfAmounts(kChargedColumn + 2);
+        if (charged && paid && invoiced) {
+            sums.rows = m_rows->recordCount();
+            sums.charged = *charged;
+            sums.paid = *paid;
+            sums.invoiced = *invoiced;
+        } else {
+            const qint64 id = patientId().toLongLong();
+            try {
+                sums = patientFigures(*m_rows->database(), id);
+                unreadable = ledger::unreadableRows(*m_rows->database(), ledger::patientRows(id),
+                                                    sums.unreadableColumns);
+            } catch (const StoreError& error) {
+                reportStoreError(error);
+                return;
+            }
         }
         f.charged = sums.charged;
         f.paid = sums.paid;

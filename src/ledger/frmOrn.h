@@ -25,6 +25,8 @@ public:
     static inline const QString kModifyHeader =
         QStringLiteral("Modifica                    eeeeeeeeeeeeeeeewwwwwwww");
     static constexpr int kIdColumn = 5;
+    // Dovuto, then Pagato and Fatturato, in the grid's columns.
+    static constexpr int kChargedColumn = 2;
     explicit frmOrn(App& app);
 
     void load() override;

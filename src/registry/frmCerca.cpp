@@ -131,12 +131,15 @@ void frmCerca::search() {
         rs.setDatabaseName(app().databasePath());
         rs.setRecordSource(sql, {u'*' + text + u'*'});
         rs.refresh();
-        found.reserve(rs.recordCount());
-        for (; !rs.eof(); rs.moveNext()) {
-            const QString surname = rs.text(QStringLiteral("cognome"));
+        // Read by position in the SELECT's order (ID, cognome, Nome, spee), without moving the
+        // cursor row by row.
+        const int rows = rs.recordCount();
+        found.reserve(rows);
+        for (int r = 0; r < rows; ++r) {
+            const QString surname = rs.textAt(r, 1);
             if (!surname.isEmpty())
-                found << resultLine(surname, rs.text(QStringLiteral("Nome")),
-                                    rs.text(QStringLiteral("spee")), rs.id());
+                found << resultLine(surname, rs.textAt(r, 2), rs.textAt(r, 3),
+                                    rs.textAt(r, 0).toLongLong());
         }
     } catch (const StoreError& error) {
         reportStoreError(error);

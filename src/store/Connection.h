@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 // One prepared statement of an engine. Values are bound as parameters, never pasted into the SQL.
 class Cursor {
@@ -23,9 +24,26 @@ public:
     virtual qint64 int64(int column) const = 0;
     // The value as UTF-8 text, valid until the next step.
     virtual QByteArrayView utf8(int column) const = 0;
+    // The same, or a view without data for NULL: one call where the engine can tell both at once.
+    virtual QByteArrayView utf8OrNull(int column) const {
+        return isNull(column) ? QByteArrayView() : utf8(column);
+    }
     // NULL gives an invalid QVariant, whole numbers qint64, other numbers double, text QString,
     // bytes QByteArray.
     virtual QVariant value(int column) const = 0;
+    // The value when it is a whole number (or a flag), without a QVariant where the engine can;
+    // nothing for NULL and every other value.
+    virtual std::optional<qint64> wholeNumber(int column) const {
+        const QVariant v = value(column);
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::Bool:
+            return v.toLongLong();
+        default:
+            return std::nullopt;
+        }
+    }
 };
 
 // What differs between the database engines behind a Database: the SQL the store writes is the

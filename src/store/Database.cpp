@@ -202,8 +202,16 @@ QByteArrayView Statement::utf8(int column) const {
     return m_cursor->utf8(column);
 }
 
+QByteArrayView Statement::utf8OrNull(int column) const {
+    return m_cursor->utf8OrNull(column);
+}
+
 QVariant Statement::value(int column) const {
     return m_cursor->value(column);
+}
+
+std::optional<qint64> Statement::wholeNumber(int column) const {
+    return m_cursor->wholeNumber(column);
 }
 
 // ---------------------------------------------------------------------------------------------

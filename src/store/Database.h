@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Connection;
 class Cursor;
@@ -37,9 +38,14 @@ public:
     QString text(int column) const;
     // The text's UTF-8 bytes, valid until the next step.
     QByteArrayView utf8(int column) const;
+    // The same, or a view without data for NULL.
+    QByteArrayView utf8OrNull(int column) const;
     // NULL gives an invalid QVariant, whole numbers qint64, other numbers double, text QString,
     // bytes QByteArray.
     QVariant value(int column) const;
+    // The value when it is a whole number (or a flag), without a QVariant where the engine can;
+    // nothing for NULL and every other value.
+    std::optional<qint64> wholeNumber(int column) const;
 
 private:
     std::unique_ptr<Cursor> m_cursor;

@@ -716,17 +716,41 @@ QVariant Recordset::value(const QString& column) const {
 }
 
 QString Recordset::textAt(int row, int column) const {
+    return displayOf(valueAt(row, column));
+}
+
+QVariant Recordset::valueAt(int row, int column) const {
     ensureOpen();
     if (row < 0 || row >= m_keys.size() || column < 0 || column >= m_columns.size())
         return {};
     if (!m_isTableSource)
-        return displayOf(fromStorage(m_columns[column].kind, m_result.at(row, column)));
+        return fromStorage(m_columns[column].kind, m_result.at(row, column));
     m_rowQuery->bind({m_keys[row]});
     QVariant stored;
     if (m_rowQuery->step())
         stored = m_rowQuery->value(column);
     m_rowQuery->bind({});
-    return displayOf(fromStorage(m_columns[column].kind, stored));
+    return fromStorage(m_columns[column].kind, stored);
+}
+
+std::optional<AmountSum> Recordset::sumOfAmounts(int column) const {
+    ensureOpen();
+    // A query source's whole numbers are summed where they lie.
+    if (!m_isTableSource && formOf(m_columns[column]) == ResultColumns::Form::Integer) {
+        if (const std::optional<__int128> sum = m_result.sumWithin(column, Amount::kStoredLimit))
+            return AmountSum::ofUnits(*sum);
+        return std::nullopt;
+    }
+    AmountSum sum;
+    for (int row = 0; row < recordCount(); ++row) {
+        const QVariant value = valueAt(row, column);
+        if (!value.isValid())
+            continue;
+        if (value.typeId() != qMetaTypeId<Amount>())
+            return std::nullopt;
+        sum = sum + value.value<Amount>();
+    }
+    return sum;
 }
 
 QString Recordset::text(const QString& column) const {

@@ -84,6 +84,11 @@ public:
     int columnCount() const { return int(m_columns.size()); }
     // Display text of any row by position, without moving the cursor (grids read rows this way).
     QString textAt(int row, int column) const;
+    // The value of any row by position, as `value` gives it, without moving the cursor.
+    QVariant valueAt(int row, int column) const;
+    // The sum of an amount column over every row as read (pending edits aside); nothing when some
+    // row holds a value that cannot be read as an amount (fmt::storedAmount).
+    std::optional<AmountSum> sumOfAmounts(int column) const;
     bool hasColumn(const QString& column) const;
     // The value in its natural type: QString, QDate, Amount, bool, qint64 or QByteArray; a null
     // reads as an invalid QVariant, and a stored amount that cannot be read as one

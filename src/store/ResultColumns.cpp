@@ -13,7 +13,7 @@ void ResultColumns::reset(const QVector<Form>& forms) {
     for (Form form : forms) {
         Column column;
         column.form = form;
-        m_columns.append(std::move(column));
+        m_columns.push_back(std::move(column));
     }
 }
 
@@ -27,7 +27,7 @@ void ResultColumns::clear() {
 ResultColumns::Span ResultColumns::store(const char* utf8, qsizetype length) {
     if (m_blocks.empty() || m_blockUsed + length > m_blockSize) {
         m_blockSize = std::max(kBlockSize, length);
-        m_blocks.push_back(std::make_unique<char[]>(size_t(m_blockSize)));
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size_t(m_blockSize)));
         m_blockUsed = 0;
     }
     char* at = m_blocks.back().get() + m_blockUsed;
@@ -53,20 +53,27 @@ bool isWholeNumber(const QVariant& value) {
 } // namespace
 
 void ResultColumns::appendRow(const Statement& st) {
-    for (int c = 0; c < m_columns.size(); ++c) {
-        Column& column = m_columns[c];
+    for (int c = 0; c < int(m_columns.size()); ++c) {
+        Column& column = m_columns[size_t(c)];
         switch (column.form) {
         case Form::Integer:
-            appendValue(column, st.value(c));
-            break;
-        case Form::Text:
-            if (st.isNull(c)) {
-                column.spans.push_back({nullptr, -1});
+            // Whole numbers and NULL straight in; a value kept as read through appendValue.
+            if (const std::optional<qint64> whole = st.wholeNumber(c)) {
+                column.integers.push_back(*whole);
+                column.nulls.push_back(false);
+            } else if (st.isNull(c)) {
+                column.integers.push_back(0);
+                column.nulls.push_back(true);
             } else {
-                const QByteArrayView bytes = st.utf8(c);
-                column.spans.push_back(store(bytes.data(), bytes.size()));
+                appendValue(column, st.value(c));
             }
             break;
+        case Form::Text: {
+            const QByteArrayView bytes = st.utf8OrNull(c);
+            column.spans.push_back(bytes.data() ? store(bytes.data(), bytes.size())
+                                                : Span{nullptr, -1});
+            break;
+        }
         case Form::Any:
             column.any.push_back(st.value(c));
             break;
@@ -98,16 +105,16 @@ void ResultColumns::appendValue(Column& column, const QVariant& value) {
 }
 
 void ResultColumns::appendRow(const QVector<QVariant>& values) {
-    for (int c = 0; c < m_columns.size(); ++c)
-        appendValue(m_columns[c], values[c]);
+    for (int c = 0; c < int(m_columns.size()); ++c)
+        appendValue(m_columns[size_t(c)], values[c]);
 }
 
 void ResultColumns::removeRow(int row) {
     for (Column& column : m_columns) {
         switch (column.form) {
         case Form::Integer: {
-            column.integers.erase(column.integers.begin() + row);
-            column.nulls.erase(column.nulls.begin() + row);
+            column.integers.erase(size_t(row));
+            column.nulls.erase(size_t(row));
             std::map<qsizetype, QVariant> others;
             for (auto& [at, value] : column.others)
                 if (at != row)
@@ -116,7 +123,7 @@ void ResultColumns::removeRow(int row) {
             break;
         }
         case Form::Text:
-            column.spans.erase(column.spans.begin() + row);
+            column.spans.erase(size_t(row));
             break;
         case Form::Any:
             column.any.erase(column.any.begin() + row);
@@ -126,7 +133,7 @@ void ResultColumns::removeRow(int row) {
 }
 
 QVariant ResultColumns::at(int row, int column) const {
-    const Column& c = m_columns[column];
+    const Column& c = m_columns[size_t(column)];
     switch (c.form) {
     case Form::Integer: {
         if (c.nulls[row])
@@ -148,8 +155,24 @@ QVariant ResultColumns::at(int row, int column) const {
     return c.any[row];
 }
 
+std::optional<__int128> ResultColumns::sumWithin(int column, qint64 limit) const {
+    const Column& c = m_columns[size_t(column)];
+    if (c.form != Form::Integer || !c.others.empty())
+        return std::nullopt;
+    __int128 sum = 0;
+    for (size_t row = 0; row < c.integers.size(); ++row) {
+        if (c.nulls[row])
+            continue;
+        const qint64 value = c.integers[row];
+        if (value <= -limit || value >= limit)
+            return std::nullopt;
+        sum += value;
+    }
+    return sum;
+}
+
 void ResultColumns::set(int row, int column, const QVariant& value) {
-    Column& c = m_columns[column];
+    Column& c = m_columns[size_t(column)];
     const bool null = !value.isValid() || value.isNull();
     switch (c.form) {
     case Form::Integer:

@@ -3,6 +3,7 @@
 #include "common/OwnerOnly.h"
 
 #include <QFile>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -43,7 +44,30 @@ struct LikePattern {
     QString folded;
     QString inner; // the literal between the stars for "*literal*"
     bool contains = false;
+    // The inner literal when it is all ASCII: searched for in ASCII text without decoding it.
+    std::optional<QByteArray> asciiInner;
 };
+
+char asciiLower(unsigned char c) {
+    return char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+}
+
+// Whether the text holds the lower-case ASCII needle, ignoring case; nothing when the text is not
+// all ASCII. Folding ASCII is lowering it, so this is what comparing the folded strings gives.
+std::optional<bool> asciiContains(const unsigned char* text, int length, const QByteArray& needle) {
+    bool found = needle.isEmpty();
+    for (int i = 0; i < length; ++i) {
+        if (text[i] & 0x80)
+            return std::nullopt;
+        if (found || i + needle.size() > length)
+            continue;
+        int k = 0;
+        while (k < needle.size() && asciiLower(text[i + k]) == needle[k])
+            ++k;
+        found = k == needle.size();
+    }
+    return found;
+}
 
 void destroyPattern(void* p) {
     delete static_cast<LikePattern*>(p);
@@ -68,11 +92,25 @@ void itLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (f.size() >= 2 && f.startsWith(u'*') && f.endsWith(u'*')) {
             pattern->inner = f.mid(1, f.size() - 2);
             pattern->contains = !pattern->inner.contains(u'*') && !pattern->inner.contains(u'?');
+            bool ascii = true;
+            for (QChar c : pattern->inner)
+                ascii = ascii && c.unicode() < 0x80;
+            if (pattern->contains && ascii)
+                pattern->asciiInner = pattern->inner.toLatin1().toLower();
         }
         sqlite3_set_auxdata(ctx, 0, pattern, destroyPattern);
         pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
         if (!pattern) {
             sqlite3_result_error_nomem(ctx);
+            return;
+        }
+    }
+    if (pattern->asciiInner) {
+        // Most names are ASCII: searched as bytes, the text is never decoded.
+        const auto* bytes = sqlite3_value_text(argv[1]);
+        if (const std::optional<bool> found =
+                asciiContains(bytes, sqlite3_value_bytes(argv[1]), *pattern->asciiInner)) {
+            sqlite3_result_int(ctx, *found ? 1 : 0);
             return;
         }
     }
@@ -121,10 +159,17 @@ public:
         return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
     }
     qint64 int64(int column) const override { return sqlite3_column_int64(m_stmt, column); }
+    std::optional<qint64> wholeNumber(int column) const override {
+        if (sqlite3_column_type(m_stmt, column) != SQLITE_INTEGER)
+            return std::nullopt;
+        return sqlite3_column_int64(m_stmt, column);
+    }
     QByteArrayView utf8(int column) const override {
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
         return QByteArrayView(bytes, bytes ? sqlite3_column_bytes(m_stmt, column) : 0);
     }
+    // The engine gives no text pointer for NULL (and one for empty text).
+    QByteArrayView utf8OrNull(int column) const override { return utf8(column); }
 
     QVariant value(int column) const override {
         switch (sqlite3_column_type(m_stmt, column)) {

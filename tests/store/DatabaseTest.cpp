@@ -216,7 +216,9 @@ TEST(Database, LikeAndCollationIgnoreCaseForItalianLetters) {
         {"*rossi*", "ROSSI", true},   {"*perrà*", "PERRÀ", true},  {"*È*", "caffè", true},
         {"d'ang*", "D'Angelo", true}, {"*ang*", "D'Angelo", true}, {"r?ssi", "Rossi", true},
         {"r?ssi", "Russo", false},    {"*x*", "Rossi", false},     {"*", "", true},
-        {"a*b*c", "aXXbYYc", true},   {"a*b*c", "aXXbYY", false},  {"*1234*", "333 1234567", true}};
+        {"a*b*c", "aXXbYYc", true},   {"a*b*c", "aXXbYY", false},  {"*1234*", "333 1234567", true},
+        {"*ROS*", "rossi", true},     {"*ng*", "DÀNGELO", true},   {"*àn*", "DÀNGELO", true},
+        {"*ssa*", "ROSS", false},     {"**", "ROSSI", true}};
     for (const auto& c : cases)
         EXPECT_EQ(t.db()
                       .scalar("SELECT it_like(?, ?)",

@@ -209,6 +209,42 @@ TEST_F(RecordsetTest, DeleteLeavesNoCurrentRowAndMoveNextGoesOn) {
     EXPECT_EQ(count("Pazienti"), 2);
 }
 
+TEST_F(RecordsetTest, AQuerySourceOfManyRowsSumsItsAmountsAndKeepsItsRowsInOrder) {
+    // Rows kept in chunks of growing size: 300 rows cross several of their boundaries.
+    {
+        Transaction tx(t.db());
+        for (int i = 1; i <= 300; ++i)
+            t.db().exec("INSERT INTO Fatti (CodicePaziente, Dovuto, \"Prestazione eseguita\") "
+                        "VALUES ('77', ?, ?)",
+                        {i % 7 == 0 ? QVariant() : QVariant(qint64(i) * Amount::kScale),
+                         QString("riga %1").arg(i)});
+        tx.commit();
+    }
+    const QString sql = ledger::patientSelect("ID, Dovuto, \"Prestazione eseguita\"");
+    auto rows = open(sql, {"77"});
+    ASSERT_EQ(rows->recordCount(), 300);
+    qint64 euro = 0;
+    for (int i = 1; i <= 300; ++i)
+        euro += i % 7 == 0 ? 0 : i;
+    EXPECT_EQ(rows->sumOfAmounts(1), AmountSum(Amount::fromEuro(euro)));
+    EXPECT_EQ(rows->textAt(6, 1), "") << "a NULL amount reads empty";
+
+    // Deleting row 150 (the 151st) moves every later row up one.
+    ASSERT_TRUE(rows->moveToId(rows->valueAt(150, 0).toLongLong()));
+    rows->deleteCurrent();
+    ASSERT_EQ(rows->recordCount(), 299);
+    EXPECT_EQ(rows->textAt(149, 2), "riga 150");
+    EXPECT_EQ(rows->textAt(150, 2), "riga 152");
+    EXPECT_EQ(rows->textAt(298, 2), "riga 300");
+    EXPECT_EQ(rows->valueAt(298, 1).value<Amount>(), Amount::fromEuro(300));
+    EXPECT_EQ(rows->sumOfAmounts(1), AmountSum(Amount::fromEuro(euro - 151)));
+
+    // A value that cannot be read as an amount leaves the sum to whoever can name its row.
+    t.db().exec("UPDATE Fatti SET Dovuto = ? WHERE \"Prestazione eseguita\" = 'riga 200'",
+                {qint64(Amount::kStoredLimit)});
+    EXPECT_FALSE(open(sql, {"77"})->sumOfAmounts(1));
+}
+
 TEST_F(RecordsetTest, PeriodSelectionComparesDayNumbersAsNumbers) {
     const qint64 before = t.addLedgerRow("1", "18/05/1987", "1"); // day 9999
     const qint64 after = t.addLedgerRow("1", "19/05/1987", "2");  // day 10000
