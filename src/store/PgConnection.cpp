@@ -147,6 +147,29 @@ public:
         return QByteArrayView(PQgetvalue(m_result, m_row, column),
                               PQgetlength(m_result, m_row, column));
     }
+    QByteArrayView utf8OrNull(int column) const override { return utf8(column); }
+
+    // What `value` gives as a whole number, read straight from the result's text.
+    std::optional<qint64> wholeNumber(int column) const override {
+        if (PQgetisnull(m_result, m_row, column))
+            return std::nullopt;
+        switch (PQftype(m_result, column)) {
+        case kBool:
+        case kInt2:
+        case kInt4:
+        case kInt8:
+        case kOid:
+            return int64(column);
+        case kNumeric: {
+            const char* text = PQgetvalue(m_result, m_row, column);
+            if (std::strchr(text, '.'))
+                return std::nullopt;
+            return std::strtoll(text, nullptr, 10);
+        }
+        default:
+            return std::nullopt;
+        }
+    }
 
     QVariant value(int column) const override {
         if (PQgetisnull(m_result, m_row, column))
