@@ -128,7 +128,7 @@ void WindowTour::run(TestApp& t, const Look& look) {
     // Start: the location window (no position remembered yet), the splash, the main menu.
     t.start();
     if (Screen* location = tour.arrived(FormDB::kName)) {
-        location->findChild<QLineEdit*>(QStringLiteral("txtPercorso"))->setText(t.databasePath());
+        qobject_cast<QLineEdit*>(location->findChild<QLineEdit*>())->setText(t.databasePath());
         TestApp::click(location, QStringLiteral("OK"));
     }
     if (Screen* splash = tour.arrived(frmSplash::kName))
