@@ -11,7 +11,6 @@
 #include "store/StoreError.h"
 #include "ui/Dialogs.h"
 #include "ui/StoreMessages.h"
-#include "ui/TextFit.h"
 
 #include <QGuiApplication>
 #include <QPrinter>
@@ -67,8 +66,6 @@ void App::show(Screen& screen) {
         screen.raise();
     screen.activateWindow();
     setActive(&screen);
-    // What activation filled in is shown whole too.
-    textfit::fit(&screen);
 }
 
 void App::hide(Screen& screen) {

@@ -1,8 +1,5 @@
 #include "app/GuardedApplication.h"
 
-#include "ui/Accessibility.h"
-#include "ui/Fonts.h"
-
 #include <QDebug>
 #include <exception>
 
@@ -23,11 +20,7 @@ void report(const QString& what) {
 } // namespace
 
 GuardedApplication::GuardedApplication(int& argc, char** argv)
-    : QApplication(argc, argv) {
-    // The windows are laid out for their own fonts, not the desktop's.
-    fonts::useLayoutFonts();
-    accessibility::install();
-}
+    : QApplication(argc, argv) {}
 
 GuardedApplication::~GuardedApplication() = default;
 
