@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QtGlobal>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -95,7 +96,7 @@ public:
                 counters << QStringLiteral("%1 %2").arg(QString::fromStdString(counter),
                                                         QString::number(value.value, 'g', 7));
             if (!m_figures.count(name))
-                m_order.push_back(name);
+                m_order.push_back({{run.family_index, run.per_family_instance_index}, name});
             m_figures[name] = {toMilliseconds(run.GetAdjustedRealTime(), run.time_unit),
                                toMilliseconds(run.GetAdjustedCPUTime(), run.time_unit),
                                counters.join(u", ")};
@@ -103,7 +104,15 @@ public:
     }
 
     bool failed() const { return m_failed; }
-    const std::vector<std::string>& order() const { return m_order; }
+    // The cases in the order they were registered, however their runs were interleaved.
+    std::vector<std::string> order() const {
+        std::vector<std::pair<std::pair<int64_t, int64_t>, std::string>> sorted = m_order;
+        std::sort(sorted.begin(), sorted.end());
+        std::vector<std::string> names;
+        for (const auto& entry : sorted)
+            names.push_back(entry.second);
+        return names;
+    }
     const Figures* figures(const std::string& name) const {
         const auto it = m_figures.find(name);
         return it == m_figures.end() ? nullptr : &it->second;
@@ -111,7 +120,7 @@ public:
 
 private:
     bool m_failed = false;
-    std::vector<std::string> m_order;
+    std::vector<std::pair<std::pair<int64_t, int64_t>, std::string>> m_order;
     std::map<std::string, Figures> m_figures;
     std::set<std::string> m_medians;
 };
