@@ -79,13 +79,15 @@ program=usr/bin/corvella
     fail "the program is not position-independent"
 dynamic=$(readelf -dW "$program")
 grep -Eq '\(FLAGS_1\).* PIE' <<<"$dynamic" || fail "the program is not marked PIE"
-readelf -lW "$program" | grep -q GNU_RELRO || fail "the program has no RELRO segment"
+# (Outputs are read whole first: grep -q ending a pipe early would fail it under pipefail.)
+segments=$(readelf -lW "$program")
+grep -q GNU_RELRO <<<"$segments" || fail "the program has no RELRO segment"
 grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).* NOW' <<<"$dynamic" ||
     fail "the program is not linked with BIND_NOW (partial RELRO only)"
 symbols=$(readelf --dyn-syms -W "$program" | awk '{ print $8 }')
 grep -q '^__stack_chk_fail' <<<"$symbols" || fail "the program has no stack protector"
 if [ "$fortified" = ON ]; then
-    grep -Ev '^__stack_chk_fail' <<<"$symbols" | grep -Eq '^__[a-z0-9_]+_chk(@|$)' ||
+    grep -Eq '^__[a-z0-9_]+_chk(@|$)' <<<"$symbols" ||
         fail "the program calls no fortified function (_FORTIFY_SOURCE missing)"
 fi
 
