@@ -92,6 +92,7 @@ void FormAgend::buildPage() {
     twips::place(panel, 240, 120, 11055, 780);
     m_caption = new QLabel(client);
     m_caption->setObjectName(QStringLiteral("lblData"));
+    m_caption->setAccessibleName(QStringLiteral("Giorno"));
     m_caption->setFont(layoutFont(QStringLiteral("Times New Roman"), 26.25, true));
     m_caption->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     twips::place(m_caption, 360, 240, 10815, 600);

@@ -11,6 +11,7 @@
 #include "store/StoreError.h"
 #include "ui/Dialogs.h"
 #include "ui/StoreMessages.h"
+#include "ui/TextFit.h"
 
 #include <QGuiApplication>
 #include <QPrinter>
@@ -66,6 +67,8 @@ void App::show(Screen& screen) {
         screen.raise();
     screen.activateWindow();
     setActive(&screen);
+    // What activation filled in is shown whole too.
+    textfit::fit(&screen);
 }
 
 void App::hide(Screen& screen) {

@@ -1,5 +1,8 @@
 #include "app/GuardedApplication.h"
 
+#include "ui/Accessibility.h"
+#include "ui/Fonts.h"
+
 #include <QDebug>
 #include <exception>
 
@@ -20,7 +23,11 @@ void report(const QString& what) {
 } // namespace
 
 GuardedApplication::GuardedApplication(int& argc, char** argv)
-    : QApplication(argc, argv) {}
+    : QApplication(argc, argv) {
+    // The windows are laid out for their own fonts, not the desktop's.
+    fonts::useLayoutFonts();
+    accessibility::install();
+}
 
 GuardedApplication::~GuardedApplication() = default;
 

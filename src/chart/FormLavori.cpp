@@ -146,8 +146,8 @@ QList<Item> chartItems() {
     const form::Style name{.points = 9.75, .bold = true};
     items += QList<Item>{
         {Kind::Rich, "", "Odontotecnici", 120, 6360, 9615, 3375},
-        {Kind::Value, "", "Nome", 9840, 120, 1695, 375, 0, {}, name},
-        {Kind::Value, "", "cognome", 9840, 600, 1695, 375, 0, {}, name},
+        {Kind::Value, "Nome", "Nome", 9840, 120, 1695, 375, 0, {}, name},
+        {Kind::Value, "Cognome", "cognome", 9840, 600, 1695, 375, 0, {}, name},
         {Kind::Line, "ID", "ID", 9840, 1080, 735, 285, 0, {}, {.readOnly = true, .centred = true}},
         {Kind::Check, "Ablazione tartaro", "ablazione", 9840, 1920, 1815, 375},
         {Kind::Check, "Protesi", "protesi", 9840, 2685, 1815, 375},
@@ -218,8 +218,7 @@ void FormLavori::buildForm() {
     m_picture->setLineWidth(2);
     m_picture->setAlignment(Qt::AlignCenter);
     twips::place(m_picture, 10080, 8520, 1095, 1335);
-    m_picture->setPixmap(
-        QPixmap::fromImage(corvellaLogo(m_picture->width() - 8, m_picture->height() - 8)));
+    m_picture->setPixmap(logoPixmap(m_picture->width() - 8, m_picture->height() - 8));
     m_picture->installEventFilter(this);
 
     for (QWidget* child : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))

@@ -120,14 +120,16 @@ QList<Item> functional() {
                      i < 6 ? 2400 : 3015, 375, 0, kFunzionale});
     const QString habits = QStringLiteral("Abitudini viziate");
     rows += QList<Item>{
-        {Kind::Frame, habits, "", 5280, 1200, 5895, 2655, 0, kFunzionale},
+        // It ends above the row of "Incoordinazione condilo-discale", whose caption passes
+        // under its left edge.
+        {Kind::Frame, habits, "", 5280, 1200, 5895, 2520, 0, kFunzionale},
         {Kind::Plain,
          "",
          "Prev2",
          120,
          300,
          5655,
-         2235,
+         2100,
          0,
          habits,
          {.background = kPaleYellow, .points = 12}},

@@ -57,9 +57,11 @@ frmCartellaClinica::frmCartellaClinica(App& app)
 void frmCartellaClinica::buildHeader() {
     QWidget* client = centralWidget();
     auto* name = new QLabel(client);
+    name->setAccessibleName(QStringLiteral("Nome"));
     twips::place(name, 1410, 120, 1695, 285);
     m_binder->bind(name, QStringLiteral("Nome"));
     auto* surname = new QLabel(client);
+    surname->setAccessibleName(QStringLiteral("Cognome"));
     twips::place(surname, 3210, 120, 1935, 285);
     m_binder->bind(surname, QStringLiteral("cognome"));
     for (QLabel* label : {name, surname}) {

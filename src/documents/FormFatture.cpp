@@ -17,6 +17,7 @@
 #include "ui/FormTable.h"
 #include "ui/LengthLimit.h"
 #include "ui/TaxCodeBox.h"
+#include "ui/TextFit.h"
 #include "ui/TextLines.h"
 #include "ui/Twips.h"
 
@@ -88,7 +89,7 @@ QList<Item> settingsItems() {
                   0,
                   {},
                   {.foreground = Qt::black, .borderless = true}});
-    items.append({Kind::Value, "", "bollo", 6720, 7590, 495, 195});
+    items.append({Kind::Value, "Bollo", "bollo", 6720, 7590, 495, 195});
     return items;
 }
 
@@ -124,7 +125,8 @@ QList<Item> patientItems() {
 
 QList<Item> invoiceItems() {
     return {
-        {Kind::Label, kReminder, "Promemoria", 120, 0, 4455, 495},
+        // It ends before the date box, so the shown reminder runs under nothing.
+        {Kind::Label, kReminder, "Promemoria", 120, 0, 3720, 495},
         {Kind::Line, "Data fattura", "DataFattura", 3960, 120, 1335, 375},
         {Kind::Label, "Fattura N.:", "", 5520, 120, 960, 255},
         {Kind::Line,
@@ -271,6 +273,8 @@ void FormFatture::buildForm() {
                       app().dialogs());
     m_description = client->findChild<QPlainTextEdit*>(QStringLiteral("Descrizione"));
     m_amount = client->findChild<QLineEdit*>(QStringLiteral("Importo"));
+    // Room for a fee and a stamp duty each as large as the store holds.
+    textfit::reserveRoomFor(m_amount, amountShown(Amount{-2 * Amount::kStoredLimit}));
     m_amount->installEventFilter(this);
     m_fee = client->findChild<QLineEdit*>(QStringLiteral("Totale"));
     m_stampApplied = client->findChild<QLineEdit*>(QStringLiteral("BolloApplicato"));

@@ -17,11 +17,12 @@
 #include "teeth/OdontogramPainter.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
+#include "ui/Fonts.h"
 #include "ui/FormTable.h"
+#include "ui/LengthLimit.h"
 #include "ui/RefillingComboBox.h"
 #include "ui/TextLines.h"
 #include "ui/Twips.h"
-#include "ui/LengthLimit.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -43,11 +44,8 @@ using form::Kind;
 const QColor kPink(0xFF, 0xC0, 0xFF);
 const QColor kLightBlue(0xC0, 0xE0, 0xFF);
 const QColor kBlue(0x00, 0x00, 0xFF);
-// The caption is drawn by a word-wrapping label on the face; the button keeps it as its text.
-const QString kBlueFace =
-    QStringLiteral("QPushButton { background: #2040c0; color: transparent; padding: 1px; }");
-const QString kDarkRedFace =
-    QStringLiteral("QPushButton { background: #8b0000; color: transparent; padding: 1px; }");
+const QString kBlueFace = QStringLiteral("QPushButton { background: #2040c0; color: white; }");
+const QString kDarkRedFace = QStringLiteral("QPushButton { background: #8b0000; color: white; }");
 
 constexpr int kWindowWidth = 12255;
 constexpr int kWindowHeight = 8985;
@@ -92,12 +90,12 @@ QList<Item> setupItems() {
     QList<Item> items;
     for (int line = 1; line <= 6; ++line)
         items.append({Kind::Value,
-                      "",
+                      QStringLiteral("Intestazione, riga %1").arg(line),
                       QStringLiteral("intest%1").arg(line),
                       240,
                       (line - 1) * 240,
                       4935,
-                      285,
+                      240,
                       0,
                       {},
                       header});
@@ -148,7 +146,7 @@ QList<Item> otherItems() {
          0,
          {},
          agreement},
-        {Kind::Label, "€", "lblEuroConcordato", 10560, 6075, 255, 360, 0, {}, agreement},
+        {Kind::Label, "€", "lblEuroConcordato", 10560, 6075, 120, 360, 0, {}, agreement},
         {Kind::Label,
          "Descrizione delle prestazioni da eseguirsi e/o accordi stabiliti:",
          "",
@@ -255,14 +253,10 @@ void FormPreventivo::buildForm() {
         {"Salva tutto in odontogramma", 5280, 8040, kDarkRedFace, &FormPreventivo::saveAllToChart},
     };
     for (const auto& b : buttons) {
-        QAbstractButton* button = addButton(QString::fromUtf8(b.caption), b.left, b.top, 1575, 615);
+        QAbstractButton* button =
+            addPictureButton(QString::fromUtf8(b.caption), QIcon(), b.left, b.top, 1575, 615);
         button->setStyleSheet(b.face);
-        auto* caption = new QLabel(button->text(), button);
-        caption->setWordWrap(true);
-        caption->setAlignment(Qt::AlignCenter);
-        caption->setStyleSheet(QStringLiteral("color: white; font-size: 8pt;"));
-        caption->setAttribute(Qt::WA_TransparentForMouseEvents);
-        caption->setGeometry(button->rect().adjusted(4, 2, -4, -2));
+        button->setFont(layoutFont(fonts::kDialogFamily, 8));
         connect(button, &QAbstractButton::clicked, this, b.command);
         m_entryControls << button;
     }

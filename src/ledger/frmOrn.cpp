@@ -97,10 +97,12 @@ frmOrn::frmOrn(App& app)
     m_id->hide();
     m_name = new QLabel(client);
     m_name->setObjectName(QStringLiteral("Nome"));
+    m_name->setAccessibleName(QStringLiteral("Nome"));
     m_name->setFont(layoutFont(QStringLiteral("Verdana"), 9.75));
     twips::place(m_name, 240, 1200, 3135, 375);
     m_surname = new QLabel(client);
     m_surname->setObjectName(QStringLiteral("Cognome"));
+    m_surname->setAccessibleName(QStringLiteral("Cognome"));
     m_surname->setFont(layoutFont(QStringLiteral("Verdana"), 9));
     twips::place(m_surname, 240, 1680, 3015, 375);
     for (QLabel* label : {m_name, m_surname})

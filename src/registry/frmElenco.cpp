@@ -46,6 +46,7 @@ frmElenco::frmElenco(App& app)
     twips::place(countLabel, 0, 240, 2200, 300);
     m_count = new QLabel(m_side);
     m_count->setObjectName(QStringLiteral("lblTotale"));
+    m_count->setAccessibleName(QStringLiteral("Schede complessive"));
     twips::place(m_count, 0, 600, 2200, 300);
 
     const QFont font = layoutFont(QStringLiteral("MS Sans Serif"), 12, true);
@@ -62,8 +63,7 @@ frmElenco::frmElenco(App& app)
     m_picture = new QLabel(m_side);
     m_picture->setObjectName(QStringLiteral("Image1"));
     m_picture->setScaledContents(true);
-    m_picture->setPixmap(
-        QPixmap::fromImage(corvellaLogo(twips::toPixels(1215), twips::toPixels(1215))));
+    m_picture->setPixmap(logoPixmap(twips::toPixels(1215), twips::toPixels(1215)));
     m_picture->installEventFilter(this);
     twips::place(m_picture, 480, 2880, 1215, 1215);
 

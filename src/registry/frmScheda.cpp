@@ -54,7 +54,9 @@ frmScheda::frmScheda(App& app)
     statusBar()->setSizeGripEnabled(false);
     auto* state = new QLabel(QStringLiteral("Stato"));
     m_statusDate = new QLabel;
+    m_statusDate->setAccessibleName(QStringLiteral("Data"));
     m_statusTime = new QLabel;
+    m_statusTime->setAccessibleName(QStringLiteral("Ora"));
     statusBar()->addWidget(state, 2);
     statusBar()->addWidget(m_statusDate, 1);
     statusBar()->addWidget(m_statusTime, 1);
@@ -106,11 +108,11 @@ void frmScheda::buildFields() {
 
     m_warning = new QLabel(client);
     m_warning->setObjectName(QStringLiteral("imgAttenzione"));
-    m_warning->setPixmap(QPixmap::fromImage(warningSign(twips::toPixels(480), false)));
+    m_warning->setPixmap(warningPixmap(twips::toPixels(480), false));
     twips::place(m_warning, 5280, 960, 480, 480);
     m_warningBlink = new QLabel(client);
     m_warningBlink->setObjectName(QStringLiteral("imgAttenzioneAccesa"));
-    m_warningBlink->setPixmap(QPixmap::fromImage(warningSign(twips::toPixels(480), true)));
+    m_warningBlink->setPixmap(warningPixmap(twips::toPixels(480), true));
     twips::place(m_warningBlink, 5280, 960, 480, 480);
     for (QLabel* picture : {m_warning, m_warningBlink}) {
         picture->setToolTip(QStringLiteral("Necessarie attenzioni particolari"));
@@ -208,6 +210,7 @@ void frmScheda::buildFields() {
 
     m_statusLine = new QLabel(client);
     m_statusLine->setObjectName(QStringLiteral("lblStatoScheda"));
+    m_statusLine->setAccessibleName(QStringLiteral("Stato della scheda"));
     m_statusLine->setFont(layoutFont(QStringLiteral("Verdana"), 9.75));
     m_statusLine->setStyleSheet(QStringLiteral("color: blue;"));
     twips::place(m_statusLine, 240, 4320, 2655, 375);

@@ -53,8 +53,7 @@ frmInizio::frmInizio(App& app)
     picture->setObjectName(QStringLiteral("Image1"));
     picture->setAccessibleName(QStringLiteral("Logo"));
     picture->setScaledContents(true);
-    picture->setPixmap(
-        QPixmap::fromImage(corvellaLogo(twips::toPixels(3255), twips::toPixels(3015))));
+    picture->setPixmap(logoPixmap(twips::toPixels(3255), twips::toPixels(3015)));
     twips::place(picture, 360, 720, 3255, 3015);
 
     const QStringList captions = {"Cerca Paziente", "Nuovo Paziente", "Elenco Pazienti",

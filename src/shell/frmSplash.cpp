@@ -57,7 +57,7 @@ frmSplash::frmSplash(App& app)
     auto* logo = new QLabel(frame);
     logo->setObjectName(QStringLiteral("imgLogo"));
     logo->setAccessibleName(QStringLiteral("Logo"));
-    logo->setPixmap(QPixmap::fromImage(corvellaLogo(twips::toPixels(3015), twips::toPixels(2835))));
+    logo->setPixmap(logoPixmap(twips::toPixels(3015), twips::toPixels(2835)));
     logo->setScaledContents(true);
     logo->setToolTip(hint);
     logo->installEventFilter(this);

@@ -1,5 +1,7 @@
 #include "store/PrintSurface.h"
 
+#include "common/FontSubstitutes.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
@@ -9,7 +11,7 @@
 
 PrintSurface::PrintSurface(QPagedPaintDevice& device)
     : m_device(device)
-    , m_font(QStringLiteral("Arial"), 10) {}
+    , m_font(fontsubstitutes::printFont(QStringLiteral("Arial"), 10)) {}
 
 PrintSurface::~PrintSurface() {
     endDocument();
@@ -41,10 +43,7 @@ int PrintSurface::columnWidthTwips() const {
 
 void PrintSurface::setFont(const QString& name, double points, bool italic, const QColor& color,
                            bool bold) {
-    m_font = QFont(name);
-    m_font.setPointSizeF(points);
-    m_font.setItalic(italic);
-    m_font.setBold(bold);
+    m_font = fontsubstitutes::printFont(name, points, bold, italic);
     m_color = color;
     if (m_painter) {
         m_painter->setFont(m_font);
@@ -268,6 +267,11 @@ void PrintSurface::printDocument(const QTextDocument& source) {
     const double k = unitsPerTwip();
     const QSizeF page(m_device.width(), m_device.height());
     std::unique_ptr<QTextDocument> document(source.clone());
+    // A screen's font is sized in pixels at 96 to the inch: on paper the same size in points.
+    if (QFont font = document->defaultFont(); font.pixelSize() > 0) {
+        font.setPointSizeF(font.pixelSize() * 72.0 / 96.0);
+        document->setDefaultFont(font);
+    }
     document->documentLayout()->setPaintDevice(&m_device);
     document->setPageSize(page); // lays the text out in pages, lines never cut by a page break
     const int pages = document->pageCount();

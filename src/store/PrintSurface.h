@@ -45,6 +45,8 @@ public:
     PrintSurface(const PrintSurface&) = delete;
     PrintSurface& operator=(const PrintSurface&) = delete;
 
+    // A font by the name a layout gives it, printed in the family standing in for it
+    // (fontsubstitutes), as the screens show it.
     void setFont(const QString& name, double points, bool italic = false,
                  const QColor& color = Qt::black, bool bold = false);
     // Prints the items at the current position, then goes to the start of the next line; with

@@ -21,7 +21,9 @@ AgeLabels::AgeLabels(QWidget* parent, const std::array<Piece, 5>& pieces, int to
         m_labels << label;
     }
     m_labels[kYears]->setObjectName(QStringLiteral("lblAnni"));
+    m_labels[kYears]->setAccessibleName(QStringLiteral("Età, anni"));
     m_labels[kMonths]->setObjectName(QStringLiteral("lblMesi"));
+    m_labels[kMonths]->setAccessibleName(QStringLiteral("Età, mesi"));
 }
 
 void AgeLabels::show(int years, int months) {

@@ -110,6 +110,9 @@ void Binder::bind(QPlainTextEdit* edit, const QString& column) {
 
 void Binder::bind(QLabel* label, const QString& column) {
     add(label, column, Kind::Label);
+    // A screen reader hears the value with a caption: the column's name until the screen gives one.
+    if (label->accessibleName().isEmpty())
+        label->setAccessibleName(column);
 }
 
 void Binder::bind(PictureBox* box, const QString& column) {

@@ -35,7 +35,8 @@ public:
     void bind(QTextEdit* edit, const QString& column, const QString& emptyHtml = {});
     // Plain text over several lines, held to the column's length limit.
     void bind(QPlainTextEdit* edit, const QString& column);
-    // A label showing the column; it is never written.
+    // A label showing the column; it is never written. Without an accessible name of its own it is
+    // named by the column.
     void bind(QLabel* label, const QString& column);
     // A picture kept as its file's bytes; an empty one is stored as NULL.
     void bind(PictureBox* box, const QString& column);

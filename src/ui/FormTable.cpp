@@ -1,8 +1,8 @@
 #include "ui/FormTable.h"
 
 #include "ui/Binder.h"
-#include "ui/LengthLimit.h"
 #include "ui/Fonts.h"
+#include "ui/LengthLimit.h"
 #include "ui/Twips.h"
 
 #include <QCheckBox>
@@ -25,11 +25,11 @@ QString accessibleCaption(QString caption) {
 }
 
 void applyStyle(QWidget* widget, const Style& style) {
-    if (style.points > 0 || style.bold) {
+    if (style.points > 0) {
+        widget->setFont(layoutFont(fonts::kDialogFamily, style.points, style.bold));
+    } else if (style.bold) {
         QFont font = widget->font();
-        if (style.points > 0)
-            font.setPointSizeF(style.points);
-        font.setBold(style.bold);
+        font.setBold(true);
         widget->setFont(font);
     }
     if (style.background.isValid() || style.foreground.isValid()) {
@@ -148,6 +148,12 @@ QList<QWidget*> build(QWidget* parent, const QList<Item>& items, Binder* binder,
                 widget->setAccessibleName(accessibleCaption(pendingLabel->text()));
             if (pendingLabel)
                 pendingLabel->setBuddy(widget);
+        } else if (item.kind == Kind::Value) {
+            // A value is heard with its caption: the row's own, or the label before it.
+            if (!item.caption.isEmpty())
+                widget->setAccessibleName(accessibleCaption(item.caption));
+            else if (pendingLabel)
+                widget->setAccessibleName(accessibleCaption(pendingLabel->text()));
         }
         if (item.kind != Kind::Label)
             pendingLabel = nullptr;

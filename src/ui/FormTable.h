@@ -16,7 +16,7 @@ namespace form {
 
 enum class Kind {
     Label, // a caption; the buddy of the input that follows it in the table
-    Value, // a label showing its column
+    Value, // a label showing its column, named by its caption (or its label's) for screen readers
     Frame, // a titled frame; rows naming it in `in` lie inside it
     Panel, // a coloured panel; rows naming it in `in` lie inside it
     Check, // a check box storing ticked or clear
@@ -40,7 +40,7 @@ struct Style {
 
 struct Item {
     Kind kind;
-    QString caption; // shown text; an input's accessible name
+    QString caption; // shown text; an input's or a value's accessible name
     QString name;    // objectName: the bound column, or the name of a label, frame or panel
     int left;        // twips, from the corner of what it lies in
     int top;
@@ -53,8 +53,8 @@ struct Item {
 
 // Makes the rows in order, each on `parent` or in the container its `in` names (given in
 // `containers` or made by an earlier row), placed in twips. With a binder every input is bound to
-// its column. An input's accessible name is its caption (without a closing colon), or its
-// label's. The widgets come back in row order.
+// its column. An input's or a value's accessible name is its caption (without a closing colon),
+// or its label's. The widgets come back in row order.
 QList<QWidget*> build(QWidget* parent, const QList<Item>& items, Binder* binder = nullptr,
                       QHash<QString, QWidget*> containers = {});
 

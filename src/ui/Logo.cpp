@@ -1,10 +1,12 @@
 #include "ui/Logo.h"
 
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPolygonF>
+#include <functional>
 
 QImage corvellaLogo(int width, int height) {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -32,21 +34,55 @@ QImage corvellaLogo(int width, int height) {
     return image;
 }
 
+namespace {
+
+// The pixel ratios pictures are drawn for: the plain screen's and the screens' scaling.
+QList<qreal> pixelRatios() {
+    QList<qreal> ratios{1.0, 2.0};
+    if (const qreal screens = qApp ? qApp->devicePixelRatio() : 1.0; !ratios.contains(screens))
+        ratios << screens;
+    return ratios;
+}
+
+QPixmap atScreenScale(const std::function<QImage(qreal)>& draw) {
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap = QPixmap::fromImage(draw(ratio));
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+} // namespace
+
+QPixmap logoPixmap(int width, int height) {
+    return atScreenScale(
+        [=](qreal r) { return corvellaLogo(qRound(width * r), qRound(height * r)); });
+}
+
+QPixmap warningPixmap(int size, bool lit) {
+    return atScreenScale([=](qreal r) { return warningSign(qRound(size * r), lit); });
+}
+
 QIcon glyphIcon(const QString& mark, const QColor& colour) {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(colour.darker(140));
-    p.setBrush(colour);
-    p.drawRoundedRect(QRectF(1.5, 1.5, 29, 29), 6, 6);
-    QFont font = p.font();
-    font.setBold(true);
-    font.setPixelSize(mark.size() > 1 ? 12 : 18);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, mark);
-    return QIcon(pixmap);
+    QIcon icon;
+    for (const qreal ratio : pixelRatios()) {
+        QPixmap pixmap(qRound(32 * ratio), qRound(32 * ratio));
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(colour.darker(140));
+        p.setBrush(colour);
+        p.drawRoundedRect(QRectF(1.5, 1.5, 29, 29), 6, 6);
+        QFont font = p.font();
+        font.setBold(true);
+        font.setPixelSize(mark.size() > 1 ? 12 : 18);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, mark);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 QImage warningSign(int size, bool lit) {

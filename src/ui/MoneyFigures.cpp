@@ -3,6 +3,7 @@
 
 #include "common/ItalianFormats.h"
 #include "ui/Dialogs.h"
+#include "ui/TextFit.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,9 @@ namespace {
 constexpr int kDescriptionShown = 40;
 
 template <typename Box> void showIn(Box* box, const std::optional<AmountSum>& sum) {
+    // The box has room for any sum it may show.
+    static const QString widest = text(AmountSum(Amount{std::numeric_limits<std::int64_t>::min()}));
+    textfit::reserveRoomFor(box, widest);
     box->setText(sum ? text(*sum) : QString());
     box->setToolTip(sum && !sum->amount() ? kOutOfRangeTip : QString());
 }

@@ -9,6 +9,20 @@ PictureButton::PictureButton(const QString& caption, const QIcon& picture, QWidg
     setIconSize(QSize(32, 32));
 }
 
+QRect PictureButton::pictureRoom() const {
+    const QRect room = rect().adjusted(4, 4, -4, -4);
+    const QSize size = iconSize();
+    return QRect(room.left() + (room.width() - size.width()) / 2, room.top() + 2, size.width(),
+                 size.height());
+}
+
+QRect PictureButton::captionRoom() const {
+    QRect room = rect().adjusted(4, 4, -4, -4);
+    if (!icon().isNull())
+        room.setTop(pictureRoom().bottom() + 4);
+    return room;
+}
+
 void PictureButton::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionButton option;
@@ -17,15 +31,10 @@ void PictureButton::paintEvent(QPaintEvent*) {
     option.icon = QIcon();
     painter.drawControl(QStyle::CE_PushButton, option);
 
-    QRect room = rect().adjusted(4, 4, -4, -4);
-    if (!icon().isNull()) {
-        const QSize size = iconSize();
-        const QRect place(room.left() + (room.width() - size.width()) / 2, room.top() + 2,
-                          size.width(), size.height());
-        icon().paint(&painter, place, Qt::AlignCenter,
+    if (!icon().isNull())
+        icon().paint(&painter, pictureRoom(), Qt::AlignCenter,
                      isEnabled() ? QIcon::Normal : QIcon::Disabled);
-        room.setTop(place.bottom() + 4);
-    }
+    const QRect room = captionRoom();
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     painter.drawText(room, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, text());

@@ -9,6 +9,12 @@ class PictureButton : public QPushButton {
 public:
     PictureButton(const QString& caption, const QIcon& picture, QWidget* parent);
 
+    // Where the caption is written: below the picture, if any.
+    QRect captionRoom() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QRect pictureRoom() const;
 };

@@ -28,7 +28,8 @@ deb="$scratch/out/corvella_${version}_$(dpkg --print-architecture).deb"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "wrong version"
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6core6 libqt6widgets6 libqt6printsupport6 libsqlite3-0 \
-    qt6-translations-l10n qt6-image-formats-plugins; do
+    qt6-translations-l10n qt6-image-formats-plugins fonts-dejavu-core fonts-liberation2 \
+    fonts-comic-neue; do
     grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 owners=$(dpkg-deb -c "$deb" | awk '$2 != "root/root"')
