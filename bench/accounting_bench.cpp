@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The money screens on a large practice: one year's totals, the general accounting and the
 // summary over a year, the patient queries, a cash row saved, and the clean-up's erasures and
 // backup copy, with the bare engine's same selections and sums beside them. Everything runs on

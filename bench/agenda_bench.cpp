@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Moving the appointment book one day forward on ten years of full day files: from the click to
 // the filled page, against reading the same file with the bare quoted-line reader. Runs on a copy
 // of the practice. Run through scripts/bench (a release build).

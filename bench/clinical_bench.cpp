@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The per-patient screens on a large practice: the card active again, the works chart opened and
 // coloured, a card seek onto a patient with five large pictures, the archive's first picture
 // shown; the seek and the picture beside the bare engine reading the same. Runs on a copy of the

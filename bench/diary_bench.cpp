@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The patient diary on a large practice, for the patient with 2,000 ledger rows: the diary
 // becoming active (selection, grid, figures, card fields) beside the bare engine's selection of
 // the same rows, "Inserimento dati" to a ready entry window, and "Salva" to the refreshed diary.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The documents on a large practice: an invoice recorded on the million-row ledger (number,
 // ledger row and notes line in one transaction), beside the bare engine's same statements, and a
 // 2,000-row diary grid printed to PDF. Runs on a copy of the practice. Run through scripts/bench

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The estimate on a large practice with a 200-line estimate: becoming active (settings re-read,
 // price list and works-to-do file loaded) and stopping being active (row and file written
 // durably). Runs on a copy of the practice. Run through scripts/bench (a release build).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // One keystroke in the patient search on a large practice: from the typed character to the
 // filled result list, beside the bare engine's same selection. Runs on a copy of the practice.
 // Run through scripts/bench (a release build).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A long session on the card screen: 1,000 cards of the large practice opened one after another
 // (as the search and the list open them), each edited and saved, then the card closed. Prints the
 // peak memory and the mean opening time of the first and of the last hundred cards: a leak or a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Record-store operations on a large practice, on the file and (CORVELLA_BENCH_SERVER) on a
 // server, each beside the same statement run by the bare engine. Only reads the practice. Run
 // through scripts/bench (a release build).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "common/Cp1252.h"
 
 namespace cp1252 {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The patient card's commands: toolbar, menus, new card, delete, duplicate, print.
 #include "registry/frmScheda.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "store/StoreError.h"
 
 StoreError::StoreError(StoreErrorCode code, const QString& detail, QList<RefusedEdit> refused)

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/AgeLabels.h"
 
 #include "ui/Twips.h"

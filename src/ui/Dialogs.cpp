@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/Dialogs.h"
 
 void Dialogs::inform(QWidget* parent, const QString& text, Icon icon, const QString& title) {

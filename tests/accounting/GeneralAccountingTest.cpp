@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "accounting/FormContab.h"
 #include "ledger/FormSelect.h"
 #include "ledger/frmInsertBis.h"

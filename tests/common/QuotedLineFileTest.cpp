@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "common/QuotedLineFile.h"
 #include "common/Cp1252.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Crash safety of the record store, measured: a writer in a child process runs card and ledger
 // transactions until it is killed with SIGKILL at a random moment; then the database must pass
 // the engine's integrity check, hold every transaction whose commit returned whole, and hold the

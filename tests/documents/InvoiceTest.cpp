@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "documents/FormFatture.h"
 #include "registry/FormImport.h"
 #include "registry/frmScheda.h"

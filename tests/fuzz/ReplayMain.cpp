@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Runs a fuzz target over files instead of under the fuzzer: each argument is an input file or a
 // folder of them (a corpus). An empty corpus is an error, so a lost corpus cannot pass unnoticed.
 #include <QDir>

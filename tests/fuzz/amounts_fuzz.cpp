@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Amounts as typed, as shown and as stored: a text the strict reader takes reads back from its
 // shown forms, the leading-number reader agrees with it, what the entry screens accept as a number
 // the store can hold, and any value an amount column may hold (whole numbers of every size, real

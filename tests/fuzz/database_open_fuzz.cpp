@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Opening a database file of any content: the store either refuses it with one of its errors or
 // opens it, and then reads the settings, the first and last card and ledger row as the screens do
 // (a damaged part may still be reported then, as a store error). Every run starts from an empty

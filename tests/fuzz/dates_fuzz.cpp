@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Typed dates: any text either gives a valid day that reads back from its shown form, or nothing;
 // a day built from the input reads the same in every typed form, and an impossible day is refused.
 #include "FuzzCheck.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The price list: any file's entries give their description and fees within their limits and sort
 // into order; an entry the editor makes from a description and a fee survives the file and gives
 // its fee back to the picking screens and the editor.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The quoted-line reader on any file content: what it reads can be written and read back item for
 // item, and a second round changes nothing.
 #include "FuzzCheck.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package from the build tree it is given, runs Debian's checker lintian on it
 # (no error, no warning), unpacks it into a scratch root with dpkg -x and checks its control
 # fields, its file list, the desktop entry and metadata, the manual pages, the hardening of the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "registry/frmCerca.h"
 #include "registry/frmScheda.h"
 #include "shell/frmInizio.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "registry/frmScheda.h"
 #include "shell/FormDB.h"
 #include "shell/FormManuale.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "shell/FormDB.h"
 #include "shell/frmInizio.h"
 #include "shell/frmInput.h"

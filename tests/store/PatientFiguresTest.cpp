@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "store/PatientFigures.h"
 #include "common/ItalianFormats.h"
 #include "support/TempDatabase.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "store/Recordset.h"
 #include "common/ItalianFormats.h"
 #include "store/Ledger.h"

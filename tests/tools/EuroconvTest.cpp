@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "support/Printers.h"
 #include "support/TestApp.h"
 #include "tools/EuroConversion.h"
