@@ -4,7 +4,7 @@
 
 #include "QuietDialogs.h"
 #include "app/App.h"
-#include "shell/FormDB.h"
+#include "shell/DatabaseLocation.h"
 
 // The program as a benchmark drives it: started on a program folder with every dialog answered
 // at once and the database-location window confirmed; closed at the end (every loaded screen
@@ -14,7 +14,7 @@ public:
     BenchProgram(const ProgramFolder& folder, Clock& clock)
         : m_app(folder, clock, m_dialogs) {
         m_app.start();
-        m_app.screen<FormDB>().confirm();
+        m_app.screen<DatabaseLocation>().confirm();
     }
     ~BenchProgram() { m_app.closeAll(); }
     BenchProgram(const BenchProgram&) = delete;

@@ -8,16 +8,16 @@
 #include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "PracticeGenerator.h"
-#include "accounting/FormContab.h"
+#include "accounting/GeneralAccounts.h"
 #include "app/App.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
-#include "ledger/FormList.h"
-#include "ledger/FormSelect.h"
-#include "ledger/frmInsertBis.h"
-#include "queries/FormNuovi.h"
-#include "queries/FormSQL.h"
-#include "queries/FormSQLgen.h"
+#include "ledger/Summaries.h"
+#include "ledger/AccountingHub.h"
+#include "ledger/CashEntry.h"
+#include "queries/PatientQueries.h"
+#include "queries/SummaryPeriodPicker.h"
+#include "queries/AccountsPeriodPicker.h"
 #include "store/Database.h"
 #include "store/Erasure.h"
 #include "store/Ledger.h"
@@ -85,9 +85,9 @@ void setPeriod(PeriodPicker& picker) {
 }
 
 void BM_GeneralAccountingBecomesActive(benchmark::State& state) {
-    setPeriod(g_app->screen<FormSQLgen>());
-    FormContab& accounts = g_app->screen<FormContab>();
-    FormSelect& select = g_app->screen<FormSelect>();
+    setPeriod(g_app->screen<AccountsPeriodPicker>());
+    GeneralAccounts& accounts = g_app->screen<GeneralAccounts>();
+    AccountingHub& select = g_app->screen<AccountingHub>();
     for (auto _ : state) {
         state.PauseTiming();
         g_app->hide(accounts);
@@ -120,7 +120,7 @@ void BM_GeneralAccountingBare(benchmark::State& state) {
 BENCHMARK(BM_GeneralAccountingBare)->Unit(benchmark::kMillisecond);
 
 void BM_SummaryLoads(benchmark::State& state) {
-    FormSQL& picker = g_app->screen<FormSQL>();
+    SummaryPeriodPicker& picker = g_app->screen<SummaryPeriodPicker>();
     int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -131,7 +131,7 @@ void BM_SummaryLoads(benchmark::State& state) {
         picker.showResult();
         QCoreApplication::processEvents();
         state.PauseTiming();
-        FormList& summary = g_app->screen<FormList>();
+        Summaries& summary = g_app->screen<Summaries>();
         rows = summary.model()->rowCount();
         summary.goToMenu();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -159,7 +159,7 @@ void BM_SummaryBare(benchmark::State& state) {
 BENCHMARK(BM_SummaryBare)->Unit(benchmark::kMillisecond);
 
 void BM_TagEveryStatus(benchmark::State& state) {
-    FormNuovi& queries = g_app->screen<FormNuovi>();
+    PatientQueries& queries = g_app->screen<PatientQueries>();
     queries.findChild<QComboBox*>(QStringLiteral("Combo1"))->setCurrentText(QStringLiteral("*"));
     for (auto _ : state)
         queries.tag();
@@ -168,8 +168,8 @@ void BM_TagEveryStatus(benchmark::State& state) {
 BENCHMARK(BM_TagEveryStatus)->Unit(benchmark::kMillisecond);
 
 void BM_SaveCashRowUntilTheYearShows(benchmark::State& state) {
-    setPeriod(g_app->screen<FormSQLgen>());
-    frmInsertBis& entry = g_app->screen<frmInsertBis>();
+    setPeriod(g_app->screen<AccountsPeriodPicker>());
+    CashEntry& entry = g_app->screen<CashEntry>();
     for (auto _ : state) {
         state.PauseTiming();
         entry.startNewRow();
@@ -183,7 +183,7 @@ void BM_SaveCashRowUntilTheYearShows(benchmark::State& state) {
         entry.save();
         QCoreApplication::processEvents();
     }
-    state.counters["rows"] = g_app->screen<FormContab>().model()->rowCount();
+    state.counters["rows"] = g_app->screen<GeneralAccounts>().model()->rowCount();
 }
 BENCHMARK(BM_SaveCashRowUntilTheYearShows)->Unit(benchmark::kMillisecond);
 

@@ -6,7 +6,7 @@
 #include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "PracticeGenerator.h"
-#include "agenda/FormAgend.h"
+#include "agenda/AppointmentBook.h"
 #include "app/App.h"
 #include "common/Clock.h"
 #include "common/QuotedLineFile.h"
@@ -24,7 +24,7 @@ namespace {
 QDate g_firstDay;
 QDate g_lastDay;
 
-FormAgend* g_agenda = nullptr;
+AppointmentBook* g_agenda = nullptr;
 QAbstractButton* g_nextDay = nullptr;
 const ProgramFolder* g_folder = nullptr;
 
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     FixedClock clock(QDateTime(g_firstDay, QTime(9, 0)));
     BenchProgram program(practice.folder(), clock);
     App& app = program.app();
-    g_agenda = &app.screen<FormAgend>();
+    g_agenda = &app.screen<AppointmentBook>();
     app.show(*g_agenda);
     for (QAbstractButton* b : g_agenda->findChildren<QAbstractButton*>())
         if (b->text() == QStringLiteral("Il giorno successivo"))

@@ -8,10 +8,10 @@
 #include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "PracticeGenerator.h"
-#include "chart/FormLavori.h"
-#include "clinical/FormStorico.h"
+#include "chart/WorksChart.h"
+#include "clinical/PhotoArchive.h"
 #include "common/Clock.h"
-#include "registry/frmScheda.h"
+#include "registry/PatientCard.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
 #include "store/Schema.h"
@@ -29,7 +29,7 @@ App* g_app = nullptr;
 BareEngine* g_bare = nullptr;
 
 void BM_CardActiveAgain(benchmark::State& state) {
-    frmScheda& card = g_app->screen<frmScheda>();
+    PatientCard& card = g_app->screen<PatientCard>();
     card.records().seek(Recordset::Index::PrimaryKey, kRich);
     for (auto _ : state) {
         g_app->hide(card);
@@ -39,7 +39,7 @@ void BM_CardActiveAgain(benchmark::State& state) {
 BENCHMARK(BM_CardActiveAgain)->Unit(benchmark::kMillisecond);
 
 void BM_ChartOpenedAndColoured(benchmark::State& state) {
-    FormLavori& chart = g_app->screen<FormLavori>();
+    WorksChart& chart = g_app->screen<WorksChart>();
     for (auto _ : state) {
         state.PauseTiming();
         g_app->hide(chart);
@@ -53,7 +53,7 @@ void BM_ChartOpenedAndColoured(benchmark::State& state) {
 BENCHMARK(BM_ChartOpenedAndColoured)->Unit(benchmark::kMillisecond);
 
 void BM_CardSeekOntoFivePictures(benchmark::State& state) {
-    frmScheda& card = g_app->screen<frmScheda>();
+    PatientCard& card = g_app->screen<PatientCard>();
     for (auto _ : state) {
         state.PauseTiming();
         card.records().seek(Recordset::Index::PrimaryKey, kPlain);
@@ -78,7 +78,7 @@ void BM_CardRowBare(benchmark::State& state) {
 BENCHMARK(BM_CardRowBare)->Unit(benchmark::kMicrosecond);
 
 void BM_ArchiveFirstPictureShown(benchmark::State& state) {
-    FormStorico& archive = g_app->screen<FormStorico>();
+    PhotoArchive& archive = g_app->screen<PhotoArchive>();
     g_app->show(archive);
     qint64 bytes = 0;
     for (auto _ : state) {

@@ -9,9 +9,9 @@
 #include "BenchSupport.h"
 #include "PracticeGenerator.h"
 #include "common/Clock.h"
-#include "ledger/frmINSERT.h"
-#include "ledger/frmOrn.h"
-#include "registry/frmScheda.h"
+#include "ledger/TreatmentEntry.h"
+#include "ledger/PatientDiary.h"
+#include "registry/PatientCard.h"
 #include "store/Database.h"
 #include "store/Ledger.h"
 #include "store/Recordset.h"
@@ -31,17 +31,17 @@ const QString kColumns = QStringLiteral(
     "Fatti.Data, Fatti.\"Prestazione eseguita\", Fatti.Dovuto, Fatti.Pagato, Fatti.Fatturato, "
     "Fatti.ID, Fatti.CodicePaziente, Fatti.Nome, Fatti.Cognome");
 
-frmOrn& diaryOnBusyPatient() {
-    frmScheda& card = g_app->screen<frmScheda>();
+PatientDiary& diaryOnBusyPatient() {
+    PatientCard& card = g_app->screen<PatientCard>();
     card.standOn(kBusyPatient);
-    frmOrn& diary = g_app->screen<frmOrn>();
+    PatientDiary& diary = g_app->screen<PatientDiary>();
     diary.setPatient(QString::number(kBusyPatient), QStringLiteral("Carla"),
                      QStringLiteral("ASSIDUI"));
     return diary;
 }
 
 void BM_DiaryActive(benchmark::State& state) {
-    frmOrn& diary = diaryOnBusyPatient();
+    PatientDiary& diary = diaryOnBusyPatient();
     g_app->show(diary);
     for (auto _ : state) {
         state.PauseTiming();
@@ -68,12 +68,12 @@ void BM_BareSelection(benchmark::State& state) {
 BENCHMARK(BM_BareSelection)->Unit(benchmark::kMillisecond);
 
 void BM_NewEntryReady(benchmark::State& state) {
-    frmOrn& diary = diaryOnBusyPatient();
+    PatientDiary& diary = diaryOnBusyPatient();
     g_app->show(diary);
     for (auto _ : state) {
         diary.newEntry();
         state.PauseTiming();
-        frmINSERT& entry = g_app->screen<frmINSERT>();
+        TreatmentEntry& entry = g_app->screen<TreatmentEntry>();
         entry.discard();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
@@ -83,12 +83,12 @@ void BM_NewEntryReady(benchmark::State& state) {
 BENCHMARK(BM_NewEntryReady)->Unit(benchmark::kMillisecond);
 
 void BM_SaveToRefreshedDiary(benchmark::State& state) {
-    frmOrn& diary = diaryOnBusyPatient();
+    PatientDiary& diary = diaryOnBusyPatient();
     g_app->show(diary);
     for (auto _ : state) {
         state.PauseTiming();
         diary.newEntry();
-        frmINSERT& entry = g_app->screen<frmINSERT>();
+        TreatmentEntry& entry = g_app->screen<TreatmentEntry>();
         entry.findChild<QLineEdit*>(QStringLiteral("Prestazione eseguita"))
             ->setText(QStringLiteral("Altro:  controllo"));
         entry.findChild<QLineEdit*>(QStringLiteral("Dovuto"))->setText(QStringLiteral("40"));

@@ -7,8 +7,8 @@
 #include "BenchSupport.h"
 #include "PracticeGenerator.h"
 #include "common/Clock.h"
-#include "documents/FormPreventivo.h"
-#include "registry/frmScheda.h"
+#include "documents/Estimate.h"
+#include "registry/PatientCard.h"
 #include "store/Recordset.h"
 
 #include <QApplication>
@@ -20,8 +20,8 @@ namespace {
 App* g_app = nullptr;
 
 void BM_EstimateActivated(benchmark::State& state) {
-    FormPreventivo& estimate = g_app->screen<FormPreventivo>();
-    frmScheda& card = g_app->screen<frmScheda>();
+    Estimate& estimate = g_app->screen<Estimate>();
+    PatientCard& card = g_app->screen<PatientCard>();
     estimate.records().seek(Recordset::Index::PrimaryKey, kEstimatePatient);
     for (auto _ : state) {
         state.PauseTiming();
@@ -35,8 +35,8 @@ void BM_EstimateActivated(benchmark::State& state) {
 BENCHMARK(BM_EstimateActivated)->Unit(benchmark::kMillisecond);
 
 void BM_EstimateDeactivated(benchmark::State& state) {
-    FormPreventivo& estimate = g_app->screen<FormPreventivo>();
-    frmScheda& card = g_app->screen<frmScheda>();
+    Estimate& estimate = g_app->screen<Estimate>();
+    PatientCard& card = g_app->screen<PatientCard>();
     estimate.records().seek(Recordset::Index::PrimaryKey, kEstimatePatient);
     auto* total = estimate.findChild<QLineEdit*>(QStringLiteral("int2"));
     int round = 0;

@@ -9,7 +9,7 @@
 #include "PracticeGenerator.h"
 #include "app/App.h"
 #include "common/Clock.h"
-#include "registry/frmCerca.h"
+#include "registry/PatientSearch.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,7 +18,7 @@
 
 namespace {
 
-frmCerca* g_search = nullptr;
+PatientSearch* g_search = nullptr;
 BareEngine* g_bare = nullptr;
 
 void BM_SearchKeystroke(benchmark::State& state, const char* typedBefore, const char* key) {
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
 
     Clock clock;
     BenchProgram program(practice.folder(), clock);
-    g_search = &program.app().screen<frmCerca>();
+    g_search = &program.app().screen<PatientSearch>();
     program.app().show(*g_search);
     return runBenchmarks(argc, argv,
                          {{"BM_SearchKeystroke/surname_ros", "BM_SearchSelectionBare/ros"},

@@ -9,7 +9,7 @@
 #include "BenchSupport.h"
 #include "PracticeGenerator.h"
 #include "common/Clock.h"
-#include "registry/frmScheda.h"
+#include "registry/PatientCard.h"
 #include "store/ProgramFolder.h"
 
 #include <QApplication>
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     FixedClock clock(QDateTime(QDate(2026, 1, 15), QTime(10, 0)));
     BenchProgram program(folder, clock);
     App& app = program.app();
-    frmScheda& card = app.screen<frmScheda>();
+    PatientCard& card = app.screen<PatientCard>();
     auto* address = card.findChild<QLineEdit*>(QStringLiteral("Indirizzo"));
     auto* notes = card.findChild<QPlainTextEdit*>(QStringLiteral("ContenzBite"));
     if (!address || !notes) {

@@ -5,7 +5,7 @@
 #include "app/GuardedApplication.h"
 
 #include "common/Clock.h"
-#include "shell/FormDB.h"
+#include "shell/DatabaseLocation.h"
 #include "store/Backups.h"
 #include "store/Database.h"
 #include "store/FileSystem.h"
@@ -44,7 +44,7 @@ App::~App() {
 }
 
 void App::start() {
-    show(screen<FormDB>());
+    show(screen<DatabaseLocation>());
 }
 
 void App::adopt(Screen* screen) {
@@ -169,7 +169,7 @@ bool App::writePendingEdits() {
 }
 
 QString App::databasePath() {
-    return screen<FormDB>().databasePath();
+    return screen<DatabaseLocation>().databasePath();
 }
 
 void App::useDatabase(const QString& path) {
@@ -198,7 +198,7 @@ void App::warnIfOnNetworkShare(const QString& path) {
 
 void App::closeScreensOnData(const Screen* keep) {
     for (Screen* screen : loadedScreens())
-        if (screen != keep && !qobject_cast<FormDB*>(screen))
+        if (screen != keep && !qobject_cast<DatabaseLocation*>(screen))
             closeScreen(*screen);
 }
 

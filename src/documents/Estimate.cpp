@@ -2,136 +2,650 @@
 
 #include "documents/Estimate.h"
 
+#include "app/App.h"
+#include "chart/WorksChart.h"
 #include "chart/ToothSlots.h"
+#include "common/Clock.h"
 #include "common/ItalianFormats.h"
+#include "documents/EstimateDocument.h"
+#include "ledger/PatientDiary.h"
+#include "registry/PatientCard.h"
+#include "shell/MainMenu.h"
+#include "store/PatientFiles.h"
+#include "store/PriceList.h"
 #include "store/PrintSurface.h"
+#include "store/Recordset.h"
+#include "store/StoreError.h"
+#include "teeth/OdontogramPainter.h"
+#include "ui/Binder.h"
+#include "ui/Dialogs.h"
+#include "ui/Fonts.h"
+#include "ui/FormTable.h"
+#include "ui/LengthLimit.h"
+#include "ui/RefillingComboBox.h"
+#include "ui/TextLines.h"
+#include "ui/Twips.h"
 
-#include <QRegularExpression>
-
-namespace estimate {
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStringListModel>
+#include <QTextEdit>
+#include <functional>
 
 namespace {
 
-const QString kFont = QStringLiteral("verdana");
-const QString kTitle = QStringLiteral(" Preventivo");
-const QString kDisclaimer =
-    QStringLiteral("     Il piano di trattamento può variare per molteplici motivi e di "
-                   "conseguenza il preventivo è soggetto a  modifiche.");
+using form::Item;
+using form::Kind;
 
-// The drawing of the mouth: five inches wide.
-constexpr int kTeethWidth = 7200;
+const QColor kPink(0xFF, 0xC0, 0xFF);
+const QColor kLightBlue(0xC0, 0xE0, 0xFF);
+const QColor kBlue(0x00, 0x00, 0xFF);
+const QString kBlueFace = QStringLiteral("QPushButton { background: #2040c0; color: white; }");
+const QString kDarkRedFace = QStringLiteral("QPushButton { background: #8b0000; color: white; }");
 
-QString notesRule() {
-    return QString(5, u' ') + QStringLiteral("Note:") + QString(108, u'.');
+constexpr int kWindowWidth = 12255;
+constexpr int kWindowHeight = 8985;
+
+// The patient's row: bound controls.
+QList<Item> patientItems() {
+    const form::Style total{.points = 12, .bold = true, .centred = true};
+    const form::Style agreement{.background = kLightBlue, .bold = true, .centred = true};
+    return {
+        {Kind::Line, "Numero paziente", "ID", 10680, 600, 735, 285, 0, {}, {.centred = true}},
+        {Kind::Line, "Nome", "Nome", 240, 1560, 2415, 285},
+        {Kind::Line, "Cognome", "cognome", 2760, 1560, 2415, 285},
+        {Kind::Line, "Totale preventivo", "int2", 3960, 8137, 1215, 420, 0, {}, total},
+        {Kind::Rich, "Registro del preventivo", "abitviz", 5400, 1680, 6255, 3975},
+        {Kind::Line,
+         "Data del preventivo concordato",
+         "int3",
+         6960,
+         6075,
+         1215,
+         360,
+         0,
+         {},
+         agreement},
+        {Kind::Line, "Preventivo concordato", "int1", 10680, 6075, 1215, 360, 0, {}, agreement},
+        {Kind::Plain,
+         "Descrizione delle prestazioni da eseguirsi e/o accordi stabiliti",
+         "Prev1",
+         6960,
+         6480,
+         4935,
+         1695,
+         0,
+         {},
+         {.points = 9.75}},
+    };
 }
 
-QString dottedLine() {
-    return QString(5, u' ') + QString(115, u'.');
-}
-
-// Header, title, date line, addressee and the drawing of the mouth when there is one: the same
-// in both printouts but for the salutation.
-void drawTop(PrintSurface& surface, const Document& document, const QString& salutation) {
-    surface.setFont(kFont, 12, true);
-    surface.blankLine();
-    for (const QString& line : document.header)
-        surface.printLine(u' ' + line);
-    surface.blankLine();
-    surface.setFont(kFont, 14, false, Qt::black);
-    surface.printLine(kTitle);
-    surface.blankLine();
-    surface.setFont(kFont, 13);
-    surface.printLine(QStringLiteral(" Data:  ") + fmt::dateText(document.today));
-    surface.blankLine();
-    surface.printLine(salutation + document.name + QStringLiteral("   ") + document.surname +
-                      QStringLiteral("   Si rilascia su richiesta per gli usi consentiti."));
-    if (document.teeth) {
-        surface.blankLine();
-        odontogram::print(surface, *document.teeth, kTeethWidth);
+// The settings row, shown only.
+QList<Item> setupItems() {
+    const form::Style header{.background = kPink, .points = 9.75, .bold = true};
+    QList<Item> items;
+    for (int line = 1; line <= 6; ++line)
+        items.append({Kind::Value,
+                      QStringLiteral("Intestazione, riga %1").arg(line),
+                      QStringLiteral("intest%1").arg(line),
+                      240,
+                      (line - 1) * 240,
+                      4935,
+                      240,
+                      0,
+                      {},
+                      header});
+    const struct {
+        const char* caption;
+        const char* column;
+    } data[] = {{"Partita IVA:", "partitaiva"},
+                {"Codice fiscale:", "codicefisc"},
+                {"Cellulare:", "cellulare"},
+                {"Fax:", "fax"},
+                {"Email:", "email"}};
+    int top = 0;
+    for (const auto& d : data) {
+        items.append({Kind::Label, d.caption, QString(), 5280, top, 1500, 285});
+        items.append({Kind::Value, "", d.column, 6840, top, 2295, 285});
+        top += 300;
     }
+    return items;
 }
 
-void drawFoot(PrintSurface& surface) {
-    surface.setFont(kFont, 8);
-    surface.blankLine();
-    surface.printLine(kDisclaimer);
-    surface.blankLine();
-    surface.printLine(notesRule());
-    for (int i = 0; i < 3; ++i) {
-        surface.blankLine();
-        surface.printLine(dottedLine());
-    }
+// Captions and boxes bound to nothing.
+QList<Item> otherItems() {
+    const form::Style blue{.foreground = kBlue};
+    const form::Style euro{.points = 12, .bold = true, .centred = true};
+    const form::Style agreement{.background = kLightBlue, .bold = true, .centred = true};
+    return {
+        {Kind::Label, "Riferimento:", "lblRiferimento", 240, 2400, 1095, 255},
+        {Kind::Label, "Prestazione:", "lblPrestazione", 1440, 2400, 1500, 255},
+        {Kind::Label, "Importo:", "lblImporto", 4320, 2400, 855, 255},
+        {Kind::Label,
+         "Descrizione dettagliata delle prestazioni da eseguirsi:",
+         "",
+         240,
+         7800,
+         4935,
+         255,
+         0,
+         {},
+         blue},
+        {Kind::Label, "€", "lblEuroTotale", 3720, 8137, 255, 420, 0, {}, euro},
+        {Kind::Label,
+         "Preventivo concordato:",
+         "lblConcordato",
+         8160,
+         6075,
+         2415,
+         360,
+         0,
+         {},
+         agreement},
+        {Kind::Label, "€", "lblEuroConcordato", 10560, 6075, 120, 360, 0, {}, agreement},
+        {Kind::Label,
+         "Descrizione delle prestazioni da eseguirsi e/o accordi stabiliti:",
+         "",
+         7080,
+         8280,
+         4815,
+         255,
+         0,
+         {},
+         blue},
+    };
+}
+
+QString fileName(qint64 id, const QString& surname) {
+    return PatientFiles::fileName(id, surname, QString());
 }
 
 } // namespace
 
-QString makeLine(const QString& reference, const QString& service, Amount amount,
-                 const QDate& added) {
-    return reference + QStringLiteral(":  ") + service + QString(6, u' ') +
-           fmt::amountText(amount) + QString(5, u' ') + fmt::dateText(added);
+Estimate::Estimate(App& app)
+    : Screen(app, kName, QStringLiteral("Preventivo"))
+    , m_rows(new Recordset(this))
+    , m_binder(new Binder(*m_rows, this))
+    , m_setup(new Recordset(this))
+    , m_setupBinder(new Binder(*m_setup, this)) {
+    // No border, not in the task bar.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    m_rows->setRecordSource(QStringLiteral("Pazienti"));
+    m_setup->setRecordSource(QStringLiteral("Setup"));
+    QPalette white = centralWidget()->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    centralWidget()->setPalette(white);
+    centralWidget()->setAutoFillBackground(true);
+    buildForm();
+    buildMenus();
+    twips::fixSize(this, kWindowWidth, kWindowHeight);
+    twips::centreOnScreen(this);
 }
 
-std::optional<Amount> lineAmount(const QString& line) {
-    static const QRegularExpression ending(QStringLiteral("(\\S*) {5}\\d\\d/\\d\\d/\\d\\d\\d\\d$"));
-    const QRegularExpressionMatch match = ending.match(line);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return fmt::readAmount(match.captured(1));
+Estimate::~Estimate() = default;
+
+void Estimate::buildForm() {
+    QWidget* client = centralWidget();
+    form::build(client, setupItems(), m_setupBinder);
+    form::build(client, otherItems());
+    form::build(client, patientItems(), m_binder);
+    client->findChild<QLineEdit*>(QStringLiteral("ID"))->setEnabled(false);
+    // The euro sign overlaps the agreed amount's box by a little: it stays in front.
+    client->findChild<QLabel*>(QStringLiteral("lblEuroConcordato"))->raise();
+    m_total = client->findChild<QLineEdit*>(QStringLiteral("int2"));
+    m_agreedOn = client->findChild<QLineEdit*>(QStringLiteral("int3"));
+    m_agreedOn->installEventFilter(this);
+    m_log = client->findChild<QTextEdit*>(QStringLiteral("abitviz"));
+    m_freeText = client->findChild<QPlainTextEdit*>(QStringLiteral("Prev1"));
+
+    auto* today = new QLabel(fmt::dateText(app().clock().today()), client);
+    today->setObjectName(QStringLiteral("lblData"));
+    today->setAlignment(Qt::AlignCenter);
+    twips::place(today, 10080, 0, 1335, 375);
+
+    m_reference = new QComboBox(client);
+    m_reference->setObjectName(QStringLiteral("cmbRiferimento"));
+    m_reference->setEditable(true);
+    m_reference->setInsertPolicy(QComboBox::NoInsert);
+    m_reference->addItems(ToothSlots::referenceList());
+    m_reference->setCurrentIndex(-1);
+    m_reference->setAccessibleName(QStringLiteral("Riferimento"));
+    twips::place(m_reference, 240, 2040, 855, 315);
+
+    m_service = new RefillingComboBox(client, [this] { fillServices(); });
+    m_service->setObjectName(QStringLiteral("cmbPrestazione"));
+    m_service->setEditable(true);
+    m_service->setInsertPolicy(QComboBox::NoInsert);
+    m_service->setAccessibleName(QStringLiteral("Prestazione"));
+    twips::place(m_service, 1200, 2040, 3135, 315);
+    connect(m_service, &QComboBox::activated, this, &Estimate::serviceChosen);
+
+    m_amount = new QLineEdit(client);
+    m_amount->setObjectName(QStringLiteral("txtImporto"));
+    lengthlimit::hold(m_amount, 30);
+    m_amount->setAccessibleName(QStringLiteral("Importo"));
+    twips::place(m_amount, 4440, 2040, 735, 285);
+
+    m_model = new QStringListModel(this);
+    m_list = new QListView(client);
+    m_list->setObjectName(QStringLiteral("lstPreventivo"));
+    m_list->setModel(m_model);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setAccessibleName(
+        QStringLiteral("Descrizione dettagliata delle prestazioni da eseguirsi"));
+    twips::place(m_list, 240, 2640, 4935, 5100);
+
+    const struct {
+        const char* caption;
+        int left;
+        int top;
+        const QString& face;
+        void (Estimate::*command)();
+    } buttons[] = {
+        {"Rimuovi dal preventivo", 240, 8040, kBlueFace, &Estimate::removeLine},
+        {"Aggiungi al  preventivo", 1920, 8040, kBlueFace, &Estimate::addLine},
+        {"Aggiungi selezionato in odontogramma", 5280, 6960, kDarkRedFace,
+         &Estimate::addSelectedToChart},
+        {"Salva tutto in odontogramma", 5280, 8040, kDarkRedFace, &Estimate::saveAllToChart},
+    };
+    for (const auto& b : buttons) {
+        QAbstractButton* button =
+            addPictureButton(QString::fromUtf8(b.caption), QIcon(), b.left, b.top, 1575, 615);
+        button->setStyleSheet(b.face);
+        button->setFont(layoutFont(fonts::kDialogFamily, 8));
+        connect(button, &QAbstractButton::clicked, this, b.command);
+        m_entryControls << button;
+    }
+    m_entryControls << m_reference << m_service << m_amount
+                    << client->findChild<QLabel*>(QStringLiteral("lblRiferimento"))
+                    << client->findChild<QLabel*>(QStringLiteral("lblPrestazione"))
+                    << client->findChild<QLabel*>(QStringLiteral("lblImporto"));
+    // Lines belong to a patient: with none there is nowhere to put them.
+    connect(m_rows, &Recordset::currentChanged, this, &Estimate::enableEntry);
+    enableEntry();
 }
 
-bool isToothLine(const QString& line) {
-    return ToothSlots::boxOf(line.left(2)) >= 0;
+void Estimate::enableEntry() {
+    const bool hasPatient = m_rows->isOpen() && m_rows->hasCurrent();
+    for (QWidget* w : std::as_const(m_entryControls))
+        w->setEnabled(hasPatient);
+    m_list->setEnabled(hasPatient);
 }
 
-bool isOtherLine(const QString& line) {
-    return line.startsWith(QStringLiteral("Altro"));
+void Estimate::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("&File"));
+    file->setToolTipsVisible(true);
+    QAction* chart = addMenuItem(file, QStringLiteral("Odontogramma"));
+    chart->setShortcut(Qt::Key_F1);
+    connect(chart, &QAction::triggered, this, &Estimate::goToChart);
+    QAction* diary = addMenuItem(file, QStringLiteral("&Diario"));
+    diary->setShortcut(Qt::Key_F2);
+    connect(diary, &QAction::triggered, this, &Estimate::goToDiary);
+    connect(addMenuItem(nullptr, QStringLiteral("&Scheda")), &QAction::triggered, this,
+            &Estimate::backToCard);
+    QMenu* print = menuBar()->addMenu(QStringLiteral("&Stampa"));
+    print->setObjectName(QStringLiteral("&Stampa"));
+    connect(addMenuItem(print, QStringLiteral("&Dettagliato")), &QAction::triggered, this,
+            &Estimate::printDetailed);
+    connect(addMenuItem(print, QStringLiteral("&Sommario")), &QAction::triggered, this,
+            &Estimate::printSummary);
+    connect(addMenuItem(print, QStringLiteral("&Form")), &QAction::triggered, this,
+            &Estimate::printForm);
+    print->addSeparator();
+    m_summaryTeeth = addMenuItem(print, QStringLiteral("Disegno dei denti nel sommario"));
+    m_summaryTeeth->setCheckable(true);
+    m_summaryTeeth->setChecked(true);
+    m_detailedTeeth = addMenuItem(print, QStringLiteral("Disegno dei denti nel dettagliato"));
+    m_detailedTeeth->setCheckable(true);
+    connect(addMenuItem(nullptr, QStringLiteral("&Esci")), &QAction::triggered, this,
+            &Estimate::goToMenu);
 }
 
-QString toothEntry(const QString& line) {
-    return QStringLiteral("Da Fare:") + line.mid(3, 100);
+void Estimate::load() {
+    openOnDatabase(*m_rows);
+    openOnDatabase(*m_setup);
 }
 
-QString notesLine(const QString& line) {
-    return line + QStringLiteral("  ") + QStringLiteral(" > Note:");
+bool Estimate::showPatient(qint64 id) {
+    try {
+        if (!m_rows->holds(id))
+            return false;
+        m_rows->seek(Recordset::Index::PrimaryKey, id);
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return false;
+    }
+    app().show(*this);
+    return true;
 }
 
-void drawDetailed(PrintSurface& surface, const Document& document) {
-    drawTop(surface, document, QStringLiteral(" Al/Alla sig. "));
-    surface.blankLine();
-    surface.setFont(kFont, 12);
-    surface.printLine(QStringLiteral(
-        " Riferimento:   Tipo di prestazione:    Costo:    data inserimento in preventivo:"));
-    surface.blankLine();
-    for (const QString& line : document.lines)
-        surface.printWrapped(QStringLiteral("  ") + line);
-    surface.blankLine();
-    surface.blankLine();
-    surface.printLine(QStringLiteral("   Il Totale ammonta ad Euro: ") + QStringLiteral("  ") +
-                      document.total + QStringLiteral("  "));
-    drawFoot(surface);
+bool Estimate::logForPatient(qint64 id, const QString& entry) {
+    try {
+        m_rows->seek(Recordset::Index::PrimaryKey, id);
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return false;
+    }
+    if (!m_rows->hasCurrent())
+        return false;
+    appendLog(entry);
+    return true;
 }
 
-void drawSummary(PrintSurface& surface, const Document& document) {
-    drawTop(surface, document, QStringLiteral(" Al/la sig. "));
-    surface.blankLine();
-    surface.setFont(kFont, 12);
-    surface.blankLine();
-    surface.printWrapped(document.freeText);
-    for (int i = 0; i < 3; ++i)
-        surface.blankLine();
-    surface.blankLine();
-    drawFoot(surface);
+QStringList Estimate::lines() const {
+    return m_model->stringList();
 }
 
-QString detailedLogEntry(const Document& document) {
-    return fmt::dateText(document.today) + QStringLiteral(":   ") +
-           QStringLiteral("Eseguito preventivo dettagliato di euro:") + QStringLiteral("  ") +
-           document.total + QStringLiteral("  ");
+void Estimate::activated() {
+    PatientFiles(app().folder()).ensureFolder();
+    m_freeText->setFocus();
+    readSetup();
+    fillServices();
+    loadLines();
 }
 
-QString summaryLogEntry(const Document& document) {
-    return fmt::dateText(document.today) + QStringLiteral(":   ") +
-           QStringLiteral("Stampato preventivo sommario.");
+void Estimate::readSetup() {
+    try {
+        m_setup->refresh();
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+    }
 }
 
-} // namespace estimate
+void Estimate::fillServices() {
+    const QString typed = m_service->currentText();
+    m_service->clear();
+    QStringList entries = pricelist::read(app().folder().tariffarioPath()).value_or(QStringList());
+    pricelist::sortEntries(entries);
+    m_service->addItems(entries);
+    m_service->setCurrentIndex(-1);
+    m_service->setEditText(typed);
+}
+
+void Estimate::serviceChosen(int index) {
+    const QString entry = m_service->itemText(index);
+    m_amount->setText(pricelist::pickedFee(entry));
+    m_service->setEditText(pricelist::description(entry));
+    m_amount->setFocus();
+}
+
+void Estimate::loadLines() {
+    if (!m_rows->isOpen() || !m_rows->hasCurrent())
+        return;
+    const qint64 id = m_rows->id();
+    const QString surname = m_rows->text(QStringLiteral("cognome"));
+    // A list whose write failed is the only copy: it goes to its own file before another is read.
+    if (m_unsaved && !writeLines())
+        return;
+    m_fileId = id;
+    m_fileSurname = surname;
+    const std::optional<QStringList> items = PatientFiles(app().folder()).readOrCreate(id, surname);
+    m_unreadable = !items;
+    m_model->setStringList(items.value_or(QStringList()));
+    m_linesLoaded = true;
+    if (m_unreadable)
+        app().dialogs().inform(this,
+                               QStringLiteral("Impossibile leggere il preventivo dal file %1.")
+                                   .arg(fileName(id, surname)));
+}
+
+bool Estimate::writeLines() {
+    if (!PatientFiles(app().folder()).write(m_fileId, m_fileSurname, lines())) {
+        m_unsaved = true;
+        app().dialogs().inform(this,
+                               QStringLiteral("Impossibile salvare il preventivo nel file %1.")
+                                   .arg(fileName(m_fileId, m_fileSurname)));
+        return false;
+    }
+    m_unsaved = false;
+    return true;
+}
+
+bool Estimate::linesLocked() {
+    if (m_unreadable)
+        app().dialogs().inform(this,
+                               QStringLiteral("Impossibile leggere il preventivo dal file %1.")
+                                   .arg(fileName(m_fileId, m_fileSurname)));
+    return m_unreadable;
+}
+
+void Estimate::deactivated() {
+    saveRow(*m_rows);
+    if (!m_linesLoaded)
+        return;
+    // An unreadable file is left as it is; a list that cannot be written stays on screen.
+    if (!m_unreadable && !writeLines())
+        return;
+    m_model->setStringList({});
+    m_linesLoaded = false;
+    m_unreadable = false;
+    m_reference->setEditText(QString());
+    m_service->setEditText(QString());
+    m_amount->clear();
+}
+
+void Estimate::closing() {
+    if (m_linesLoaded && !m_unreadable)
+        writeLines();
+    m_rows->close();
+    m_setup->close();
+}
+
+void Estimate::addLine() {
+    if (!m_linesLoaded)
+        return;
+    const QString service = m_service->currentText();
+    const QString amount = m_amount->text();
+    const QString reference = m_reference->currentText();
+    if (service.isEmpty())
+        return app().dialogs().inform(this, QStringLiteral("Devi specificare la prestazione!"));
+    if (amount.isEmpty())
+        return app().dialogs().inform(this, QStringLiteral("Devi specificare l'importo!"));
+    if (reference.isEmpty())
+        return app().dialogs().inform(this, QStringLiteral("Devi specificare il riferimento."));
+    if (amount.contains(u',')) {
+        app().dialogs().inform(this, QStringLiteral("Prima dei decimali deve essere utilizzato il "
+                                                    "punto e non la virgola."));
+        m_amount->setFocus();
+        return;
+    }
+    if (linesLocked())
+        return;
+    const Amount value = fmt::readAmount(amount);
+    const int row = m_model->rowCount();
+    m_model->insertRows(row, 1);
+    m_model->setData(m_model->index(row),
+                     estimate::makeLine(reference, service, value, app().clock().today()));
+    m_total->setText(fmt::amountText(fmt::readAmount(m_total->text()) + value));
+}
+
+void Estimate::removeLine() {
+    const QModelIndex selected = m_list->currentIndex();
+    if (!selected.isValid() || !m_list->selectionModel()->isSelected(selected))
+        return;
+    if (linesLocked())
+        return;
+    if (const std::optional<Amount> amount = estimate::lineAmount(selected.data().toString()))
+        m_total->setText(fmt::amountText(fmt::readAmount(m_total->text()) - *amount));
+    m_model->removeRows(selected.row(), 1);
+}
+
+void Estimate::appendLog(const QString& entry) {
+    textlines::append(m_log, entry);
+}
+
+bool Estimate::prepareChart() {
+    if (!m_rows->hasCurrent())
+        return false;
+    const qint64 id = m_rows->id();
+    PatientCard& card = app().screen<PatientCard>();
+    if (!card.writePendingEdits())
+        return false;
+    try {
+        card.records().seek(Recordset::Index::PrimaryKey, id);
+        app().screen<WorksChart>().records().seek(Recordset::Index::PrimaryKey, id);
+        return true;
+    } catch (const StoreError& error) {
+        leavingFailedClosing(error);
+        return false;
+    }
+}
+
+void Estimate::showChart() {
+    app().show(app().screen<WorksChart>());
+    app().hide(*this);
+}
+
+void Estimate::goToChart() {
+    PatientCard& card = app().screen<PatientCard>();
+    const Recordset& cards = card.records();
+    if (!cards.hasCurrent() || cards.text(QStringLiteral("cognome")).isEmpty() ||
+        cards.text(QStringLiteral("Nome")).isEmpty())
+        return;
+    if (prepareChart())
+        showChart();
+}
+
+void Estimate::saveAllToChart() {
+    const QStringList all = lines();
+    if (all.isEmpty())
+        return app().dialogs().inform(this, QStringLiteral("La lista è vuota!"));
+    if (!prepareChart())
+        return;
+    ToothSlots& teeth = app().screen<WorksChart>().toothSlots();
+    try {
+        for (const QString& line : all)
+            if (estimate::isToothLine(line))
+                teeth.putEntry(line.left(2), estimate::toothEntry(line));
+        for (const QString& line : all)
+            if (estimate::isOtherLine(line))
+                teeth.addNotesLine(estimate::notesLine(line));
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return;
+    }
+    appendLog(fmt::dateText(app().clock().today()) + QStringLiteral(":   ") +
+              QStringLiteral("Salvato in ODG preventivo di Euro") + QStringLiteral("  ") +
+              m_total->text() + QStringLiteral("  "));
+    showChart();
+}
+
+void Estimate::addSelectedToChart() {
+    const QModelIndex selected = m_list->currentIndex();
+    if (!selected.isValid() || !m_list->selectionModel()->isSelected(selected))
+        return app().dialogs().inform(
+            this, QStringLiteral(" E' necessario prima effettuare una selezione.  "),
+            Dialogs::Icon::Warning, QStringLiteral(" Richiesta dati"));
+    const QString line = selected.data().toString();
+    if (!prepareChart())
+        return;
+    ToothSlots& teeth = app().screen<WorksChart>().toothSlots();
+    try {
+        if (estimate::isToothLine(line))
+            teeth.putEntry(line.left(2), estimate::toothEntry(line));
+        if (estimate::isOtherLine(line))
+            teeth.addNotesLine(estimate::notesLine(line));
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return;
+    }
+    if (estimate::isOtherLine(line)) {
+        appendLog(QStringLiteral("Aggiunto ") + line);
+        showChart();
+    } else {
+        appendLog(QStringLiteral("Aggiunto  ") + line);
+    }
+}
+
+void Estimate::backToCard() {
+    if (!saveRow(*m_rows))
+        return;
+    app().show(app().screen<PatientCard>());
+    app().hide(*this);
+}
+
+void Estimate::goToDiary() {
+    if (!m_rows->hasCurrent())
+        return;
+    const qint64 id = m_rows->id();
+    const QString name = m_rows->text(QStringLiteral("Nome"));
+    const QString surname = m_rows->text(QStringLiteral("cognome"));
+    if (!saveRow(*m_rows))
+        return;
+    PatientDiary& diary = app().screen<PatientDiary>();
+    diary.setPatient(QString::number(id), name, surname);
+    app().show(diary);
+    app().hide(*this);
+}
+
+void Estimate::goToMenu() {
+    app().show(app().screen<MainMenu>());
+    app().hide(*this);
+}
+
+void Estimate::closeBoxClicked() {
+    backToCard();
+}
+
+estimate::Document Estimate::document() const {
+    estimate::Document d;
+    for (int line = 1; line <= 3; ++line)
+        d.header << m_setup->text(QStringLiteral("intest%1").arg(line));
+    d.today = app().clock().today();
+    d.name = centralWidget()->findChild<QLineEdit*>(QStringLiteral("Nome"))->text();
+    d.surname = centralWidget()->findChild<QLineEdit*>(QStringLiteral("cognome"))->text();
+    d.lines = lines();
+    d.total = m_total->text();
+    d.freeText = m_freeText->toPlainText();
+    return d;
+}
+
+odontogram::Picture Estimate::teethPicture() const {
+    if (!m_rows->isOpen() || !m_rows->hasCurrent())
+        return {};
+    odontogram::Picture picture = odontogram::fromSlots(
+        [this](const QString& fdi) { return teeth::plainText(m_rows->text(fdi)); });
+    for (const QString& line : lines())
+        if (estimate::isToothLine(line))
+            picture.marked[odontogram::indexOf(line.left(2))] = true;
+    picture.legend = true;
+    picture.markCaption = QStringLiteral("Nel preventivo");
+    return picture;
+}
+
+void Estimate::printDetailed() {
+    estimate::Document d = document();
+    if (m_detailedTeeth->isChecked())
+        d.teeth = teethPicture();
+    if (app().print(this, [&d](PrintSurface& s) { estimate::drawDetailed(s, d); }))
+        appendLog(estimate::detailedLogEntry(d));
+}
+
+void Estimate::printSummary() {
+    estimate::Document d = document();
+    if (m_summaryTeeth->isChecked())
+        d.teeth = teethPicture();
+    if (app().print(this, [&d](PrintSurface& s) { estimate::drawSummary(s, d); }))
+        appendLog(estimate::summaryLogEntry(d));
+}
+
+void Estimate::printForm() {
+    for (QWidget* w : m_entryControls)
+        w->hide();
+    printWindow();
+    for (QWidget* w : m_entryControls)
+        w->show();
+}
+
+bool Estimate::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_agreedOn && event->type() == QEvent::MouseButtonDblClick)
+        m_agreedOn->setText(fmt::dateText(app().clock().today()));
+    return Screen::eventFilter(watched, event);
+}

@@ -2,52 +2,115 @@
 
 #pragma once
 
-#include "common/Amount.h"
-#include "teeth/OdontogramPainter.h"
+#include "ui/Screen.h"
 
-#include <QDate>
-#include <QString>
 #include <QStringList>
-#include <optional>
 
-class PrintSurface;
+class Binder;
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QListView;
+class QPlainTextEdit;
+class QStringListModel;
+class QTextEdit;
+class Recordset;
 
-// An estimate line: reference, ":" and two blanks, service, six blanks, the amount as plain
-// decimal text, five blanks, the day it was added. The printed estimates draw the screen's
-// values; drawing has no side effects, so the same drawing serves the preview and the printer.
 namespace estimate {
+struct Document;
+}
+namespace odontogram {
+struct Picture;
+}
 
-QString makeLine(const QString& reference, const QString& service, Amount amount,
-                 const QDate& added);
-// The amount a line carries: the blank-free word before its closing five blanks and date.
-// Nothing when the line does not end so.
-std::optional<Amount> lineAmount(const QString& line);
+// "Preventivo": the estimate of one patient. Its lines are the patient's works-to-do file, read
+// when the screen becomes active and written back when it stops being so; the total, agreement,
+// free text and log are columns of the patient's row. Openers position it on the patient
+// (`showPatient`, or a seek on records()) before showing it.
+class Estimate : public Screen {
+    Q_OBJECT
+public:
+    static inline const QString kName = QStringLiteral("FormPreventivo");
+    explicit Estimate(App& app);
+    ~Estimate() override;
 
-// What the works chart receives from a tooth line ("Da Fare:" and the text after the reference),
-// and from an "Altro" line.
-bool isToothLine(const QString& line);
-bool isOtherLine(const QString& line);
-QString toothEntry(const QString& line);
-QString notesLine(const QString& line);
+    void load() override;
+    void activated() override;
+    void deactivated() override;
+    void closing() override;
 
-// The values printed, as the screen shows them.
-struct Document {
-    QStringList header; // the three practice lines
-    QDate today;
-    QString name;
-    QString surname;
-    QStringList lines;
-    QString total;
-    QString freeText;
-    // The drawing of the mouth, printed below the addressee when there is one.
-    std::optional<odontogram::Picture> teeth;
+    Recordset& records() const { return *m_rows; }
+    // Positions the estimate on this patient and shows it; false, nothing shown, when no card
+    // has that ID.
+    bool showPatient(qint64 id);
+
+    // Adds a line at the end of this patient's estimate log; it is stored with the estimate's
+    // next save or move. False, after the message, when the row cannot be reached.
+    bool logForPatient(qint64 id, const QString& entry);
+
+    QStringList lines() const;
+    QListView* lineList() const { return m_list; }
+
+    // Commands.
+    void addLine();            // "Aggiungi al  preventivo"
+    void removeLine();         // "Rimuovi dal preventivo"
+    void saveAllToChart();     // "Salva tutto in odontogramma"
+    void addSelectedToChart(); // "Aggiungi selezionato in odontogramma"
+    void goToChart();          // "Odontogramma" (F1)
+    void goToDiary();          // "&Diario" (F2)
+    void backToCard();         // "&Scheda"
+    void goToMenu();           // "&Esci"
+    void printDetailed();      // "&Dettagliato"
+    void printSummary();       // "&Sommario"
+    void printForm();          // "&Form"
+    void fillServices();       // the service drop-down, from the price list
+    void serviceChosen(int index);
+
+protected:
+    void closeBoxClicked() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildForm();
+    void buildMenus();
+    // The entry controls and the list take input only while the estimate stands on a patient.
+    void enableEntry();
+    void readSetup();
+    void loadLines();
+    // Writes the lines to the file they were read from; false, with the message, when it fails.
+    bool writeLines();
+    bool linesLocked();
+    void appendLog(const QString& entry);
+    // The card saved and standing on the patient, and the chart positioned on it; false when
+    // either fails.
+    bool prepareChart();
+    void showChart();
+    estimate::Document document() const;
+    // The patient's teeth coloured by the chart's slots, the estimate's teeth marked.
+    odontogram::Picture teethPicture() const;
+
+    Recordset* m_rows;
+    Binder* m_binder;
+    Recordset* m_setup;
+    Binder* m_setupBinder;
+    QStringListModel* m_model = nullptr;
+    QListView* m_list = nullptr;
+    QComboBox* m_reference = nullptr;
+    QComboBox* m_service = nullptr;
+    QLineEdit* m_amount = nullptr;
+    QLineEdit* m_total = nullptr;
+    QLineEdit* m_agreedOn = nullptr;
+    QTextEdit* m_log = nullptr;
+    QPlainTextEdit* m_freeText = nullptr;
+    QList<QWidget*> m_entryControls; // hidden while the window is printed as it looks
+    // Whether each printout carries the drawing of the mouth.
+    QAction* m_summaryTeeth = nullptr;
+    QAction* m_detailedTeeth = nullptr;
+
+    // The file the lines belong to, named at activation.
+    qint64 m_fileId = 0;
+    QString m_fileSurname;
+    bool m_linesLoaded = false;
+    bool m_unreadable = false; // the file exists but could not be read: the list stays as it is
+    bool m_unsaved = false;    // the last write failed: the list on screen is the only copy
 };
-
-void drawDetailed(PrintSurface& surface, const Document& document);
-void drawSummary(PrintSurface& surface, const Document& document);
-
-// The log entries of a printout (each goes after a line break).
-QString detailedLogEntry(const Document& document);
-QString summaryLogEntry(const Document& document);
-
-} // namespace estimate

@@ -5,7 +5,7 @@
 #include "app/App.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
-#include "ledger/FormSelect.h"
+#include "ledger/AccountingHub.h"
 #include "ui/Dialogs.h"
 #include "ui/Logo.h"
 #include "ui/Twips.h"
@@ -151,7 +151,7 @@ void PeriodPicker::preset(int days) {
 }
 
 void PeriodPicker::leave() {
-    app().show(app().screen<FormSelect>());
+    app().show(app().screen<AccountingHub>());
     app().closeScreen(*this);
 }
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "accounting/FormContab.h"
-#include "ledger/FormSelect.h"
-#include "ledger/frmInsertBis.h"
-#include "queries/FormSQLgen.h"
-#include "shell/frmInizio.h"
+#include "accounting/GeneralAccounts.h"
+#include "ledger/AccountingHub.h"
+#include "ledger/CashEntry.h"
+#include "queries/AccountsPeriodPicker.h"
+#include "shell/MainMenu.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
 #include "support/LedgerRows.h"
@@ -24,16 +24,16 @@ class GeneralAccountingTest : public ::testing::Test {
 protected:
     void SetUp() override { db = Database::create(t.databasePath(), t.clock().today()); }
     // The general accounting over a period typed on its picker.
-    FormContab& show(const QString& from, const QString& to) {
-        frmInizio& menu = t.startToMenu();
+    GeneralAccounts& show(const QString& from, const QString& to) {
+        MainMenu& menu = t.startToMenu();
         TestApp::click(&menu, "Query");
-        TestApp::click(t.app().loaded<FormSelect>(), "Contabilità &generale");
-        FormSQLgen* picker = t.app().loaded<FormSQLgen>();
+        TestApp::click(t.app().loaded<AccountingHub>(), "Contabilità &generale");
+        AccountsPeriodPicker* picker = t.app().loaded<AccountsPeriodPicker>();
         EXPECT_NE(picker, nullptr);
         picker->findChild<QLineEdit*>("txtDal")->setText(from);
         picker->findChild<QLineEdit*>("txtAl")->setText(to);
         TestApp::click(picker, "&Visualizza");
-        FormContab* accounts = t.app().loaded<FormContab>();
+        GeneralAccounts* accounts = t.app().loaded<GeneralAccounts>();
         EXPECT_NE(accounts, nullptr);
         EXPECT_EQ(t.app().activeScreen(), accounts);
         return *accounts;
@@ -49,7 +49,7 @@ TEST_F(GeneralAccountingTest, TenTotals) {
     insertLedgerRow(
         *db,
         {.date = "28/02/2026", .cash = "20", .bank = "50", .deposit = "30", .withdraw = "10.5"});
-    FormContab& accounts = show("01/02/2026", "28/02/2026");
+    GeneralAccounts& accounts = show("01/02/2026", "28/02/2026");
     QAbstractItemModelTester tester(accounts.model(),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(accounts.findChild<QGroupBox*>("Frame1")->title(), "01/02/2026  -  28/02/2026");
@@ -78,12 +78,12 @@ TEST_F(GeneralAccountingTest, TenTotals) {
 
 TEST_F(GeneralAccountingTest, ToCollectIsNeverNegativeAndAnEmptyPeriodShowsZeroes) {
     insertLedgerRow(*db, {.date = "01/02/2026", .patient = "3", .dovuto = "100", .pagato = "100"});
-    FormContab& accounts = show("01/02/2026", "01/02/2026");
+    GeneralAccounts& accounts = show("01/02/2026", "01/02/2026");
     EXPECT_EQ(accounts.total("Da incassare"), "€ 0,00");
     EXPECT_EQ(accounts.total("Maturato"), "€ 100,00");
 
     TestApp::trigger(&accounts, "&Query");
-    FormSQLgen* picker = t.app().loaded<FormSQLgen>();
+    AccountsPeriodPicker* picker = t.app().loaded<AccountsPeriodPicker>();
     ASSERT_EQ(t.app().activeScreen(), picker);
     picker->findChild<QLineEdit*>("txtDal")->setText("01/01/2020");
     picker->findChild<QLineEdit*>("txtAl")->setText("31/12/2020");
@@ -96,7 +96,7 @@ TEST_F(GeneralAccountingTest, ToCollectIsNeverNegativeAndAnEmptyPeriodShowsZeroe
         EXPECT_EQ(accounts.total(derived), "€ 0,00") << derived;
 
     TestApp::trigger(&accounts, "&Menu");
-    EXPECT_EQ(t.app().activeScreen(), t.app().loaded<frmInizio>());
+    EXPECT_EQ(t.app().activeScreen(), t.app().loaded<MainMenu>());
 }
 
 TEST_F(GeneralAccountingTest, DoubleClickOpensTheLineClicked) {
@@ -105,7 +105,7 @@ TEST_F(GeneralAccountingTest, DoubleClickOpensTheLineClicked) {
     // An amount that equals the first row's ID.
     const qint64 second = insertLedgerRow(
         *db, {.date = "02/02/2026", .reference = "Secondo", .cash = QString::number(first)});
-    FormContab& accounts = show("01/02/2026", "02/02/2026");
+    GeneralAccounts& accounts = show("01/02/2026", "02/02/2026");
     ASSERT_EQ(accounts.model()->index(1, 3).data().toString(), QString::number(first));
     const struct {
         int row;
@@ -114,18 +114,18 @@ TEST_F(GeneralAccountingTest, DoubleClickOpensTheLineClicked) {
     } cases[] = {{1, 3, second}, {1, 2, second}, {0, 0, first}, {0, 12, first}};
     for (const auto& c : cases) {
         accounts.openLine(accounts.model()->index(c.row, c.column));
-        frmInsertBis* entry = t.app().loaded<frmInsertBis>();
+        CashEntry* entry = t.app().loaded<CashEntry>();
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(t.app().activeScreen(), entry);
         EXPECT_FALSE(accounts.isVisible());
         EXPECT_EQ(entry->records().id(), c.opened) << c.row << "," << c.column;
         TestApp::click(entry, "&Annulla");
-        t.app().hide(*t.app().loaded<FormSelect>());
+        t.app().hide(*t.app().loaded<AccountingHub>());
         t.app().show(accounts);
     }
     accounts.close();
     TestApp::settle();
-    EXPECT_EQ(t.app().activeScreen(), t.app().loaded<FormSelect>());
+    EXPECT_EQ(t.app().activeScreen(), t.app().loaded<AccountingHub>());
 }
 
 } // namespace

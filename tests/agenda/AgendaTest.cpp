@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "agenda/FormAgend.h"
+#include "agenda/AppointmentBook.h"
 #include "common/Cp1252.h"
 #include "common/QuotedLineFile.h"
-#include "shell/frmInizio.h"
+#include "shell/MainMenu.h"
 #include "store/Database.h"
 #include "support/Printers.h"
 #include "support/TestApp.h"
@@ -30,7 +30,7 @@ protected:
     void open() {
         menu = &t.startToMenu();
         TestApp::click(menu, "Agenda");
-        agenda = t.app().loaded<FormAgend>();
+        agenda = t.app().loaded<AppointmentBook>();
         ASSERT_NE(agenda, nullptr);
     }
     QString dayPath(const QDate& day) const { return ProgramFolder(t.folder()).agendaDayPath(day); }
@@ -58,19 +58,19 @@ protected:
 
     TestApp t;
     std::shared_ptr<Database> db;
-    frmInizio* menu = nullptr;
-    FormAgend* agenda = nullptr;
+    MainMenu* menu = nullptr;
+    AppointmentBook* agenda = nullptr;
 };
 
 TEST_F(Agenda, PageHoldsEveryIndexOnceWhereTheLayoutPutsIt) {
     open();
     QSet<QString> names;
-    for (int i = 0; i < FormAgend::kFields; ++i) {
+    for (int i = 0; i < AppointmentBook::kFields; ++i) {
         ASSERT_NE(agenda->field(i), nullptr) << i;
         EXPECT_EQ(agenda->field(i)->objectName(), QString("Text1(%1)").arg(i));
         names.insert(agenda->field(i)->objectName());
     }
-    EXPECT_EQ(names.size(), FormAgend::kFields);
+    EXPECT_EQ(names.size(), AppointmentBook::kFields);
     // Index, left, top in pixels (15 twips each), and whether it is a bold time field.
     const struct {
         int index;
@@ -119,8 +119,8 @@ TEST_F(Agenda, TypingANameWritesTheWholeDayOnLeavingTheField) {
     open();
     type(23, QString::fromUtf8("Rossi Niccolò"), 72);
     const QStringList items = quotedfile::parse(dayFile(kToday));
-    ASSERT_EQ(items.size(), FormAgend::kFields);
-    EXPECT_EQ(dayFile(kToday).count("\r\n"), FormAgend::kFields);
+    ASSERT_EQ(items.size(), AppointmentBook::kFields);
+    EXPECT_EQ(dayFile(kToday).count("\r\n"), AppointmentBook::kFields);
     EXPECT_EQ(items[23], QString::fromUtf8("Rossi Niccolò"));
     EXPECT_EQ(items[0], "09:00");
     EXPECT_EQ(items[103], "14:30");
@@ -187,7 +187,7 @@ TEST_F(Agenda, DayFilesOfEveryLengthFillTheFieldsInIndexOrder) {
         if (c.damaged) {
             ASSERT_EQ(t.dialogs().messages.size(), 1);
             EXPECT_EQ(t.dialogs().messages[0].text,
-                      FormAgend::damagedDayMessage(c.day, dayPath(c.day)));
+                      AppointmentBook::damagedDayMessage(c.day, dayPath(c.day)));
             agenda->showDate(c.day.addYears(1));
             agenda->showDate(c.day);
             EXPECT_EQ(t.dialogs().messages.size(), 1) << "told once";
@@ -207,7 +207,7 @@ TEST_F(Agenda, DayFilesOfEveryLengthFillTheFieldsInIndexOrder) {
     agenda->showDate(QDate(2026, 3, 9));
     type(23, "Bianchi", 72);
     const QStringList items = quotedfile::parse(dayFile(QDate(2026, 3, 9)));
-    ASSERT_EQ(items.size(), FormAgend::kFields);
+    ASSERT_EQ(items.size(), AppointmentBook::kFields);
     EXPECT_EQ(items[23], "Bianchi");
     EXPECT_EQ(items[123], "v123");
 }
@@ -258,7 +258,7 @@ TEST_F(Agenda, AnotherScreenAndBackReturnsToToday) {
     EXPECT_EQ(agenda->currentDate(), kToday);
     agenda->close();
     TestApp::settle();
-    EXPECT_EQ(t.app().loaded<FormAgend>(), agenda) << "the close box hides the agenda";
+    EXPECT_EQ(t.app().loaded<AppointmentBook>(), agenda) << "the close box hides the agenda";
     EXPECT_FALSE(agenda->isVisible());
     EXPECT_TRUE(menu->isVisible());
 }

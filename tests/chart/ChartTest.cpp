@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "chart/FormLavori.h"
+#include "chart/WorksChart.h"
 #include "chart/ToothSlots.h"
-#include "ledger/frmOrn.h"
-#include "registry/frmScheda.h"
+#include "ledger/PatientDiary.h"
+#include "registry/PatientCard.h"
 #include "store/PatientFiles.h"
 #include "store/Recordset.h"
 #include "support/CardFixture.h"
@@ -29,14 +29,14 @@ const QColor kYellow(255, 255, 0);
 
 class ChartTest : public CardFixture {
 protected:
-    FormLavori& openChart(qint64 id) {
+    WorksChart& openChart(qint64 id) {
         TestApp::trigger(&openCard(id), kOpenChart);
-        FormLavori& chart = t.app().screen<FormLavori>();
+        WorksChart& chart = t.app().screen<WorksChart>();
         EXPECT_TRUE(chart.isVisible());
         EXPECT_EQ(t.app().activeScreen(), &chart);
         return chart;
     }
-    static QColor background(FormLavori& chart, const QString& fdi) {
+    static QColor background(WorksChart& chart, const QString& fdi) {
         return chart.toothSlots().box(fdi)->palette().color(QPalette::Base);
     }
     QString storedText(const QString& column, qint64 id) {
@@ -89,7 +89,7 @@ TEST_F(ChartTest, BoxesAreColouredByTheirNewestEntryAtEachActivation) {
     for (const auto& c : cases)
         db->exec(QStringLiteral("UPDATE Pazienti SET \"%1\" = ? WHERE ID = 3").arg(c.fdi),
                  {QString::fromUtf8(c.text)});
-    FormLavori& chart = openChart(3);
+    WorksChart& chart = openChart(3);
     for (const auto& c : cases)
         EXPECT_EQ(background(chart, c.fdi), c.colour) << c.fdi;
     const QColor text = chart.toothSlots().box("13")->palette().color(QPalette::Text);
@@ -109,7 +109,7 @@ TEST_F(ChartTest, BoxesAreColouredByTheirNewestEntryAtEachActivation) {
 }
 
 TEST_F(ChartTest, EntriesFromOtherScreensAreStoredAtOnceAndSurviveDiscarding) {
-    FormLavori& chart = openChart(3);
+    WorksChart& chart = openChart(3);
     ToothSlots& teeth = chart.toothSlots();
     teeth.box("11")->setPlainText("scritto e non salvato");
     teeth.putEntry("83", "Fatto: otturazione  € 80.00  01/03/2026");
@@ -138,11 +138,11 @@ TEST_F(ChartTest, EntriesFromOtherScreensAreStoredAtOnceAndSurviveDiscarding) {
 }
 
 TEST_F(ChartTest, ClickEnlargesDoubleClickRestores) {
-    FormLavori& chart = openChart(3);
+    WorksChart& chart = openChart(3);
     QTextEdit* box = chart.toothSlots().box("16");
     const QRect normal = box->geometry();
-    const QSize large(twips::toPixels(FormLavori::kEnlargedWidth),
-                      twips::toPixels(FormLavori::kEnlargedHeight));
+    const QSize large(twips::toPixels(WorksChart::kEnlargedWidth),
+                      twips::toPixels(WorksChart::kEnlargedHeight));
     QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_EQ(box->geometry(), QRect(normal.topLeft(), large));
     QTextEdit* other = chart.toothSlots().box("17");
@@ -186,7 +186,7 @@ TEST_F(ChartTest, ActivationMakesTheMemoFileEmptyAndLeavesAnExistingOne) {
 }
 
 TEST_F(ChartTest, LayoutAndCommands) {
-    FormLavori& chart = openChart(3);
+    WorksChart& chart = openChart(3);
     EXPECT_EQ(chart.windowTitle(), "Analisi stomatognatica - Lavori eseguiti - Lavori da eseguire");
     for (const QString& fdi : ToothSlots::fdiByBox()) {
         QTextEdit* box = chart.findChild<QTextEdit*>(fdi);
@@ -202,7 +202,7 @@ TEST_F(ChartTest, LayoutAndCommands) {
     for (const char* caption : {"Diario", "Diario F1"}) {
         TestApp::trigger(&chart, caption);
         TestApp::settle();
-        frmOrn& diary = t.app().screen<frmOrn>();
+        PatientDiary& diary = t.app().screen<PatientDiary>();
         EXPECT_EQ(t.app().activeScreen(), &diary) << caption;
         EXPECT_EQ(diary.patientId(), "3") << caption;
         EXPECT_EQ(diary.patientSurname(), "ROSSI") << caption;
@@ -212,7 +212,7 @@ TEST_F(ChartTest, LayoutAndCommands) {
     }
 
     // F2 goes card, chart, card.
-    frmScheda& theCard = openCard(3);
+    PatientCard& theCard = openCard(3);
     QTest::keyClick(&theCard, Qt::Key_F2);
     TestApp::settle();
     EXPECT_EQ(t.app().activeScreen(), &chart);
@@ -234,7 +234,7 @@ TEST_F(ChartTest, LayoutAndCommands) {
     TestApp::settle();
     EXPECT_EQ(stored("protesi", 3).toInt(), 1) << "the close box stores the edits";
     EXPECT_TRUE(theCard.isVisible());
-    EXPECT_EQ(t.app().loaded<FormLavori>(), nullptr);
+    EXPECT_EQ(t.app().loaded<WorksChart>(), nullptr);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "clinical/FormStorico.h"
-#include "registry/frmScheda.h"
+#include "clinical/PhotoArchive.h"
+#include "registry/PatientCard.h"
 #include "store/Recordset.h"
 #include "support/CardFixture.h"
 #include "support/Printers.h"
@@ -16,9 +16,9 @@ namespace {
 
 class ArchiveTest : public CardFixture {
 protected:
-    FormStorico& openArchive(qint64 id) {
+    PhotoArchive& openArchive(qint64 id) {
         TestApp::trigger(&openCard(id), "Immagini");
-        FormStorico& archive = t.app().screen<FormStorico>();
+        PhotoArchive& archive = t.app().screen<PhotoArchive>();
         EXPECT_TRUE(archive.isVisible());
         return archive;
     }
@@ -35,7 +35,7 @@ protected:
         file.open(QIODevice::ReadOnly);
         return file.readAll();
     }
-    void load(FormStorico& archive, int tab, const std::optional<QString>& file) {
+    void load(PhotoArchive& archive, int tab, const std::optional<QString>& file) {
         archive.tabs().setCurrent(QStringLiteral("Immagine %1").arg(tab));
         t.dialogs().files = {file};
         TestApp::click(archive.tabs().currentPage(), "Load");
@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(ArchiveTest, EachTabKeepsItsFileInItsOwnColumn) {
-    FormStorico& archive = openArchive(3);
+    PhotoArchive& archive = openArchive(3);
     EXPECT_TRUE(archive.windowState() & Qt::WindowMaximized);
     EXPECT_EQ(archive.windowIcon().cacheKey(), card().windowIcon().cacheKey());
     EXPECT_EQ(archive.tabs().current(), "Immagine 1");
@@ -64,7 +64,7 @@ TEST_F(ArchiveTest, EachTabKeepsItsFileInItsOwnColumn) {
 
     t.app().closeScreen(archive);
     TestApp::settle();
-    FormStorico& again = openArchive(3);
+    PhotoArchive& again = openArchive(3);
     for (int tab = 1; tab <= 5; ++tab)
         EXPECT_EQ(again.picture(tab)->image().width(), tab * 10) << "tab " << tab;
     openArchive(4);
@@ -74,7 +74,7 @@ TEST_F(ArchiveTest, EachTabKeepsItsFileInItsOwnColumn) {
 TEST_F(ArchiveTest, CancelRefusalsAndDeletionChangeOnlyWhatTheyShould) {
     const QString kept = pictureFile("tenuta.png", 12, Qt::red);
     db->exec("UPDATE Pazienti SET Foto2 = ? WHERE ID = 3", {bytesOf(kept)});
-    FormStorico& archive = openArchive(3);
+    PhotoArchive& archive = openArchive(3);
 
     const QString notAPicture = t.folder() + "/testo.jpg";
     QFile text(notAPicture);
@@ -91,8 +91,8 @@ TEST_F(ArchiveTest, CancelRefusalsAndDeletionChangeOnlyWhatTheyShould) {
         std::optional<QString> file;
         QStringList messages;
     } refused[] = {{std::nullopt, {}},
-                   {notAPicture, {FormStorico::kNotAPicture}},
-                   {huge, {FormStorico::kTooLarge}}};
+                   {notAPicture, {PhotoArchive::kNotAPicture}},
+                   {huge, {PhotoArchive::kTooLarge}}};
     for (const auto& r : refused) {
         t.dialogs().clear();
         load(archive, 1, r.file);
@@ -118,7 +118,7 @@ TEST_F(ArchiveTest, CancelRefusalsAndDeletionChangeOnlyWhatTheyShould) {
 }
 
 TEST_F(ArchiveTest, AllPictureFormatsAndAnyCaseAreOffered) {
-    FormStorico& archive = openArchive(3);
+    PhotoArchive& archive = openArchive(3);
     // Qt reads GIF but does not write it: a one-pixel GIF by hand.
     const QString gif = t.folder() + "/punto.GIF";
     QFile file(gif);

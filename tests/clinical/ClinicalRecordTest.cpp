@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "chart/FormLavori.h"
-#include "clinical/FormStorico.h"
-#include "clinical/frmCartellaClinica.h"
-#include "registry/frmScheda.h"
-#include "shell/frmInizio.h"
+#include "chart/WorksChart.h"
+#include "clinical/PhotoArchive.h"
+#include "clinical/ClinicalRecord.h"
+#include "registry/PatientCard.h"
+#include "shell/MainMenu.h"
 #include "store/Recordset.h"
 #include "store/Schema.h"
 #include "support/CardFixture.h"
@@ -46,9 +46,9 @@ const QString kOpenChart = QStringLiteral("Lavori da eseguire / Memorandum");
 
 class ClinicalRecordTest : public CardFixture {
 protected:
-    frmCartellaClinica& openRecord(qint64 id) {
+    ClinicalRecord& openRecord(qint64 id) {
         TestApp::trigger(&openCard(id), kOpenRecord);
-        frmCartellaClinica* record = t.app().loaded<frmCartellaClinica>();
+        ClinicalRecord* record = t.app().loaded<ClinicalRecord>();
         EXPECT_TRUE(record && record->isVisible());
         return *record;
     }
@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_F(ClinicalRecordTest, OpensOnTheCardsPatientWithItsTabs) {
-    frmCartellaClinica& record = openRecord(3);
+    ClinicalRecord& record = openRecord(3);
     EXPECT_EQ(record.windowTitle(), "Cartella clinica");
     EXPECT_EQ(record.tabs().current(), "Trattamento in corso");
     EXPECT_EQ(record.tabs().captions(),
@@ -83,7 +83,7 @@ TEST_F(ClinicalRecordTest, OpensOnTheCardsPatientWithItsTabs) {
 // Every clinical column through its control: typed, ticked or chosen, stored by "&Scheda",
 // shown again by a record loaded anew. Text beyond a column's limit is cut at the limit.
 TEST_F(ClinicalRecordTest, EveryClinicalColumnRoundTripsThroughItsControl) {
-    frmCartellaClinica& record = openRecord(3);
+    ClinicalRecord& record = openRecord(3);
     const TableDef& patients = *schema::table("Pazienti");
     const QStringList notClinical = {"Nome", "cognome", "ID", "Data tracciato", "ContenzBite"};
     QHash<QString, QVariant> expected;
@@ -201,7 +201,7 @@ TEST_F(ClinicalRecordTest, EveryClinicalColumnRoundTripsThroughItsControl) {
 
     t.app().closeScreen(record);
     TestApp::settle();
-    frmCartellaClinica& again = openRecord(3);
+    ClinicalRecord& again = openRecord(3);
     ASSERT_NE(&again, nullptr);
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         QWidget* w = again.findChild<QWidget*>(it.key());
@@ -210,7 +210,7 @@ TEST_F(ClinicalRecordTest, EveryClinicalColumnRoundTripsThroughItsControl) {
 }
 
 TEST_F(ClinicalRecordTest, TypedLimitsHold) {
-    frmCartellaClinica& record = openRecord(3);
+    ClinicalRecord& record = openRecord(3);
     record.tabs().setCurrent("Parodontologia");
     QLineEdit* tooth = control<QLineEdit>(&record, "16cc");
     QTest::keyClicks(tooth, QString(60, u'x'));
@@ -222,7 +222,7 @@ TEST_F(ClinicalRecordTest, TypedLimitsHold) {
 }
 
 TEST_F(ClinicalRecordTest, SharedAndSeparateColumns) {
-    frmCartellaClinica& record = openRecord(3);
+    ClinicalRecord& record = openRecord(3);
     const QList<QPlainTextEdit*> habitual = record.findChildren<QPlainTextEdit*>("occlabituale");
     ASSERT_EQ(habitual.size(), 2);
     QPlainTextEdit* onProsthetics =
@@ -241,11 +241,11 @@ TEST_F(ClinicalRecordTest, SharedAndSeparateColumns) {
     EXPECT_EQ(stored("incompet", 3).toInt(), 0) << "\"Incompetenti\" has its own column";
 
     // "Eseguito" under "Telecranio" is "Eseguita" under "Ortopanoramica" on the chart, and back.
-    frmCartellaClinica& again = openRecord(3);
+    ClinicalRecord& again = openRecord(3);
     control<QCheckBox>(&again, "rxmeseg")->setChecked(true);
     TestApp::trigger(&again, "&Scheda");
     TestApp::trigger(&card(), kOpenChart);
-    FormLavori& chart = t.app().screen<FormLavori>();
+    WorksChart& chart = t.app().screen<WorksChart>();
     ASSERT_TRUE(chart.isVisible());
     EXPECT_TRUE(control<QCheckBox>(&chart, "rxmeseg")->isChecked());
     control<QCheckBox>(&chart, "rxmeseg")->setChecked(false);
@@ -255,7 +255,7 @@ TEST_F(ClinicalRecordTest, SharedAndSeparateColumns) {
 }
 
 TEST_F(ClinicalRecordTest, AttentionOnTheCardFollowsTheRecordsYes) {
-    frmCartellaClinica& record = openRecord(3);
+    ClinicalRecord& record = openRecord(3);
     QLabel* warning = card().findChild<QLabel*>("imgAttenzione");
     control<QCheckBox>(&record, "semaforoSI")->setChecked(true);
     TestApp::trigger(&record, "&Scheda");
@@ -288,13 +288,13 @@ TEST_F(ClinicalRecordTest, ShowsTheAgeOfItsOwnPatient) {
         const char* months;
     } cases[] = {{3, "55", "10"}, {4, "26", "2"}, {3, "55", "10"}};
     for (const auto& c : cases) {
-        frmCartellaClinica& record = openRecord(c.id);
+        ClinicalRecord& record = openRecord(c.id);
         EXPECT_EQ(record.findChild<QLabel*>("lblAnni")->text(), c.years) << c.id;
         EXPECT_EQ(record.findChild<QLabel*>("lblMesi")->text(), c.months) << c.id;
         TestApp::trigger(&record, "&Scheda");
     }
     db->exec("UPDATE Pazienti SET \"Data di nascita\" = NULL WHERE ID = 4");
-    frmCartellaClinica& record = t.app().screen<frmCartellaClinica>();
+    ClinicalRecord& record = t.app().screen<ClinicalRecord>();
     record.records().seek(Recordset::Index::PrimaryKey, 4);
     EXPECT_EQ(record.findChild<QLabel*>("lblAnni")->text(), "");
     EXPECT_FALSE(record.findChild<QLabel*>("lblAnni")->isVisibleTo(&record));
@@ -317,7 +317,7 @@ TEST_F(ClinicalRecordTest, CardChecksBeforeOpeningIt) {
           "nascita sono obbligatori."}},
     };
     for (const auto& c : cases) {
-        frmScheda& theCard = openCard(3);
+        PatientCard& theCard = openCard(3);
         t.dialogs().clear();
         theCard.findChild<QLineEdit*>("cognome")->setText(c.surname);
         TestApp::trigger(&theCard, c.command);
@@ -339,18 +339,18 @@ TEST_F(ClinicalRecordTest, FailedSavesAreNeverSilent) {
         std::function<bool(Screen*)> editKept;
     } cases[] = {
         {"Cartella clinica", "&Scheda",
-         [](App& app) -> Screen* { return &app.screen<frmCartellaClinica>(); },
+         [](App& app) -> Screen* { return &app.screen<ClinicalRecord>(); },
          [](Screen* s) { s->findChild<QPlainTextEdit*>("testo1")->setPlainText("penicillina"); },
          [](Screen* s) {
              return s->findChild<QPlainTextEdit*>("testo1")->toPlainText() == "penicillina";
          }},
         {"Lavori da eseguire / Memorandum", "&Scheda",
-         [](App& app) -> Screen* { return &app.screen<FormLavori>(); },
+         [](App& app) -> Screen* { return &app.screen<WorksChart>(); },
          [](Screen* s) { s->findChild<QTextEdit*>("16")->setPlainText("Fatto: otturazione"); },
          [](Screen* s) {
              return s->findChild<QTextEdit*>("16")->toPlainText() == "Fatto: otturazione";
          }},
-        {"Immagini", "&Esci", [](App& app) -> Screen* { return &app.screen<FormStorico>(); },
+        {"Immagini", "&Esci", [](App& app) -> Screen* { return &app.screen<PhotoArchive>(); },
          [](Screen* s) {
              QImage image(4, 4, QImage::Format_RGB32);
              image.fill(Qt::blue);
@@ -358,13 +358,13 @@ TEST_F(ClinicalRecordTest, FailedSavesAreNeverSilent) {
              QBuffer buffer(&png);
              buffer.open(QIODevice::WriteOnly);
              image.save(&buffer, "PNG");
-             auto* archive = static_cast<FormStorico*>(s);
+             auto* archive = static_cast<PhotoArchive*>(s);
              archive->findChild<Binder*>()->setPicture(archive->picture(1), png);
          },
-         [](Screen* s) { return !static_cast<FormStorico*>(s)->picture(1)->isEmpty(); }},
+         [](Screen* s) { return !static_cast<PhotoArchive*>(s)->picture(1)->isEmpty(); }},
     };
     for (const auto& c : cases) {
-        frmScheda& theCard = openCard(3);
+        PatientCard& theCard = openCard(3);
         TestApp::trigger(&theCard, c.opener);
         Screen* screen = c.screen(t.app());
         ASSERT_TRUE(screen->isVisible()) << c.opener;
@@ -389,7 +389,7 @@ TEST_F(ClinicalRecordTest, FailedSavesAreNeverSilent) {
 }
 
 TEST_F(ClinicalRecordTest, MenusPrintAndLeave) {
-    frmCartellaClinica& record = openRecord(3);
+    ClinicalRecord& record = openRecord(3);
     TestApp::trigger(&record, "Stam&pa");
     ASSERT_FALSE(t.app().lastPrintTranscript().isEmpty());
     EXPECT_TRUE(t.app().lastPrintTranscript()[0].endsWith(" frmCartellaClinica"));
@@ -414,7 +414,7 @@ TEST_F(ClinicalRecordTest, MenusPrintAndLeave) {
 }
 
 TEST_F(ClinicalRecordTest, NotesLinesFromOtherScreensAreStoredAtOnce) {
-    frmCartellaClinica& record = openRecord(3);
+    ClinicalRecord& record = openRecord(3);
     control<QPlainTextEdit>(&record, "testo2")->setPlainText("pendente");
     record.addNotesLine("   05/03/2026  Importante:  allergia al lattice");
     record.addNotesLine("   05/03/2026  Importante:  cardiopatico");

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "documents/Estimate.h"
-#include "chart/FormLavori.h"
+#include "documents/EstimateDocument.h"
+#include "chart/WorksChart.h"
 #include "chart/ToothSlots.h"
 #include "common/QuotedLineFile.h"
-#include "documents/FormPreventivo.h"
-#include "ledger/frmOrn.h"
-#include "registry/frmScheda.h"
+#include "documents/Estimate.h"
+#include "ledger/PatientDiary.h"
+#include "registry/PatientCard.h"
 #include "store/PatientFiles.h"
 #include "store/PriceList.h"
 #include "store/Recordset.h"
@@ -35,30 +35,30 @@ const QString kComma =
 
 class EstimateTest : public CardFixture {
 protected:
-    FormPreventivo& openEstimate(qint64 id) {
+    Estimate& openEstimate(qint64 id) {
         TestApp::trigger(&openCard(id), kOpenEstimate);
-        FormPreventivo& estimate = t.app().screen<FormPreventivo>();
+        Estimate& estimate = t.app().screen<Estimate>();
         EXPECT_TRUE(estimate.isVisible());
         EXPECT_EQ(t.app().activeScreen(), &estimate);
         return estimate;
     }
-    void type(FormPreventivo& e, const QString& reference, const QString& service,
+    void type(Estimate& e, const QString& reference, const QString& service,
               const QString& amount) {
         e.findChild<QComboBox*>("cmbRiferimento")->setEditText(reference);
         e.findChild<QComboBox*>("cmbPrestazione")->setEditText(service);
         e.findChild<QLineEdit*>("txtImporto")->setText(amount);
     }
-    void add(FormPreventivo& e, const QString& reference, const QString& service,
+    void add(Estimate& e, const QString& reference, const QString& service,
              const QString& amount) {
         type(e, reference, service, amount);
         TestApp::click(e.centralWidget(), kAdd);
     }
-    void select(FormPreventivo& e, int row) {
+    void select(Estimate& e, int row) {
         QListView* list = e.lineList();
         list->setCurrentIndex(list->model()->index(row, 0));
     }
-    static QString total(FormPreventivo& e) { return e.findChild<QLineEdit*>("int2")->text(); }
-    static QString log(FormPreventivo& e) {
+    static QString total(Estimate& e) { return e.findChild<QLineEdit*>("int2")->text(); }
+    static QString log(Estimate& e) {
         return e.findChild<QTextEdit*>("abitviz")->toPlainText();
     }
     QString listPath(qint64 id, const QString& surname) {
@@ -71,7 +71,7 @@ protected:
         QDir(t.folder()).mkpath("Prv");
         ASSERT_TRUE(quotedfile::write(listPath(id, surname), items));
     }
-    void leave(FormPreventivo& e) { TestApp::trigger(&e, "&Scheda"); }
+    void leave(Estimate& e) { TestApp::trigger(&e, "&Scheda"); }
     QStringList texts() {
         return t.app()
             .lastPrintTranscript()
@@ -97,7 +97,7 @@ TEST(EstimateLine, AmountOfALine) {
 }
 
 TEST_F(EstimateTest, LinesAreBuiltExactlyAndTheTotalFollowsThem) {
-    FormPreventivo& e = openEstimate(3);
+    Estimate& e = openEstimate(3);
     const struct {
         const char* amount;
         const char* line;
@@ -137,7 +137,7 @@ TEST_F(EstimateTest, LinesAreBuiltExactlyAndTheTotalFollowsThem) {
 }
 
 TEST_F(EstimateTest, AddingChecksServiceAmountAndReferenceInOrder) {
-    FormPreventivo& e = openEstimate(3);
+    Estimate& e = openEstimate(3);
     const struct {
         const char* reference;
         const char* service;
@@ -161,7 +161,7 @@ TEST_F(EstimateTest, TheFileIsReadOnActivationAndWrittenOnDeactivation) {
     writeFile(3, "ROSSI", {"11:  Corona ( )      600     01/03/2026"});
     ASSERT_TRUE(pricelist::write(ProgramFolder(t.folder()).tariffarioPath(),
                                  {pricelist::makeEntry("Visita", "50")}));
-    FormPreventivo& e = openEstimate(3);
+    Estimate& e = openEstimate(3);
     EXPECT_EQ(e.lines(), QStringList{"11:  Corona ( )      600     01/03/2026"});
     auto* services = e.findChild<QComboBox*>("cmbPrestazione");
     ASSERT_EQ(services->count(), 1);
@@ -176,7 +176,7 @@ TEST_F(EstimateTest, TheFileIsReadOnActivationAndWrittenOnDeactivation) {
     EXPECT_TRUE(e.lines().isEmpty());
 
     // A patient with no file gets an empty one.
-    FormPreventivo& other = openEstimate(4);
+    Estimate& other = openEstimate(4);
     EXPECT_TRUE(other.lines().isEmpty());
     EXPECT_TRUE(QFile::exists(listPath(4, "BIANCHI")));
 }
@@ -184,7 +184,7 @@ TEST_F(EstimateTest, TheFileIsReadOnActivationAndWrittenOnDeactivation) {
 TEST_F(EstimateTest, AnUnreadableFileIsLeftAloneAndAFailedWriteLosesNothing) {
     // A folder where the file should be: it exists and cannot be read.
     QDir(t.folder()).mkpath("Prv/3ROSSI");
-    FormPreventivo& e = openEstimate(3);
+    Estimate& e = openEstimate(3);
     EXPECT_EQ(t.dialogs().texts(),
               QStringList{"Impossibile leggere il preventivo dal file 3ROSSI."});
     t.dialogs().clear();
@@ -221,10 +221,10 @@ TEST_F(EstimateTest, SavingAllPutsToothLinesInFrontAndOtherLinesInTheNotes) {
                "21:  Corona ( )      600     02/03/2026", "XY:  Consulenza      0     02/03/2026",
                "16:  Devitalizzazione ( )      200     03/03/2026",
                "Altro:  Sbiancamento ( )      150     03/03/2026"});
-    FormPreventivo& e = openEstimate(3);
+    Estimate& e = openEstimate(3);
     e.findChild<QLineEdit*>("int2")->setText("1090");
     TestApp::click(e.centralWidget(), "Salva tutto in odontogramma");
-    FormLavori& chart = t.app().screen<FormLavori>();
+    WorksChart& chart = t.app().screen<WorksChart>();
     EXPECT_EQ(t.app().activeScreen(), &chart);
     ToothSlots& teeth = chart.toothSlots();
     EXPECT_EQ(teeth.box("16")->toPlainText(),
@@ -244,7 +244,7 @@ TEST_F(EstimateTest, AddingTheSelectedLine) {
     writeFile(3, "ROSSI",
               {"XY:  Consulenza      0     02/03/2026", "21:  Corona ( )      600     02/03/2026",
                "Altro:  Igiene ( )      80     01/03/2026"});
-    FormPreventivo& e = openEstimate(3);
+    Estimate& e = openEstimate(3);
     TestApp::click(e.centralWidget(), "Aggiungi selezionato in odontogramma");
     ASSERT_EQ(t.dialogs().messages.size(), 1);
     EXPECT_EQ(t.dialogs().messages[0].text, " E' necessario prima effettuare una selezione.  ");
@@ -263,9 +263,9 @@ TEST_F(EstimateTest, AddingTheSelectedLine) {
         select(e, c.row);
         TestApp::click(e.centralWidget(), "Aggiungi selezionato in odontogramma");
         EXPECT_TRUE(log(e).endsWith(c.logged)) << log(e).toStdString();
-        EXPECT_EQ(t.app().activeScreen() == &t.app().screen<FormLavori>(), c.chartShown);
+        EXPECT_EQ(t.app().activeScreen() == &t.app().screen<WorksChart>(), c.chartShown);
     }
-    ToothSlots& teeth = t.app().screen<FormLavori>().toothSlots();
+    ToothSlots& teeth = t.app().screen<WorksChart>().toothSlots();
     EXPECT_EQ(teeth.box("21")->toPlainText(), "Da Fare:  Corona ( )      600     02/03/2026\n");
     EXPECT_EQ(teeth.notes()->toPlainText(), "Altro:  Igiene ( )      80     01/03/2026   > Note:");
     for (const QString& fdi : ToothSlots::fdiByBox()) {
@@ -278,7 +278,7 @@ TEST_F(EstimateTest, AddingTheSelectedLine) {
 TEST_F(EstimateTest, DetailedAndSummaryPrintouts) {
     db->exec("UPDATE Setup SET intest1 = 'Studio Dentistico Dr. Neri', intest2 = 'Via Roma 1 "
              "Torino', intest3 = 'Tel. 011 555 1234'");
-    FormPreventivo& e = openEstimate(3);
+    Estimate& e = openEstimate(3);
     e.findChild<QPlainTextEdit*>("Prev1")->setPlainText("Prima riga\nSeconda riga");
 
     TestApp::trigger(&e, "&Dettagliato");
@@ -323,7 +323,7 @@ TEST_F(EstimateTest, DetailedAndSummaryPrintouts) {
 }
 
 TEST_F(EstimateTest, NothingIsLoggedUnlessPrintedAndTheFormHidesTheEntryControls) {
-    FormPreventivo& e = openEstimate(3);
+    Estimate& e = openEstimate(3);
     t.dialogs().printAnswers = {false};
     TestApp::trigger(&e, "&Dettagliato");
     t.dialogs().previewAnswers = {false};
@@ -341,10 +341,10 @@ TEST_F(EstimateTest, NothingIsLoggedUnlessPrintedAndTheFormHidesTheEntryControls
 }
 
 TEST_F(EstimateTest, TheChartAndTheCardLeadToTheEstimateAndBack) {
-    FormPreventivo& e = openEstimate(3);
+    Estimate& e = openEstimate(3);
     EXPECT_EQ(e.records().id(), 3);
     TestApp::trigger(&e, "Odontogramma");
-    FormLavori& chart = t.app().screen<FormLavori>();
+    WorksChart& chart = t.app().screen<WorksChart>();
     EXPECT_EQ(t.app().activeScreen(), &chart);
     EXPECT_EQ(chart.records().id(), 3);
 
@@ -357,8 +357,8 @@ TEST_F(EstimateTest, TheChartAndTheCardLeadToTheEstimateAndBack) {
     EXPECT_EQ(card().records().id(), 3);
     TestApp::trigger(&card(), "&Preventivo / Piano di trattamento");
     EXPECT_EQ(t.app().activeScreen(), &e);
-    EXPECT_EQ(t.app().screen<frmOrn>().patientId(), "3") << "the diary follows the estimate";
-    EXPECT_FALSE(t.app().screen<frmOrn>().isVisible());
+    EXPECT_EQ(t.app().screen<PatientDiary>().patientId(), "3") << "the diary follows the estimate";
+    EXPECT_FALSE(t.app().screen<PatientDiary>().isVisible());
     TestApp::trigger(&e, "&Scheda");
 
     // The double-click on the agreement date gives today.
@@ -373,7 +373,7 @@ TEST_F(EstimateTest, TheChartAndTheCardLeadToTheEstimateAndBack) {
     openEstimate(4);
     agreedOn->setText("01/02/2026");
     TestApp::trigger(&e, "&Diario");
-    frmOrn& diary = t.app().screen<frmOrn>();
+    PatientDiary& diary = t.app().screen<PatientDiary>();
     EXPECT_EQ(t.app().activeScreen(), &diary);
     EXPECT_FALSE(e.isVisible());
     EXPECT_EQ(diary.patientId(), "4");

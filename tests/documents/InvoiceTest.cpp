@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "documents/FormFatture.h"
-#include "registry/FormImport.h"
-#include "registry/frmScheda.h"
+#include "documents/Invoice.h"
+#include "registry/CardNotes.h"
+#include "registry/PatientCard.h"
 #include "store/InvoiceRecord.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
@@ -23,8 +23,8 @@ protected:
     void SetUp() override {
         CardFixture::SetUp();
         db->exec("UPDATE Setup SET numeroprogr = '7', bollo = '1.30'");
-        frmScheda& c = openCard(3);
-        invoice = &t.app().screen<FormFatture>();
+        PatientCard& c = openCard(3);
+        invoice = &t.app().screen<Invoice>();
         invoice->openForPatient(c, 3, "Mario", "ROSSI");
         TestApp::settle();
     }
@@ -36,7 +36,7 @@ protected:
     }
     int ledgerRows() { return db->scalar("SELECT COUNT(*) FROM Fatti").toInt(); }
     QString storedNumber() { return db->scalar("SELECT numeroprogr FROM Setup").toString(); }
-    FormFatture* invoice = nullptr;
+    Invoice* invoice = nullptr;
 };
 
 TEST_F(InvoiceFixture, NumberButtonsAndAmountWithStampDuty) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "documents/FormRicett.h"
-#include "registry/frmScheda.h"
-#include "shell/frmInizio.h"
+#include "documents/Prescriptions.h"
+#include "registry/PatientCard.h"
+#include "shell/MainMenu.h"
 #include "store/Recordset.h"
 #include "support/CardFixture.h"
 #include "support/Printers.h"
@@ -19,7 +19,7 @@ namespace {
 
 class PrescriptionFixture : public CardFixture {
 protected:
-    FormRicett& screen() { return t.app().screen<FormRicett>(); }
+    Prescriptions& screen() { return t.app().screen<Prescriptions>(); }
     // The printed texts with their x position, in order.
     QStringList printed() {
         return t.app().lastPrintTranscript().filter(QRegularExpression("^text "));
@@ -36,7 +36,7 @@ TEST_F(PrescriptionFixture, NamesTypedFromTheMenuAreNeverStored) {
         db->scalar("SELECT " + testengine::joinedInIdOrder("Nome || cognome") + " FROM Pazienti")
             .toString();
     TestApp::trigger(menu, "&Ricettario");
-    FormRicett& r = screen();
+    Prescriptions& r = screen();
     EXPECT_EQ(t.app().activeScreen(), &r);
     EXPECT_TRUE(r.namesUnbound());
     EXPECT_FALSE(TestApp::action(&r, "&Scheda")->isVisible());
@@ -64,9 +64,9 @@ TEST_F(PrescriptionFixture, NamesTypedFromTheMenuAreNeverStored) {
 TEST_F(PrescriptionFixture, FromTheDiaryAllMenusAndThePatient) {
     TestApp::trigger(menu, "&Ricettario");
     TestApp::trigger(&screen(), "&Menu");
-    frmScheda& c = openCard(4);
+    PatientCard& c = openCard(4);
     screen().openForPatient(c, 4);
-    FormRicett& r = screen();
+    Prescriptions& r = screen();
     for (const char* caption : {"&Scheda", "&Diario", "&Stampa", "&Menu"})
         EXPECT_TRUE(TestApp::action(&r, caption)->isVisible()) << caption;
     EXPECT_EQ(r.firstNameBox()->text(), "Anna");
@@ -80,8 +80,8 @@ TEST_F(PrescriptionFixture, FromTheDiaryAllMenusAndThePatient) {
 TEST_F(PrescriptionFixture, PhraseReplacesTextAndPrintout) {
     db->exec("UPDATE Setup SET DT1 = 'Amoxicillina 1 g', DT3 = 'Ibuprofene 600 mg', "
              "intest1 = 'Studio Dentistico', email = 'studio@example.it'");
-    frmScheda& c = openCard(3);
-    FormRicett& r = screen();
+    PatientCard& c = openCard(3);
+    Prescriptions& r = screen();
     r.openForPatient(c, 3);
     doubleClick(r.findChild<QPlainTextEdit*>("DT1"));
     doubleClick(r.findChild<QPlainTextEdit*>("DT3"));

@@ -3,8 +3,8 @@
 #include "store/PriceList.h"
 #include "common/Cp1252.h"
 #include "common/QuotedLineFile.h"
-#include "documents/FrmAutori.h"
-#include "shell/frmInizio.h"
+#include "documents/PriceListEditor.h"
+#include "shell/MainMenu.h"
 #include "support/Printers.h"
 #include "support/TestApp.h"
 
@@ -44,12 +44,12 @@ TEST(PriceListRules, WhatThePickingScreensAndTheEditorTake) {
               "Visita 'completa'  urgente ( )" + kPad);
 }
 
-class PriceListEditor : public ::testing::Test {
+class PriceListEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         menu = &t.startToMenu();
         TestApp::trigger(menu, "&Tariffario");
-        editor = t.app().loaded<FrmAutori>();
+        editor = t.app().loaded<PriceListEditor>();
         ASSERT_NE(editor, nullptr);
         description = editor->findChild<QLineEdit*>("Text1");
         fee = editor->findChild<QLineEdit*>("TextPrezzo");
@@ -65,13 +65,13 @@ protected:
         return f.readAll();
     }
     TestApp t;
-    frmInizio* menu = nullptr;
-    FrmAutori* editor = nullptr;
+    MainMenu* menu = nullptr;
+    PriceListEditor* editor = nullptr;
     QLineEdit* description = nullptr;
     QLineEdit* fee = nullptr;
 };
 
-TEST_F(PriceListEditor, AddingWritesTheExactFileInOrder) {
+TEST_F(PriceListEditorTest, AddingWritesTheExactFileInOrder) {
     EXPECT_TRUE(editor->entries().isEmpty()) << "a missing file is an empty list";
     EXPECT_TRUE(t.dialogs().messages.isEmpty());
     add("Otturazione", "50");
@@ -93,7 +93,7 @@ TEST_F(PriceListEditor, AddingWritesTheExactFileInOrder) {
     EXPECT_TRUE(cp1252::decode(file()).contains("Visita più 'accurata' ( )"));
 }
 
-TEST_F(PriceListEditor, FeeMissingDescriptionMissingAndFeeCheck) {
+TEST_F(PriceListEditorTest, FeeMissingDescriptionMissingAndFeeCheck) {
     add("", "10");
     EXPECT_EQ(t.dialogs().texts(), QStringList{"Devi specificare una dicitura!"});
     t.dialogs().clear();
@@ -117,7 +117,7 @@ TEST_F(PriceListEditor, FeeMissingDescriptionMissingAndFeeCheck) {
     EXPECT_EQ(fee->text(), "");
 }
 
-TEST_F(PriceListEditor, PickRemoveAndClear) {
+TEST_F(PriceListEditorTest, PickRemoveAndClear) {
     add("Estrazione", "80");
     add("Devitalizzazione", "250");
     editor->pickRow(1);
@@ -166,7 +166,7 @@ QByteArray bytesOf(const QString& path) {
     return f.readAll();
 }
 
-TEST_F(PriceListEditor, FeesAreDigitsWithOneOptionalPoint) {
+TEST_F(PriceListEditorTest, FeesAreDigitsWithOneOptionalPoint) {
     const struct {
         const char* typed;
         bool taken;
@@ -190,7 +190,7 @@ TEST_F(PriceListEditor, FeesAreDigitsWithOneOptionalPoint) {
     EXPECT_FALSE(QFile::exists(ProgramFolder(t.folder()).tariffarioPath()));
 }
 
-TEST_F(PriceListEditor, AFileThatCannotBeReadIsNeverRewritten) {
+TEST_F(PriceListEditorTest, AFileThatCannotBeReadIsNeverRewritten) {
     add("Otturazione", "50");
     const QString path = ProgramFolder(t.folder()).tariffarioPath();
     const QByteArray before = file();

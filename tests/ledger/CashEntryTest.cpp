@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "accounting/FormContab.h"
+#include "accounting/GeneralAccounts.h"
 #include "common/ItalianFormats.h"
-#include "ledger/FormSelect.h"
-#include "ledger/frmInsertBis.h"
-#include "shell/frmInizio.h"
+#include "ledger/AccountingHub.h"
+#include "ledger/CashEntry.h"
+#include "shell/MainMenu.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
 #include "support/LedgerRows.h"
@@ -32,31 +32,31 @@ protected:
                                           .surname = "ESEMPIO"});
         menu = &t.startToMenu();
         TestApp::click(menu, "Query");
-        select = t.app().loaded<FormSelect>();
+        select = t.app().loaded<AccountingHub>();
         ASSERT_NE(select, nullptr);
         t.dialogs().clear();
     }
-    frmInsertBis& openNewRow() {
+    CashEntry& openNewRow() {
         TestApp::click(select, "&Inserimento dati");
-        frmInsertBis* entry = t.app().loaded<frmInsertBis>();
+        CashEntry* entry = t.app().loaded<CashEntry>();
         EXPECT_NE(entry, nullptr);
         return *entry;
     }
-    static QLineEdit* box(frmInsertBis& entry, const QString& column) {
+    static QLineEdit* box(CashEntry& entry, const QString& column) {
         return entry.findChild<QLineEdit*>(column);
     }
     qint64 rows() { return db->scalar("SELECT COUNT(*) FROM Fatti").toLongLong(); }
 
     TestApp t;
     std::shared_ptr<Database> db;
-    frmInizio* menu = nullptr;
-    FormSelect* select = nullptr;
+    MainMenu* menu = nullptr;
+    AccountingHub* select = nullptr;
     qint64 older = 0;
     qint64 treatment = 0;
 };
 
 TEST_F(CashEntryTest, NewRowIsSavedAndTopsTheGeneralAccounting) {
-    frmInsertBis& entry = openNewRow();
+    CashEntry& entry = openNewRow();
     EXPECT_EQ(t.app().activeScreen(), &entry);
     EXPECT_EQ(box(entry, "Data")->text(), "05/03/2026");
     EXPECT_EQ(entry.focusWidget(), box(entry, "Riferimento"));
@@ -74,7 +74,7 @@ TEST_F(CashEntryTest, NewRowIsSavedAndTopsTheGeneralAccounting) {
                          {id})
                   .toString(),
               "Fornitura guanti|2005000|24170|2026-03-05|1111");
-    FormContab* accounts = t.app().loaded<FormContab>();
+    GeneralAccounts* accounts = t.app().loaded<GeneralAccounts>();
     ASSERT_NE(accounts, nullptr);
     EXPECT_EQ(t.app().activeScreen(), accounts);
     EXPECT_FALSE(entry.isVisible());
@@ -113,7 +113,7 @@ TEST_F(CashEntryTest, TypedValuesAreCheckedAndNothingIsLost) {
                                               {"characters", EntryChecks::kBadCharacters}};
     for (const auto& c : cases) {
         const std::string label = std::string(c.column) + " " + c.typed;
-        frmInsertBis& entry = openNewRow();
+        CashEntry& entry = openNewRow();
         const qint64 before = rows();
         t.dialogs().clear();
         QLineEdit* edit = box(entry, c.column);
@@ -145,7 +145,7 @@ TEST_F(CashEntryTest, TypedValuesAreCheckedAndNothingIsLost) {
 }
 
 TEST_F(CashEntryTest, AnEmptiedAmountKeepsTheWindowAndTheRow) {
-    frmInsertBis& entry = t.app().screen<frmInsertBis>();
+    CashEntry& entry = t.app().screen<CashEntry>();
     ASSERT_TRUE(entry.openRow(older));
     EXPECT_EQ(box(entry, "Prelievi")->text(), "5");
     box(entry, "Prelievi")->clear();
@@ -158,17 +158,17 @@ TEST_F(CashEntryTest, AnEmptiedAmountKeepsTheWindowAndTheRow) {
 
 TEST_F(CashEntryTest, CancelAndDelete) {
     // "&Annulla" on a new row stores nothing and returns to the sub-menu.
-    frmInsertBis& entry = openNewRow();
+    CashEntry& entry = openNewRow();
     box(entry, "Riferimento")->setText("Affitto");
     box(entry, "PagamentiBanca")->setText("900");
     const qint64 before = rows();
     TestApp::click(&entry, "&Annulla");
     EXPECT_EQ(rows(), before);
     EXPECT_EQ(t.app().activeScreen(), select);
-    EXPECT_EQ(t.app().loaded<frmInsertBis>(), nullptr) << "the window is closed";
+    EXPECT_EQ(t.app().loaded<CashEntry>(), nullptr) << "the window is closed";
 
     // "Cancella" asks; No keeps the row, Yes deletes it.
-    frmInsertBis& again = t.app().screen<frmInsertBis>();
+    CashEntry& again = t.app().screen<CashEntry>();
     ASSERT_TRUE(again.openRow(older));
     TestApp::click(&again, "Cancella");
     EXPECT_EQ(t.dialogs().messages.last().text, "Cancellare tutti i dati inseriti?");
@@ -182,7 +182,7 @@ TEST_F(CashEntryTest, CancelAndDelete) {
 }
 
 TEST_F(CashEntryTest, TreatmentRowKeepsItsPatientColumns) {
-    frmInsertBis& entry = t.app().screen<frmInsertBis>();
+    CashEntry& entry = t.app().screen<CashEntry>();
     ASSERT_TRUE(entry.openRow(treatment));
     EXPECT_EQ(box(entry, "Data")->text(), "02/03/2026");
     for (const char* column : {"PagamentiCtn", "PagamentiBanca", "versamentoCC", "Prelievi"})

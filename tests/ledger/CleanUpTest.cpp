@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "common/QuotedLineFile.h"
-#include "ledger/FormDel.h"
-#include "ledger/FormSelect.h"
-#include "registry/FormTelefono.h"
-#include "registry/frmScheda.h"
-#include "shell/FormDB.h"
-#include "shell/frmInizio.h"
-#include "shell/frmInput.h"
-#include "shell/frmSplash.h"
+#include "ledger/Cleanup.h"
+#include "ledger/AccountingHub.h"
+#include "registry/CallerLookup.h"
+#include "registry/PatientCard.h"
+#include "shell/DatabaseLocation.h"
+#include "shell/MainMenu.h"
+#include "shell/PracticeSettings.h"
+#include "shell/Splash.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
 #include "support/LedgerRows.h"
@@ -43,7 +43,7 @@ void fillPractice(Database& db) {
 
 TEST(CleanUp, SubMenuOpensEveryScreenAndComesBack) {
     TestApp t;
-    frmInizio& menu = t.startToMenu();
+    MainMenu& menu = t.startToMenu();
     const struct {
         const char* caption;
         const char* screen;
@@ -56,7 +56,7 @@ TEST(CleanUp, SubMenuOpensEveryScreenAndComesBack) {
                  {"&Menu", "frmInizio"}};
     for (const auto& c : cases) {
         TestApp::click(&menu, "Query");
-        FormSelect* select = t.app().loaded<FormSelect>();
+        AccountingHub* select = t.app().loaded<AccountingHub>();
         ASSERT_NE(select, nullptr);
         EXPECT_EQ(t.app().activeScreen(), select);
         TestApp::click(select, c.caption);
@@ -66,7 +66,7 @@ TEST(CleanUp, SubMenuOpensEveryScreenAndComesBack) {
         // Every screen of the sub-menu returns to it.
         Screen* shown = t.app().activeScreen();
         if (shown != &menu) {
-            if (shown->objectName() == FormDel::kName)
+            if (shown->objectName() == Cleanup::kName)
                 TestApp::click(shown, "&Annulla");
             else
                 shown->close();
@@ -77,26 +77,26 @@ TEST(CleanUp, SubMenuOpensEveryScreenAndComesBack) {
         }
     }
     TestApp::click(&menu, "Query");
-    FormTelefono& lookup = t.app().screen<FormTelefono>();
-    TestApp::click(t.app().loaded<FormSelect>(), "&Telefono");
+    CallerLookup& lookup = t.app().screen<CallerLookup>();
+    TestApp::click(t.app().loaded<AccountingHub>(), "&Telefono");
     TestApp::click(&lookup, "ESCI");
-    EXPECT_EQ(t.app().activeScreen(), t.app().loaded<FormSelect>());
-    TestApp::click(t.app().loaded<FormSelect>(), "&Cancella dati");
-    TestApp::click(t.app().loaded<FormDel>(), "&Annulla");
-    EXPECT_EQ(t.app().activeScreen(), t.app().loaded<FormSelect>());
+    EXPECT_EQ(t.app().activeScreen(), t.app().loaded<AccountingHub>());
+    TestApp::click(t.app().loaded<AccountingHub>(), "&Cancella dati");
+    TestApp::click(t.app().loaded<Cleanup>(), "&Annulla");
+    EXPECT_EQ(t.app().activeScreen(), t.app().loaded<AccountingHub>());
     EXPECT_FALSE(t.app().isFinished());
 }
 
 TEST(CleanUp, DisattivaTurnsTheDeleteButtonIntoClose) {
     TestApp t;
-    frmInizio& menu = t.startToMenu();
-    t.app().screen<frmInput>().findChild<QCheckBox*>("Disattiva")->setChecked(true);
+    MainMenu& menu = t.startToMenu();
+    t.app().screen<PracticeSettings>().findChild<QCheckBox*>("Disattiva")->setChecked(true);
     TestApp::click(&menu, "Query");
-    FormSelect* select = t.app().loaded<FormSelect>();
+    AccountingHub* select = t.app().loaded<AccountingHub>();
     ASSERT_NE(TestApp::button(select, "C&hiudi"), nullptr);
     TestApp::click(select, "C&hiudi");
     EXPECT_TRUE(t.app().isFinished());
-    EXPECT_EQ(t.app().loaded<FormDel>(), nullptr);
+    EXPECT_EQ(t.app().loaded<Cleanup>(), nullptr);
 }
 
 TEST(CleanUp, Erasures) {
@@ -121,15 +121,15 @@ TEST(CleanUp, Erasures) {
         TestApp t;
         auto db = Database::create(t.databasePath(), t.clock().today());
         fillPractice(*db);
-        frmInizio& menu = t.startToMenu();
+        MainMenu& menu = t.startToMenu();
         // The card shows the irregular patient with an edit pending, the settings another one.
-        frmScheda& card = t.app().screen<frmScheda>();
+        PatientCard& card = t.app().screen<PatientCard>();
         card.records().seek(Recordset::Index::PrimaryKey, 3);
         card.findChild<QLineEdit*>("Nome")->setText("Anna Maria");
-        t.app().screen<frmInput>().findChild<QLineEdit*>("intest2")->setText("Via Roma 1");
+        t.app().screen<PracticeSettings>().findChild<QLineEdit*>("intest2")->setText("Via Roma 1");
         t.dialogs().clear();
         TestApp::trigger(&menu, "&Cancella");
-        FormDel* cleanUp = t.app().loaded<FormDel>();
+        Cleanup* cleanUp = t.app().loaded<Cleanup>();
         ASSERT_NE(cleanUp, nullptr);
         t.dialogs().answers << c.answer;
         TestApp::click(cleanUp, c.button);
@@ -148,7 +148,7 @@ TEST(CleanUp, Erasures) {
         if (c.result == Result::Cancelled) {
             EXPECT_EQ(t.dialogs().messages.size(), 1);
             EXPECT_FALSE(QFileInfo::exists(backup));
-            EXPECT_EQ(t.app().activeScreen(), t.app().loaded<FormSelect>());
+            EXPECT_EQ(t.app().activeScreen(), t.app().loaded<AccountingHub>());
             EXPECT_FALSE(cleanUp->isVisible());
             EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM Fatti"), 152);
             EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM Pazienti"), 4);
@@ -184,15 +184,15 @@ TEST(CleanUp, AnUnwritableBackupErasesNothing) {
     fillPractice(*db);
     quotedfile::write(ProgramFolder(t.folder()).locdbPath(), {path});
     t.start();
-    if (auto* location = t.app().loaded<FormDB>(); location && location->isVisible())
+    if (auto* location = t.app().loaded<DatabaseLocation>(); location && location->isVisible())
         location->confirm();
-    if (auto* splash = t.app().loaded<frmSplash>())
+    if (auto* splash = t.app().loaded<Splash>())
         splash->continueToMenu();
     TestApp::settle();
-    frmInizio& menu = t.app().screen<frmInizio>();
+    MainMenu& menu = t.app().screen<MainMenu>();
     TestApp::click(&menu, "Query");
-    TestApp::click(t.app().loaded<FormSelect>(), "&Cancella dati");
-    FormDel* cleanUp = t.app().loaded<FormDel>();
+    TestApp::click(t.app().loaded<AccountingHub>(), "&Cancella dati");
+    Cleanup* cleanUp = t.app().loaded<Cleanup>();
     ASSERT_NE(cleanUp, nullptr);
     t.dialogs().clear();
     t.dialogs().answers << Dialogs::Answer::Ok;

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "chart/FormLavori.h"
+#include "chart/WorksChart.h"
 #include "chart/ToothSlots.h"
-#include "clinical/frmCartellaClinica.h"
+#include "clinical/ClinicalRecord.h"
 #include "common/ItalianFormats.h"
-#include "documents/FormPreventivo.h"
-#include "ledger/frmINSERT.h"
-#include "ledger/frmOrn.h"
-#include "registry/frmScheda.h"
-#include "shell/frmInizio.h"
+#include "documents/Estimate.h"
+#include "ledger/TreatmentEntry.h"
+#include "ledger/PatientDiary.h"
+#include "registry/PatientCard.h"
+#include "shell/MainMenu.h"
 #include "store/PriceList.h"
 #include "store/Recordset.h"
 #include "support/CardFixture.h"
@@ -40,18 +40,18 @@ protected:
                           pricelist::makeEntry("Otturazione", "60"),
                           pricelist::makeEntry("Corona", "")});
     }
-    frmOrn& diary() { return t.app().screen<frmOrn>(); }
+    PatientDiary& diary() { return t.app().screen<PatientDiary>(); }
     // The diary on a patient, reached from the card.
-    frmOrn& openDiary(qint64 id) {
+    PatientDiary& openDiary(qint64 id) {
         TestApp::trigger(&openCard(id), "&Diario");
         TestApp::settle();
         EXPECT_TRUE(diary().isVisible());
         return diary();
     }
-    frmINSERT& newEntry() {
+    TreatmentEntry& newEntry() {
         TestApp::click(&diary(), "Inserimento dati");
         TestApp::settle();
-        frmINSERT* entry = t.app().loaded<frmINSERT>();
+        TreatmentEntry* entry = t.app().loaded<TreatmentEntry>();
         EXPECT_TRUE(entry && entry->isVisible());
         return *entry;
     }
@@ -60,10 +60,10 @@ protected:
         EXPECT_TRUE(edit) << name.toStdString();
         return edit;
     }
-    QComboBox* combo(frmINSERT& entry, const QString& name) {
+    QComboBox* combo(TreatmentEntry& entry, const QString& name) {
         return entry.findChild<QComboBox*>(name);
     }
-    void choose(frmINSERT& entry, const QString& reference, const QString& description) {
+    void choose(TreatmentEntry& entry, const QString& reference, const QString& description) {
         combo(entry, "Riferimento")->setCurrentText(reference);
         QComboBox* list = combo(entry, "Elenco prestazioni");
         const int index = list->findText(description);
@@ -94,13 +94,13 @@ qint64 units(double euro) {
 }
 
 TEST_F(DiaryTest, TreatmentFromSearchToChart) {
-    frmOrn& d = openDiary(3);
+    PatientDiary& d = openDiary(3);
     EXPECT_EQ(d.patientId(), "3");
     EXPECT_EQ(d.patientName(), "Mario");
     EXPECT_EQ(d.patientSurname(), "ROSSI");
     EXPECT_FALSE(card().isVisible());
 
-    frmINSERT& entry = newEntry();
+    TreatmentEntry& entry = newEntry();
     EXPECT_EQ(box(&entry, "Nome")->text(), "Mario");
     EXPECT_EQ(box(&entry, "Data")->text(), kToday);
     choose(entry, "16", "Otturazione ( )");
@@ -111,7 +111,7 @@ TEST_F(DiaryTest, TreatmentFromSearchToChart) {
     TestApp::click(&entry, kDone);
     TestApp::settle();
 
-    EXPECT_FALSE(t.app().loaded<frmINSERT>());
+    EXPECT_FALSE(t.app().loaded<TreatmentEntry>());
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(rowCount(), 1);
     EXPECT_EQ(ledger("CodicePaziente").toString(), "3");
@@ -137,7 +137,7 @@ TEST_F(DiaryTest, TreatmentFromSearchToChart) {
     EXPECT_EQ(stored("daf", 3).toString(), "€ 20,00");
     EXPECT_TRUE(slotText("16", 3).startsWith("Fatto:  Otturazione ( )      60     05/03/2026"))
         << slotText("16", 3).toStdString();
-    FormLavori& chart = t.app().screen<FormLavori>();
+    WorksChart& chart = t.app().screen<WorksChart>();
     EXPECT_EQ(ToothSlots::statusOf(chart.toothSlots().box("16")->toPlainText()),
               ToothSlots::Status::Done);
 }
@@ -211,7 +211,7 @@ TEST_F(DiaryTest, FiguresOfTheRowsShown) {
          "€ 10,00",
          ""},
     };
-    frmOrn& d = diary();
+    PatientDiary& d = diary();
     QAbstractItemModelTester tester(&d.grid(),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     for (const auto& c : cases) {
@@ -237,17 +237,17 @@ TEST_F(DiaryTest, FiguresOfTheRowsShown) {
 TEST_F(DiaryTest, GridHeaderAndOnlyTheModifyColumnOpensARow) {
     insertRow(7, "3", units(12), {});
     db->exec("UPDATE Fatti SET \"Prestazione eseguita\" = '25:  Estrazione' WHERE ID = 7");
-    frmOrn& d = openDiary(3);
-    EXPECT_EQ(d.grid().headerData(frmOrn::kIdColumn, Qt::Horizontal).toString().size(), 52);
+    PatientDiary& d = openDiary(3);
+    EXPECT_EQ(d.grid().headerData(PatientDiary::kIdColumn, Qt::Horizontal).toString().size(), 52);
     EXPECT_EQ(
-        d.grid().headerData(frmOrn::kIdColumn, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(),
+        d.grid().headerData(PatientDiary::kIdColumn, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(),
         QColor(128, 128, 255));
     auto* grid = d.findChild<QTableView*>("Griglia");
     const QRect amount = grid->visualRect(d.grid().index(0, 2)); // "12" is no row ID
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, amount.center());
-    EXPECT_FALSE(t.app().loaded<frmINSERT>());
+    EXPECT_FALSE(t.app().loaded<TreatmentEntry>());
     d.openRow(0);
-    frmINSERT* entry = t.app().loaded<frmINSERT>();
+    TreatmentEntry* entry = t.app().loaded<TreatmentEntry>();
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->records().id(), 7);
     EXPECT_EQ(combo(*entry, "Riferimento")->currentText(), "25");
@@ -299,12 +299,12 @@ TEST_F(DiaryTest, ChartAndNotesLines) {
             "UPDATE Pazienti SET \"83\" = NULL, \"84\" = NULL, \"16\" = NULL, Odontotecnici = ? "
             "WHERE ID = 3",
             {QString::fromUtf8(c.notesBefore)});
-        if (FormLavori* chart = t.app().loaded<FormLavori>())
+        if (WorksChart* chart = t.app().loaded<WorksChart>())
             t.app().closeScreen(*chart);
         TestApp::settle();
-        frmOrn& d = openDiary(3);
+        PatientDiary& d = openDiary(3);
         for (const Step& s : c.steps) {
-            frmINSERT& entry = newEntry();
+            TreatmentEntry& entry = newEntry();
             combo(entry, "Riferimento")->setCurrentText(s.reference);
             box(&entry, "Prestazione eseguita")->setText(s.description);
             box(&entry, "Dovuto")->setText(s.charged);
@@ -319,7 +319,7 @@ TEST_F(DiaryTest, ChartAndNotesLines) {
 
 TEST_F(DiaryTest, NoteGoesToTheClinicalRecordAndLeavesTheRowPending) {
     openDiary(3);
-    frmINSERT& entry = newEntry();
+    TreatmentEntry& entry = newEntry();
     TestApp::click(&entry, "Note");
     EXPECT_TRUE(t.dialogs().messages.isEmpty()) << "an empty description does nothing";
     box(&entry, "Prestazione eseguita")->setText("Altro:  allergia");
@@ -371,7 +371,7 @@ TEST_F(DiaryTest, DescriptionKeyFilter) {
          "Visita", false},
     };
     openDiary(3);
-    frmINSERT& entry = newEntry();
+    TreatmentEntry& entry = newEntry();
     QLineEdit* description = box(&entry, "Prestazione eseguita");
     for (const auto& c : cases) {
         t.dialogs().clear();
@@ -380,7 +380,7 @@ TEST_F(DiaryTest, DescriptionKeyFilter) {
         c.act(description);
         EXPECT_EQ(description->text(), c.after) << c.name;
         EXPECT_EQ(t.dialogs().texts(),
-                  c.message ? QStringList{frmINSERT::kNeedsReference} : QStringList{})
+                  c.message ? QStringList{TreatmentEntry::kNeedsReference} : QStringList{})
             << c.name;
     }
 }
@@ -403,7 +403,7 @@ TEST_F(DiaryTest, ValueChecks) {
     int x = 0;
     for (const auto& c : cases) {
         // "Salva" with no pointer movement refuses a bad amount, keeping what was typed.
-        frmINSERT& entry = newEntry();
+        TreatmentEntry& entry = newEntry();
         t.dialogs().clear();
         const bool isDate = QString(c.box) == "Data";
         if (!isDate) {
@@ -412,11 +412,11 @@ TEST_F(DiaryTest, ValueChecks) {
             TestApp::click(&entry, "Salva");
             TestApp::settle();
             if (c.message.isEmpty()) {
-                EXPECT_FALSE(t.app().loaded<frmINSERT>()) << c.typed;
+                EXPECT_FALSE(t.app().loaded<TreatmentEntry>()) << c.typed;
                 continue;
             }
             EXPECT_EQ(t.dialogs().texts(), QStringList{c.message}) << c.typed;
-            ASSERT_TRUE(t.app().loaded<frmINSERT>()) << c.typed;
+            ASSERT_TRUE(t.app().loaded<TreatmentEntry>()) << c.typed;
             EXPECT_EQ(box(&entry, c.box)->text(), c.typed);
         }
         // On pointer movement the failing box is emptied.
@@ -434,9 +434,9 @@ TEST_F(DiaryTest, ValueChecks) {
 
 TEST_F(DiaryTest, EmptiedAmountIsRefusedWithEverythingKept) {
     insertRow(7, "3", units(12), units(5));
-    frmOrn& d = openDiary(3);
+    PatientDiary& d = openDiary(3);
     d.openRow(0);
-    frmINSERT* entry = t.app().loaded<frmINSERT>();
+    TreatmentEntry* entry = t.app().loaded<TreatmentEntry>();
     ASSERT_TRUE(entry);
     box(entry, "Dovuto")->clear();
     combo(*entry, "Riferimento")->setCurrentText("16");
@@ -453,23 +453,23 @@ TEST_F(DiaryTest, EmptiedAmountIsRefusedWithEverythingKept) {
 
 TEST_F(DiaryTest, DiscardingAndDeleting) {
     insertRow(7, "3", units(12), {});
-    frmOrn& d = openDiary(3);
+    PatientDiary& d = openDiary(3);
 
-    frmINSERT* entry = &newEntry();
+    TreatmentEntry* entry = &newEntry();
     box(entry, "Prestazione eseguita")->setText("Altro:  nuovo");
     TestApp::click(entry, "Annulla");
     TestApp::settle();
     EXPECT_EQ(rowCount(), 1) << "Annulla on a new row";
 
     d.openRow(0);
-    entry = t.app().loaded<frmINSERT>();
+    entry = t.app().loaded<TreatmentEntry>();
     box(entry, "Dovuto")->setText("99");
     TestApp::click(entry, "Esci");
     TestApp::settle();
     EXPECT_EQ(ledger("Dovuto").toLongLong(), units(12)) << "Esci on an edited row";
 
     d.openRow(0);
-    entry = t.app().loaded<frmINSERT>();
+    entry = t.app().loaded<TreatmentEntry>();
     t.dialogs().answers = {Dialogs::Answer::No};
     TestApp::click(entry, "Cancella");
     EXPECT_EQ(t.dialogs().messages.last().text, "Cancellare tutti i dati inseriti?");
@@ -494,7 +494,7 @@ TEST_F(DiaryTest, EndOfCycle) {
         db->exec("DELETE FROM Fatti");
         db->exec("UPDATE Pazienti SET motiv = NULL, trattamparodontale = 0 WHERE ID = 3");
         openDiary(3);
-        frmINSERT& entry = newEntry();
+        TreatmentEntry& entry = newEntry();
         box(&entry, "Prestazione eseguita")->setText("Altro:  qualcosa");
         t.dialogs().clear();
         TestApp::click(&entry, "Fine ciclo");
@@ -510,8 +510,8 @@ TEST_F(DiaryTest, EndOfCycle) {
             QStringList{" Vuoi anche stampare il foglio di fine ciclo da consegnare al paziente?"});
         EXPECT_EQ(t.dialogs().messages[0].title, "Attenzione!");
         EXPECT_EQ(rowCount(), 1);
-        EXPECT_EQ(ledger("Prestazione eseguita").toString(), frmINSERT::kEndOfCycle);
-        EXPECT_EQ(frmINSERT::kEndOfCycle.size(), 75);
+        EXPECT_EQ(ledger("Prestazione eseguita").toString(), TreatmentEntry::kEndOfCycle);
+        EXPECT_EQ(TreatmentEntry::kEndOfCycle.size(), 75);
         EXPECT_TRUE(stored("trattamparodontale", 3).toBool());
         ASSERT_TRUE(card().writePendingEdits());
         EXPECT_EQ(stored("motiv", 3).toString(), "Concluso");
@@ -525,7 +525,7 @@ TEST_F(DiaryTest, EndOfCycleSheetIsLoggedOnlyOnceReallyPrinted) {
                           QString(15, ' ');
     const QString logged = kToday + ":   Stampato foglio di fine ciclo. Deve: € 150,00";
     auto estimateLog = [this] {
-        return t.app().screen<FormPreventivo>().findChild<QTextEdit*>("abitviz")->toPlainText();
+        return t.app().screen<Estimate>().findChild<QTextEdit*>("abitviz")->toPlainText();
     };
     db->exec("UPDATE Pazienti SET remember = 'Allergia alla penicillina' WHERE ID = 3");
     insertRow(1, "3", units(200), units(50));
@@ -557,7 +557,7 @@ TEST_F(DiaryTest, EndOfCycleSheetIsLoggedOnlyOnceReallyPrinted) {
         EXPECT_TRUE(sheet.filter(line).size() == 1) << line.toStdString();
 
     // The treatment entry's "Fine ciclo" prints the entry form and logs under the first entry.
-    frmINSERT& entry = newEntry();
+    TreatmentEntry& entry = newEntry();
     t.dialogs().clear();
     t.dialogs().answers = {Dialogs::Answer::Yes};
     TestApp::click(&entry, "Fine ciclo");
@@ -575,7 +575,7 @@ TEST_F(DiaryTest, YearlyRecall) {
         setYearlyRecall(on);
         db->exec("UPDATE Pazienti SET \"Data richiamo\" = NULL");
         openDiary(3);
-        frmINSERT& entry = newEntry();
+        TreatmentEntry& entry = newEntry();
         box(&entry, "Prestazione eseguita")->setText("Altro:  visita");
         TestApp::click(&entry, "Salva");
         TestApp::settle();
@@ -588,9 +588,9 @@ TEST_F(DiaryTest, YearlyRecall) {
 TEST_F(DiaryTest, AnOpenRowWritesOnlyTheDiarysPatient) {
     setYearlyRecall(true);
     insertRow(7, "3", units(12), {});
-    frmOrn& d = openDiary(3);
+    PatientDiary& d = openDiary(3);
     d.openRow(0);
-    frmINSERT* entry = t.app().loaded<frmINSERT>();
+    TreatmentEntry* entry = t.app().loaded<TreatmentEntry>();
     ASSERT_TRUE(entry);
     TestApp::click(&d, "Menu");
     TestApp::settle();
@@ -610,15 +610,15 @@ TEST_F(DiaryTest, AnOpenRowWritesOnlyTheDiarysPatient) {
 }
 
 TEST_F(DiaryTest, NoPatientNoWrites) {
-    frmOrn& d = diary();
+    PatientDiary& d = diary();
     t.app().show(d);
     TestApp::click(&d, "Inserimento dati");
-    EXPECT_FALSE(t.app().loaded<frmINSERT>());
+    EXPECT_FALSE(t.app().loaded<TreatmentEntry>());
     EXPECT_EQ(stored("daf", 3).toString(), "");
 }
 
 TEST_F(DiaryTest, PrintsTheWindowAndMenusStayUntilTheirScreens) {
-    frmOrn& d = openDiary(3);
+    PatientDiary& d = openDiary(3);
     TestApp::click(&d, "Stampa");
     EXPECT_FALSE(t.app().lastPrintTranscript().isEmpty());
 

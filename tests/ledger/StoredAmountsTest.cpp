@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "accounting/FormContab.h"
-#include "ledger/FormList.h"
-#include "ledger/FormSelect.h"
-#include "ledger/frmINSERT.h"
-#include "ledger/frmInsertBis.h"
-#include "ledger/frmOrn.h"
+#include "accounting/GeneralAccounts.h"
+#include "ledger/Summaries.h"
+#include "ledger/AccountingHub.h"
+#include "ledger/TreatmentEntry.h"
+#include "ledger/CashEntry.h"
+#include "ledger/PatientDiary.h"
 #include "queries/PeriodPicker.h"
-#include "registry/frmScheda.h"
-#include "shell/frmInizio.h"
+#include "registry/PatientCard.h"
+#include "shell/MainMenu.h"
 #include "support/CardFixture.h"
 #include "support/LedgerRows.h"
 #include "support/TestEngine.h"
@@ -98,7 +98,7 @@ protected:
     }
     void openPeriod(const QString& command) {
         TestApp::click(menu, "Query");
-        TestApp::click(t.app().loaded<FormSelect>(), command);
+        TestApp::click(t.app().loaded<AccountingHub>(), command);
         auto* picker = qobject_cast<PeriodPicker*>(t.app().activeScreen());
         ASSERT_NE(picker, nullptr);
         picker->findChild<QLineEdit*>("txtDal")->setText("01/02/2026");
@@ -120,7 +120,7 @@ TEST_F(StoredAmountsTest, TheMoneyScreensShowStoredValuesAndSumTheGoodRows) {
         t.dialogs().clear();
         TestApp::trigger(&openCard(3), "&Diario");
         TestApp::settle();
-        frmOrn& diary = t.app().screen<frmOrn>();
+        PatientDiary& diary = t.app().screen<PatientDiary>();
         ASSERT_TRUE(diary.isVisible());
         EXPECT_EQ(t.dialogs().texts(),
                   e.named == Named::Everywhere ? QStringList{message} : QStringList{});
@@ -130,7 +130,7 @@ TEST_F(StoredAmountsTest, TheMoneyScreensShowStoredValuesAndSumTheGoodRows) {
         EXPECT_EQ(text(&diary, "Deve a saldo"), e.balance);
         EXPECT_EQ(text(&diary, "Da fatturare"), "€ 10,00");
         if (dovuto) {
-            EXPECT_EQ(cellOf(diary.grid(), frmOrn::kIdColumn, id, 2), e.shown);
+            EXPECT_EQ(cellOf(diary.grid(), PatientDiary::kIdColumn, id, 2), e.shown);
         }
         if (QString(e.charged) == kOut) {
             EXPECT_EQ(diary.findChild<QLineEdit*>("Totale dovuto")->toolTip(),
@@ -145,7 +145,7 @@ TEST_F(StoredAmountsTest, TheMoneyScreensShowStoredValuesAndSumTheGoodRows) {
 
         t.dialogs().clear();
         openPeriod("Contabilità &generale");
-        FormContab* accounts = t.app().loaded<FormContab>();
+        GeneralAccounts* accounts = t.app().loaded<GeneralAccounts>();
         ASSERT_NE(accounts, nullptr);
         EXPECT_EQ(t.dialogs().texts(),
                   e.named != Named::Nowhere ? QStringList{message} : QStringList{});
@@ -161,7 +161,7 @@ TEST_F(StoredAmountsTest, TheMoneyScreensShowStoredValuesAndSumTheGoodRows) {
 
         t.dialogs().clear();
         openPeriod("&Contabilità pazienti");
-        FormList* summary = t.app().loaded<FormList>();
+        Summaries* summary = t.app().loaded<Summaries>();
         ASSERT_NE(summary, nullptr);
         EXPECT_EQ(t.dialogs().texts(),
                   e.named == Named::Everywhere ? QStringList{message} : QStringList{});
@@ -174,13 +174,13 @@ TEST_F(StoredAmountsTest, TheMoneyScreensShowStoredValuesAndSumTheGoodRows) {
         TestApp::trigger(summary, "&Menu");
 
         // The entry windows show the row's amount as stored.
-        frmINSERT& entry = t.app().screen<frmINSERT>();
+        TreatmentEntry& entry = t.app().screen<TreatmentEntry>();
         ASSERT_TRUE(entry.openRow(id));
         if (dovuto) {
             EXPECT_EQ(text(&entry, "Dovuto"), e.shown);
         }
         t.app().closeScreen(entry);
-        frmInsertBis& cash = t.app().screen<frmInsertBis>();
+        CashEntry& cash = t.app().screen<CashEntry>();
         ASSERT_TRUE(cash.openRow(id));
         if (!dovuto) {
             EXPECT_EQ(text(&cash, e.column), e.shown);
@@ -206,7 +206,7 @@ TEST_F(StoredAmountsTest, ManyRowsAreNamedByTheFirstTen) {
     EXPECT_TRUE(message.contains(QString::number(ids[9]) + " (04/02/2026)"));
     EXPECT_FALSE(message.contains(QString::number(ids[10]) + " ("));
     EXPECT_TRUE(message.endsWith(" e altre 2")) << message.toStdString();
-    EXPECT_EQ(text(&t.app().screen<frmOrn>(), "Totale Pagato"), "€ 0,00");
+    EXPECT_EQ(text(&t.app().screen<PatientDiary>(), "Totale Pagato"), "€ 0,00");
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "ledger/FormList.h"
-#include "ledger/FormSelect.h"
-#include "queries/FormSQL.h"
-#include "shell/frmInizio.h"
+#include "ledger/Summaries.h"
+#include "ledger/AccountingHub.h"
+#include "queries/SummaryPeriodPicker.h"
+#include "shell/MainMenu.h"
 #include "store/Database.h"
 #include "support/LedgerRows.h"
 #include "support/Printers.h"
@@ -36,7 +36,7 @@ TEST(Summary, PeriodRowsAndTotals) {
                                                  .text = "Emessa fattura - num.: 7 importo: 80"});
     insertLedgerRow(*db,
                     {.date = "12/03/2005", .patient = "4", .fatturato = "999", .dayNumber = "-"});
-    frmInizio& menu = t.startToMenu();
+    MainMenu& menu = t.startToMenu();
 
     const struct {
         const char* from;
@@ -53,13 +53,13 @@ TEST(Summary, PeriodRowsAndTotals) {
     };
     for (const auto& c : cases) {
         TestApp::click(&menu, "Query");
-        TestApp::click(t.app().loaded<FormSelect>(), "&Contabilità pazienti");
-        FormSQL* picker = t.app().loaded<FormSQL>();
+        TestApp::click(t.app().loaded<AccountingHub>(), "&Contabilità pazienti");
+        SummaryPeriodPicker* picker = t.app().loaded<SummaryPeriodPicker>();
         ASSERT_NE(picker, nullptr);
         picker->findChild<QLineEdit*>("txtDal")->setText(c.from);
         picker->findChild<QLineEdit*>("txtAl")->setText(c.to);
         TestApp::click(picker, "&Visualizza");
-        FormList* list = t.app().loaded<FormList>();
+        Summaries* list = t.app().loaded<Summaries>();
         ASSERT_NE(list, nullptr) << c.from;
         EXPECT_EQ(t.app().activeScreen(), list);
         QAbstractItemModelTester tester(list->model(),
@@ -75,7 +75,7 @@ TEST(Summary, PeriodRowsAndTotals) {
         EXPECT_EQ(ids, c.ids) << c.from;
         TestApp::trigger(list, "&Menu");
         EXPECT_EQ(t.app().activeScreen(), &menu);
-        EXPECT_EQ(t.app().loaded<FormList>(), nullptr) << "closed when left";
+        EXPECT_EQ(t.app().loaded<Summaries>(), nullptr) << "closed when left";
     }
 }
 
@@ -84,11 +84,11 @@ TEST(Summary, GridAndPrint) {
     auto db = Database::create(t.databasePath(), t.clock().today());
     insertLedgerRow(*db,
                     {.date = "04/03/2026", .patient = "3", .dovuto = "12.5", .surname = "ROSSI"});
-    frmInizio& menu = t.startToMenu();
+    MainMenu& menu = t.startToMenu();
     TestApp::click(&menu, "Query");
-    TestApp::click(t.app().loaded<FormSelect>(), "&Contabilità pazienti");
-    TestApp::click(t.app().loaded<FormSQL>(), "Ultimi sette giorni");
-    FormList* list = t.app().loaded<FormList>();
+    TestApp::click(t.app().loaded<AccountingHub>(), "&Contabilità pazienti");
+    TestApp::click(t.app().loaded<SummaryPeriodPicker>(), "Ultimi sette giorni");
+    Summaries* list = t.app().loaded<Summaries>();
     ASSERT_NE(list, nullptr);
     QStringList headers, first;
     for (int c = 0; c < list->model()->columnCount(); ++c) {

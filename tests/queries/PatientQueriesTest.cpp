@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "common/ItalianFormats.h"
-#include "ledger/FormSelect.h"
-#include "queries/FormNuovi.h"
-#include "queries/SqlNuovi.h"
-#include "registry/frmScheda.h"
-#include "shell/frmInizio.h"
+#include "ledger/AccountingHub.h"
+#include "queries/PatientQueries.h"
+#include "queries/QueryPeriodPicker.h"
+#include "registry/PatientCard.h"
+#include "shell/MainMenu.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
 #include "support/LedgerRows.h"
@@ -48,13 +48,13 @@ protected:
         card(12345, "ALTI", "Bea", "In attesa", 0, QVariant(), QVariant(), "01/07/1987");
         menu = &t.startToMenu();
         TestApp::click(menu, "Query");
-        TestApp::click(t.app().loaded<FormSelect>(), "&Afflussi");
-        SqlNuovi* picker = t.app().loaded<SqlNuovi>();
+        TestApp::click(t.app().loaded<AccountingHub>(), "&Afflussi");
+        QueryPeriodPicker* picker = t.app().loaded<QueryPeriodPicker>();
         ASSERT_NE(picker, nullptr);
         picker->findChild<QLineEdit*>("txtDal")->setText("01/01/1987");
         picker->findChild<QLineEdit*>("txtAl")->setText("31/12/1987");
         TestApp::click(picker, "&Visualizza");
-        queries = t.app().loaded<FormNuovi>();
+        queries = t.app().loaded<PatientQueries>();
         ASSERT_NE(queries, nullptr);
         ASSERT_EQ(t.app().activeScreen(), queries);
     }
@@ -66,8 +66,8 @@ protected:
     }
     TestApp t;
     std::shared_ptr<Database> db;
-    frmInizio* menu = nullptr;
-    FormNuovi* queries = nullptr;
+    MainMenu* menu = nullptr;
+    PatientQueries* queries = nullptr;
 };
 
 TEST_F(PatientQueriesTest, Commands) {
@@ -150,7 +150,7 @@ TEST_F(PatientQueriesTest, DoubleClickOpensTheCardAndSqlComesBack) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line);
     TestApp::settle();
-    frmScheda& card = t.app().screen<frmScheda>();
+    PatientCard& card = t.app().screen<PatientCard>();
     EXPECT_EQ(t.app().activeScreen(), &card);
     EXPECT_EQ(card.records().id(), 12345);
     EXPECT_FALSE(queries->isVisible());
@@ -162,7 +162,7 @@ TEST_F(PatientQueriesTest, DoubleClickOpensTheCardAndSqlComesBack) {
     EXPECT_EQ(shownIds(), QList<qint64>{12345}) << "the list as it was";
 
     TestApp::click(queries, "Esci");
-    EXPECT_EQ(t.app().activeScreen(), t.app().loaded<FormSelect>());
+    EXPECT_EQ(t.app().activeScreen(), t.app().loaded<AccountingHub>());
 }
 
 } // namespace

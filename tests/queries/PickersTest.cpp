@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "common/ItalianFormats.h"
-#include "ledger/FormList.h"
-#include "ledger/FormSelect.h"
-#include "queries/FormSQL.h"
-#include "queries/FormSQLgen.h"
-#include "queries/SqlNuovi.h"
-#include "shell/frmInizio.h"
+#include "ledger/Summaries.h"
+#include "ledger/AccountingHub.h"
+#include "queries/SummaryPeriodPicker.h"
+#include "queries/AccountsPeriodPicker.h"
+#include "queries/QueryPeriodPicker.h"
+#include "shell/MainMenu.h"
 #include "support/Printers.h"
 #include "support/TestApp.h"
 
@@ -20,7 +20,7 @@ namespace {
 class PickersTest : public ::testing::Test {
 protected:
     PeriodPicker& open(const char* button) {
-        TestApp::click(&t.app().screen<FormSelect>(), button);
+        TestApp::click(&t.app().screen<AccountingHub>(), button);
         auto* picker = qobject_cast<PeriodPicker*>(t.app().activeScreen());
         EXPECT_NE(picker, nullptr) << button;
         return *picker;
@@ -32,7 +32,7 @@ protected:
         TestApp::click(menu, "Query");
     }
     TestApp t;
-    frmInizio* menu = nullptr;
+    MainMenu* menu = nullptr;
     const QDate today = TestApp::kNow.date();
 };
 
@@ -68,7 +68,7 @@ TEST_F(PickersTest, DefaultsAndPresets) {
         t.app().show(picker);
         picker.leave();
         TestApp::settle();
-        EXPECT_EQ(t.app().activeScreen(), t.app().loaded<FormSelect>());
+        EXPECT_EQ(t.app().activeScreen(), t.app().loaded<AccountingHub>());
     }
 }
 
@@ -82,7 +82,7 @@ TEST_F(PickersTest, WrongAndMissingDatesKeepThePicker) {
     EXPECT_EQ(to(picker)->text(), "");
     EXPECT_EQ(from(picker)->text(), "");
     EXPECT_TRUE(picker.isVisible());
-    EXPECT_EQ(t.app().loaded<FormList>(), nullptr);
+    EXPECT_EQ(t.app().loaded<Summaries>(), nullptr);
 
     t.dialogs().clear();
     from(picker)->setText("01/01/1960");

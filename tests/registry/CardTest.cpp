@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "common/ItalianFormats.h"
-#include "registry/frmScheda.h"
-#include "shell/frmInizio.h"
+#include "registry/PatientCard.h"
+#include "shell/MainMenu.h"
 #include "store/Connection.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
@@ -30,10 +30,10 @@ protected:
         menu = &t.startToMenu();
         t.dialogs().clear();
     }
-    frmScheda& card() { return t.app().screen<frmScheda>(); }
+    PatientCard& card() { return t.app().screen<PatientCard>(); }
     // Shows the card on the row with this ID, as the search and the list do.
-    frmScheda& open(qint64 id) {
-        frmScheda& c = card();
+    PatientCard& open(qint64 id) {
+        PatientCard& c = card();
         EXPECT_TRUE(c.records().seek(Recordset::Index::PrimaryKey, id));
         t.app().hide(*menu);
         t.app().show(c);
@@ -52,12 +52,12 @@ protected:
 
     TestApp t;
     std::shared_ptr<Database> db;
-    frmInizio* menu = nullptr;
+    MainMenu* menu = nullptr;
 };
 
 TEST_F(CardTest, NewCardFromTheMainMenuIsStoredWithTodayAndItsDateCode) {
     TestApp::click(menu, "Nuovo Paziente");
-    frmScheda& c = card();
+    PatientCard& c = card();
     EXPECT_EQ(t.app().activeScreen(), &c);
     EXPECT_FALSE(menu->isVisible());
     EXPECT_EQ(edit("ID")->text(), "4") << "the ID is shown as soon as the card is started";
@@ -93,11 +93,11 @@ TEST_F(CardTest, AgeIsCountedInMonthsIgnoringTheDay) {
                  {QDate(1970, 5, 14), QDate(2026, 3, 5), 55, 10},
                  {QDate(2025, 3, 31), QDate(2026, 3, 1), 1, 0}};
     for (const auto& c : cases) {
-        const frmScheda::Age age = frmScheda::ageOn(c.birth, c.today);
+        const PatientCard::Age age = PatientCard::ageOn(c.birth, c.today);
         EXPECT_EQ(age.years, c.years) << c.birth.toString().toStdString();
         EXPECT_EQ(age.months, c.months) << c.birth.toString().toStdString();
     }
-    frmScheda& c = open(3);
+    PatientCard& c = open(3);
     ASSERT_TRUE(c.shownAge().has_value());
     EXPECT_EQ(c.shownAge()->years, 55);
     EXPECT_EQ(c.shownAge()->months, 10);
@@ -106,7 +106,7 @@ TEST_F(CardTest, AgeIsCountedInMonthsIgnoringTheDay) {
 }
 
 TEST_F(CardTest, PointerOverTheCardRunsItsChecks) {
-    frmScheda& c = open(3);
+    PatientCard& c = open(3);
     edit("cognome")->setText("123");
     edit("Data di nascita")->setText("31/02/1990");
     edit("Data richiamo")->setText("presto");
@@ -126,26 +126,26 @@ TEST_F(CardTest, PointerOverTheCardRunsItsChecks) {
 
     t.dialogs().clear();
     edit("Data tracciato")->setText("ieri");
-    c.runChecks(frmScheda::Trigger::BackgroundClick);
+    c.runChecks(PatientCard::Trigger::BackgroundClick);
     EXPECT_EQ(t.dialogs().texts(), QStringList{"Data non corretta "});
     EXPECT_EQ(edit("Data tracciato")->text(), "0");
 }
 
 TEST_F(CardTest, PointerMovementMarksAnUnmarkedCardCurrent) {
     db->exec("UPDATE Pazienti SET spee = NULL WHERE ID = 3");
-    frmScheda& c = open(3);
+    PatientCard& c = open(3);
     EXPECT_EQ(c.findChild<QLabel*>("lblStatoScheda")->text(), "");
-    c.runChecks(frmScheda::Trigger::PointerMove);
-    EXPECT_EQ(edit("spee")->text(), frmScheda::kCurrent);
+    c.runChecks(PatientCard::Trigger::PointerMove);
+    EXPECT_EQ(edit("spee")->text(), PatientCard::kCurrent);
     TestApp::trigger(&c, "Menu");
-    EXPECT_EQ(stored("spee", 3).toString(), frmScheda::kCurrent);
+    EXPECT_EQ(stored("spee", 3).toString(), PatientCard::kCurrent);
 }
 
 TEST_F(CardTest, EveryRowShowsItsOwnStatus) {
     db->exec("UPDATE Pazienti SET microd = 1, spee = '(Scheda Archiviata)' WHERE ID = 2");
     db->exec("UPDATE Pazienti SET spee = NULL WHERE ID = 3");
-    frmScheda& c = open(2);
-    EXPECT_EQ(edit("spee")->text(), frmScheda::kArchived);
+    PatientCard& c = open(2);
+    EXPECT_EQ(edit("spee")->text(), PatientCard::kArchived);
     QTest::mouseClick(c.findChild<QAbstractButton*>("Successivo"), Qt::LeftButton);
     EXPECT_EQ(edit("ID")->text(), "3");
     EXPECT_EQ(edit("spee")->text(), "");
@@ -157,7 +157,7 @@ TEST_F(CardTest, EveryRowShowsItsOwnStatus) {
 }
 
 TEST_F(CardTest, RecallButtons) {
-    frmScheda& c = open(3);
+    PatientCard& c = open(3);
     const struct {
         const char* caption;
         const char* expected;
@@ -173,7 +173,7 @@ TEST_F(CardTest, RecallButtons) {
 
 TEST_F(CardTest, ExampleCardsCannotBeDeletedOrDuplicated) {
     for (qint64 id : {1, 2}) {
-        frmScheda& c = open(id);
+        PatientCard& c = open(id);
         t.dialogs().clear();
         TestApp::trigger(&c, "Cancella");
         TestApp::click(&c, "Duplica questa scheda");
@@ -188,7 +188,7 @@ TEST_F(CardTest, ExampleCardsCannotBeDeletedOrDuplicated) {
 TEST_F(CardTest, DeletingACardDeletesAllOfItsLedgerRows) {
     addLedgerRows("3", 120);
     addLedgerRows("1", 5);
-    frmScheda& c = open(3);
+    PatientCard& c = open(3);
     t.dialogs().answers = {Dialogs::Answer::No};
     TestApp::trigger(&c, "Cancella");
     EXPECT_EQ(t.dialogs().texts(), QStringList{"Cancellare tutti i dati in questa scheda?"});
@@ -206,13 +206,13 @@ TEST_F(CardTest, DeletingACardDeletesAllOfItsLedgerRows) {
 
 TEST_F(CardTest, DuplicatingACurrentCardArchivesItAndStartsANewOne) {
     addLedgerRows("3", 2);
-    frmScheda& c = open(3);
+    PatientCard& c = open(3);
     t.dialogs().answers = {Dialogs::Answer::Yes};
     TestApp::click(&c, "Duplica questa scheda");
     ASSERT_EQ(t.dialogs().messages.size(), 1);
     EXPECT_TRUE(t.dialogs().messages[0].text.startsWith("Si desidera duplicare questa scheda"));
     EXPECT_EQ(stored("microd", 3).toInt(), 1);
-    EXPECT_EQ(stored("spee", 3).toString(), frmScheda::kArchived);
+    EXPECT_EQ(stored("spee", 3).toString(), PatientCard::kArchived);
     EXPECT_EQ(edit("ID")->text(), "4");
     EXPECT_TRUE(c.findChild<QCheckBox*>("Fumatore")->isVisible());
 
@@ -226,13 +226,13 @@ TEST_F(CardTest, DuplicatingACurrentCardArchivesItAndStartsANewOne) {
     EXPECT_EQ(stored("microd", 4).toInt(), 0);
     EXPECT_EQ(stored("Data tracciato", 4).toString(), "2026-03-05");
     EXPECT_EQ(stored("motiv", 4).toString(), "In corso");
-    EXPECT_EQ(stored("spee", 4).toString(), frmScheda::kCurrent);
+    EXPECT_EQ(stored("spee", 4).toString(), PatientCard::kCurrent);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM Fatti WHERE CodicePaziente = '3'"), 2);
 }
 
 TEST_F(CardTest, DuplicatingAnArchivedCard) {
     db->exec("UPDATE Pazienti SET microd = 1, spee = '(Scheda Archiviata)' WHERE ID = 3");
-    frmScheda& c = open(3);
+    PatientCard& c = open(3);
     t.dialogs().answers = {Dialogs::Answer::No};
     TestApp::click(&c, "Duplica questa scheda");
     EXPECT_TRUE(t.dialogs().messages[0].text.startsWith("La duplicazione di una scheda "
@@ -242,7 +242,7 @@ TEST_F(CardTest, DuplicatingAnArchivedCard) {
     t.dialogs().answers = {Dialogs::Answer::Yes};
     TestApp::click(&c, "Duplica questa scheda");
     EXPECT_EQ(edit("ID")->text(), "4");
-    EXPECT_EQ(c.findChild<QLabel*>("lblStatoScheda")->text(), frmScheda::kCurrent);
+    EXPECT_EQ(c.findChild<QLabel*>("lblStatoScheda")->text(), PatientCard::kCurrent);
     TestApp::trigger(&c, "Menu");
     EXPECT_EQ(stored("Fumatore", 4).toInt(), 0);
     EXPECT_EQ(stored("cognome", 4).toString(), "ROSSI");
@@ -250,7 +250,7 @@ TEST_F(CardTest, DuplicatingAnArchivedCard) {
 }
 
 TEST_F(CardTest, RequiredDataAreAskedForBeforeLeaving) {
-    frmScheda& c = open(3);
+    PatientCard& c = open(3);
     edit("Data di nascita")->clear();
     TestApp::trigger(&c, "Menu");
     ASSERT_EQ(t.dialogs().messages.size(), 1);
@@ -287,7 +287,7 @@ TEST_F(CardTest, EditsThatCannotBeWrittenKeepTheCardAndItsEdits) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.command);
-        frmScheda& c = open(3);
+        PatientCard& c = open(3);
         // The focus rests in a box without checks of its own, so only the command meets the
         // date (leaving a main box would run the card's checks first).
         edit("PHone")->setFocus();
@@ -305,7 +305,7 @@ TEST_F(CardTest, EditsThatCannotBeWrittenKeepTheCardAndItsEdits) {
                   QString("La data indicata in %1 non è valida: correggila prima di lasciare la "
                           "scheda.")
                       .arg(k.caption));
-        ASSERT_EQ(t.app().loaded<frmScheda>(), &c) << "the card stays loaded";
+        ASSERT_EQ(t.app().loaded<PatientCard>(), &c) << "the card stays loaded";
         EXPECT_TRUE(c.isVisible());
         EXPECT_EQ(t.app().activeScreen(), &c);
         EXPECT_EQ(c.focusWidget(), edit(k.column));
@@ -322,7 +322,7 @@ TEST_F(CardTest, EditsThatCannotBeWrittenKeepTheCardAndItsEdits) {
 }
 
 TEST_F(CardTest, ACorrectedDateLetsTheMoveGoOnWithEveryEdit) {
-    frmScheda& c = open(3);
+    PatientCard& c = open(3);
     edit("Indirizzo")->setText("Via Nuova 1");
     edit("Data tracciato")->setText("0");
     QTest::mouseClick(c.findChild<QAbstractButton*>("Precedente"), Qt::LeftButton);
@@ -338,7 +338,7 @@ TEST_F(CardTest, ACorrectedDateLetsTheMoveGoOnWithEveryEdit) {
 }
 
 TEST_F(CardTest, DatesOfACardCanBeEmptied) {
-    frmScheda& c = open(3);
+    PatientCard& c = open(3);
     edit("Data di nascita")->clear();
     edit("Data tracciato")->clear();
     EXPECT_EQ(edit("MedicoOperatore")->text(), "") << "no compilation date, no DateCode";
@@ -358,7 +358,7 @@ TEST_F(CardTest, DatesOfACardCanBeEmptied) {
 
 TEST_F(CardTest, DuplicateGetsTheDateCodeOfItsCompilationDay) {
     db->exec("UPDATE Pazienti SET MedicoOperatore = '' WHERE ID = 3");
-    frmScheda& c = open(3);
+    PatientCard& c = open(3);
     t.dialogs().answers << Dialogs::Answer::Yes;
     TestApp::click(&c, "Duplica questa scheda");
     EXPECT_EQ(edit("Data tracciato")->text(), "05/03/2026");
@@ -369,7 +369,7 @@ TEST_F(CardTest, DuplicateGetsTheDateCodeOfItsCompilationDay) {
 
 TEST_F(CardTest, WithNoCardNothingCanBeTypedAndNoCommandFails) {
     db->exec("DELETE FROM Pazienti");
-    frmScheda& c = card();
+    PatientCard& c = card();
     c.reopen();
     t.app().hide(*menu);
     t.app().show(c);
@@ -386,7 +386,7 @@ TEST_F(CardTest, WithNoCardNothingCanBeTypedAndNoCommandFails) {
 
 TEST_F(CardTest, NoCardBeyondTheLastNumber) {
     db->connection().setCounter(*schema::table("Pazienti"), 32767);
-    frmScheda& c = open(3);
+    PatientCard& c = open(3);
     TestApp::trigger(&c, "Aggiungi nuovo paziente");
     EXPECT_EQ(t.dialogs().texts(), QStringList{"Numero massimo di schede raggiunto."});
     EXPECT_EQ(rows("SELECT COUNT(*) FROM Pazienti"), 3);
@@ -394,7 +394,7 @@ TEST_F(CardTest, NoCardBeyondTheLastNumber) {
 }
 
 TEST_F(CardTest, PrintingTheCard) {
-    frmScheda& c = open(3);
+    PatientCard& c = open(3);
     TestApp::trigger(&c, "&Stampa");
     ASSERT_EQ(t.app().lastPrintTranscript().size(), 2);
     EXPECT_TRUE(t.app().lastPrintTranscript()[0].startsWith("image p1 x0 y0 "));
@@ -402,7 +402,7 @@ TEST_F(CardTest, PrintingTheCard) {
 }
 
 TEST_F(CardTest, ToolbarAndNavigator) {
-    frmScheda& c = open(1);
+    PatientCard& c = open(1);
     const QStringList keys = {"Metro",      "Camera", "Cancella", "Cerca", "Elenco",
                               "CartellaCl", "Nuovo",  "Menu",     "Diario"};
     for (const QString& key : keys) {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "registry/FormTelefono.h"
-#include "registry/frmElenco.h"
-#include "registry/frmScheda.h"
-#include "shell/frmInizio.h"
+#include "registry/CallerLookup.h"
+#include "registry/PatientList.h"
+#include "registry/PatientCard.h"
+#include "shell/MainMenu.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
 #include "support/Printers.h"
@@ -34,7 +34,7 @@ protected:
         menu = &t.startToMenu();
         t.dialogs().clear();
     }
-    QStringList column(frmElenco& list, int c) {
+    QStringList column(PatientList& list, int c) {
         QStringList texts;
         for (int r = 0; r < list.model()->rowCount(); ++r)
             texts << list.model()->index(r, c).data().toString();
@@ -42,12 +42,12 @@ protected:
     }
     TestApp t;
     std::shared_ptr<Database> db;
-    frmInizio* menu = nullptr;
+    MainMenu* menu = nullptr;
 };
 
 TEST_F(ListTest, GridSortsAndOpensCards) {
     TestApp::click(menu, "Elenco Pazienti");
-    frmElenco* list = t.app().loaded<frmElenco>();
+    PatientList* list = t.app().loaded<PatientList>();
     ASSERT_NE(list, nullptr);
     QAbstractItemModelTester tester(list->model(),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -69,9 +69,9 @@ TEST_F(ListTest, GridSortsAndOpensCards) {
     ASSERT_EQ(phone.data().toString(), "0612345");
     list->openCell(phone);
     EXPECT_TRUE(list->isVisible()) << "a number that is no card's ID opens nothing";
-    EXPECT_TRUE(t.app().screen<frmScheda>().records().hasCurrent()) << "the card keeps its row";
+    EXPECT_TRUE(t.app().screen<PatientCard>().records().hasCurrent()) << "the card keeps its row";
     list->openCell(list->model()->index(0, 0));
-    frmScheda& card = t.app().screen<frmScheda>();
+    PatientCard& card = t.app().screen<PatientCard>();
     EXPECT_EQ(t.app().activeScreen(), &card);
     EXPECT_EQ(card.records().id(), 4);
     EXPECT_FALSE(list->isVisible());
@@ -86,7 +86,7 @@ TEST_F(ListTest, GridSortsAndOpensCards) {
 }
 
 TEST_F(ListTest, CallerLookupFindsByPartOfANumber) {
-    FormTelefono& lookup = t.app().screen<FormTelefono>();
+    CallerLookup& lookup = t.app().screen<CallerLookup>();
     t.app().show(lookup);
     EXPECT_EQ(lookup.findChild<QLineEdit*>("Nome")->text(), "");
     QLineEdit* mobile = lookup.findChild<QLineEdit*>("txtCellulare");

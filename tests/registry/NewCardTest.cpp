@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "chart/FormLavori.h"
-#include "clinical/FormStorico.h"
-#include "clinical/frmCartellaClinica.h"
-#include "documents/FormPreventivo.h"
-#include "ledger/frmOrn.h"
-#include "registry/frmScheda.h"
-#include "shell/frmInizio.h"
+#include "chart/WorksChart.h"
+#include "clinical/PhotoArchive.h"
+#include "clinical/ClinicalRecord.h"
+#include "documents/Estimate.h"
+#include "ledger/PatientDiary.h"
+#include "registry/PatientCard.h"
+#include "shell/MainMenu.h"
 #include "store/PatientFiles.h"
 #include "store/Recordset.h"
 #include "support/CardFixture.h"
@@ -28,9 +28,9 @@ protected:
     void SetUp() override {
         CardFixture::SetUp();
         for (Screen* s : std::initializer_list<Screen*>{
-                 &t.app().screen<frmCartellaClinica>(), &t.app().screen<FormLavori>(),
-                 &t.app().screen<FormStorico>(), &t.app().screen<FormPreventivo>(),
-                 &t.app().screen<frmOrn>()})
+                 &t.app().screen<ClinicalRecord>(), &t.app().screen<WorksChart>(),
+                 &t.app().screen<PhotoArchive>(), &t.app().screen<Estimate>(),
+                 &t.app().screen<PatientDiary>()})
             t.app().hide(*s);
     }
     // A card started with "Nuovo Paziente" and its required data typed; its ID.
@@ -43,7 +43,7 @@ protected:
     }
     // A duplicate of card 3, still unsaved; its ID.
     qint64 duplicatedCard() {
-        frmScheda& c = openCard(3);
+        PatientCard& c = openCard(3);
         t.dialogs().answers = {Dialogs::Answer::Yes};
         TestApp::click(&c, "Duplica questa scheda");
         t.dialogs().clear();
@@ -65,20 +65,20 @@ Screen* shown(Screen* s) {
 
 const QList<Road>& roads() {
     static const QList<Road> list = {
-        {"&Cartella clinica", [](App& a) { return shown(&a.screen<frmCartellaClinica>()); },
+        {"&Cartella clinica", [](App& a) { return shown(&a.screen<ClinicalRecord>()); },
          [](Screen* s) { return s->findChild<QPlainTextEdit*>("testo1"); }},
-        {"Lavori da eseguire / Memorandum", [](App& a) { return shown(&a.screen<FormLavori>()); },
+        {"Lavori da eseguire / Memorandum", [](App& a) { return shown(&a.screen<WorksChart>()); },
          [](Screen* s) { return s->findChild<QTextEdit*>("16"); }},
-        {"F2", [](App& a) { return shown(&a.screen<FormLavori>()); },
+        {"F2", [](App& a) { return shown(&a.screen<WorksChart>()); },
          [](Screen* s) { return s->findChild<QTextEdit*>("16"); }},
-        {"Immagini", [](App& a) { return shown(&a.screen<FormStorico>()); },
-         [](Screen* s) { return static_cast<FormStorico*>(s)->picture(1); }},
-        {"Preventivo / Impostazione lavori da eseguire  ", [](App& a) { return shown(&a.screen<FormPreventivo>()); },
+        {"Immagini", [](App& a) { return shown(&a.screen<PhotoArchive>()); },
+         [](Screen* s) { return static_cast<PhotoArchive*>(s)->picture(1); }},
+        {"Preventivo / Impostazione lavori da eseguire  ", [](App& a) { return shown(&a.screen<Estimate>()); },
          [](Screen* s) { return s->findChild<QComboBox*>("cmbPrestazione"); }},
         {"&Preventivo / Piano di trattamento",
-         [](App& a) { return shown(&a.screen<FormPreventivo>()); },
+         [](App& a) { return shown(&a.screen<Estimate>()); },
          [](Screen* s) { return s->findChild<QComboBox*>("cmbPrestazione"); }},
-        {"&Diario", [](App& a) { return shown(&a.screen<frmOrn>()); },
+        {"&Diario", [](App& a) { return shown(&a.screen<PatientDiary>()); },
          [](Screen* s) { return TestApp::button(s, "Inserimento dati"); }},
     };
     return list;
@@ -90,7 +90,7 @@ TEST_F(NewCardTest, EveryPerPatientScreenOpensOnANewOrDuplicatedCard) {
             const std::string context =
                 std::string(road.command) + (duplicate ? " from a duplicate" : " from a new card");
             const qint64 id = duplicate ? duplicatedCard() : newCard();
-            frmScheda& c = card();
+            PatientCard& c = card();
             if (QString(road.command) == "F2")
                 QTest::keyClick(&c, Qt::Key_F2);
             else
@@ -117,7 +117,7 @@ TEST_F(NewCardTest, EveryPerPatientScreenOpensOnANewOrDuplicatedCard) {
 TEST_F(NewCardTest, EstimateLinesOfANewCardSurviveClosing) {
     const qint64 id = newCard();
     TestApp::trigger(&card(), "Preventivo / Impostazione lavori da eseguire  ");
-    auto& estimate = t.app().screen<FormPreventivo>();
+    auto& estimate = t.app().screen<Estimate>();
     ASSERT_TRUE(estimate.isVisible());
     estimate.findChild<QComboBox*>("cmbRiferimento")->setEditText("16");
     estimate.findChild<QComboBox*>("cmbPrestazione")->setEditText("Otturazione");
@@ -135,7 +135,7 @@ TEST_F(NewCardTest, EstimateLinesOfANewCardSurviveClosing) {
 }
 
 TEST_F(NewCardTest, AnEstimateWithNoPatientTakesNoInput) {
-    auto& estimate = t.app().screen<FormPreventivo>();
+    auto& estimate = t.app().screen<Estimate>();
     estimate.records().moveLast();
     estimate.records().moveNext();
     ASSERT_FALSE(estimate.records().hasCurrent());
@@ -151,17 +151,17 @@ TEST_F(NewCardTest, ACardThatCannotBeWrittenOpensNoOtherScreen) {
     ASSERT_FALSE(t.dialogs().messages.isEmpty());
     EXPECT_TRUE(t.dialogs().messages[0].text.contains("non è valida"));
     EXPECT_TRUE(card().isVisible());
-    EXPECT_FALSE(t.app().screen<FormLavori>().isVisible());
+    EXPECT_FALSE(t.app().screen<WorksChart>().isVisible());
 }
 
 TEST_F(NewCardTest, TheArchiveGoesBackToTheWindowItWasOpenedFrom) {
     for (const char* leave : {"&Esci", "close box"}) {
-        frmScheda& c = openCard(3);
+        PatientCard& c = openCard(3);
         TestApp::trigger(&c, "&Diario");
-        frmOrn& diary = t.app().screen<frmOrn>();
+        PatientDiary& diary = t.app().screen<PatientDiary>();
         ASSERT_TRUE(diary.isVisible());
         TestApp::click(&diary, "Immagini");
-        auto& archive = t.app().screen<FormStorico>();
+        auto& archive = t.app().screen<PhotoArchive>();
         ASSERT_TRUE(archive.isVisible()) << leave;
         if (QString(leave) == "&Esci")
             TestApp::trigger(&archive, "&Esci");
@@ -172,7 +172,7 @@ TEST_F(NewCardTest, TheArchiveGoesBackToTheWindowItWasOpenedFrom) {
         EXPECT_FALSE(c.isVisible()) << leave;
         t.app().hide(diary);
 
-        frmScheda& again = openCard(3);
+        PatientCard& again = openCard(3);
         TestApp::trigger(&again, "Immagini");
         TestApp::trigger(&archive, "&Esci");
         EXPECT_TRUE(again.isVisible()) << leave;

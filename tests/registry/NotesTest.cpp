@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "registry/FormImport.h"
-#include "registry/frmScheda.h"
+#include "registry/CardNotes.h"
+#include "registry/PatientCard.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
 #include "support/Printers.h"
@@ -19,12 +19,12 @@ TEST(FreeNotes, KeptPerCardAndPrintedAsPlainText) {
     auto db = Database::create(t.databasePath(), t.clock().today());
     db->exec("INSERT INTO Pazienti (ID, cognome, Nome) VALUES (3, 'NERI', 'Ugo')");
     t.startToMenu();
-    frmScheda& card = t.app().screen<frmScheda>();
+    PatientCard& card = t.app().screen<PatientCard>();
     card.records().seek(Recordset::Index::PrimaryKey, 3);
     t.app().show(card);
 
     TestApp::trigger(&card, "&Fatture emesse");
-    FormImport* notes = t.app().loaded<FormImport>();
+    CardNotes* notes = t.app().loaded<CardNotes>();
     ASSERT_NE(notes, nullptr) << "a card without birth date opens its notes";
     EXPECT_EQ(t.app().activeScreen(), notes);
     EXPECT_EQ(notes->records().id(), 3);

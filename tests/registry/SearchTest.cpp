@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "registry/frmCerca.h"
-#include "registry/frmScheda.h"
-#include "shell/frmInizio.h"
+#include "registry/PatientSearch.h"
+#include "registry/PatientCard.h"
+#include "shell/MainMenu.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
 #include "support/Printers.h"
@@ -35,7 +35,7 @@ protected:
         menu = &t.startToMenu();
         t.dialogs().clear();
         TestApp::click(menu, "Cerca Paziente");
-        search = t.app().loaded<frmCerca>();
+        search = t.app().loaded<PatientSearch>();
         ASSERT_NE(search, nullptr);
     }
     // Key by key, as a user types; QTest types ASCII only, so other letters arrive at once.
@@ -62,8 +62,8 @@ protected:
 
     TestApp t;
     std::shared_ptr<Database> db;
-    frmInizio* menu = nullptr;
-    frmCerca* search = nullptr;
+    MainMenu* menu = nullptr;
+    PatientSearch* search = nullptr;
 };
 
 TEST_F(SearchTest, TheThirdLetterListsMatchesNewestFirst) {
@@ -147,7 +147,7 @@ TEST_F(SearchTest, OpeningACard) {
     search->results()->setCurrentIndex(search->results()->model()->index(1, 0));
     QTest::keyClick(search->results(), Qt::Key_Return);
     TestApp::settle();
-    frmScheda& card = t.app().screen<frmScheda>();
+    PatientCard& card = t.app().screen<PatientCard>();
     EXPECT_EQ(t.app().activeScreen(), &card);
     EXPECT_FALSE(search->isVisible());
     EXPECT_EQ(card.records().id(), 3);

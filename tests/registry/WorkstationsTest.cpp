@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "registry/frmCerca.h"
-#include "registry/frmScheda.h"
-#include "shell/frmInizio.h"
+#include "registry/PatientSearch.h"
+#include "registry/PatientCard.h"
+#include "shell/MainMenu.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
 #include "support/TestApp.h"
@@ -32,18 +32,18 @@ protected:
         b.dialogs().clear();
     }
 
-    static frmScheda& openCard(TestApp& t, frmInizio* menu, qint64 id) {
-        frmScheda& c = t.app().screen<frmScheda>();
+    static PatientCard& openCard(TestApp& t, MainMenu* menu, qint64 id) {
+        PatientCard& c = t.app().screen<PatientCard>();
         EXPECT_TRUE(c.records().seek(Recordset::Index::PrimaryKey, id));
         t.app().hide(*menu);
         t.app().show(c);
         TestApp::settle();
         return c;
     }
-    static QLineEdit* edit(frmScheda& c, const QString& column) {
+    static QLineEdit* edit(PatientCard& c, const QString& column) {
         return c.findChild<QLineEdit*>(column);
     }
-    static void next(frmScheda& c) {
+    static void next(PatientCard& c) {
         QTest::mouseClick(c.findChild<QAbstractButton*>("Successivo"), Qt::LeftButton);
         TestApp::settle();
     }
@@ -54,13 +54,13 @@ protected:
 
     TestApp a;
     TestApp b;
-    frmInizio* menuA = nullptr;
-    frmInizio* menuB = nullptr;
+    MainMenu* menuA = nullptr;
+    MainMenu* menuB = nullptr;
 };
 
 TEST_F(WorkstationsTest, AnEditOfABoxChangedOnTheOtherWorkstationIsRefusedAndShown) {
-    frmScheda& cardA = openCard(a, menuA, 1);
-    frmScheda& cardB = openCard(b, menuB, 1);
+    PatientCard& cardA = openCard(a, menuA, 1);
+    PatientCard& cardB = openCard(b, menuB, 1);
 
     edit(cardA, "cognome")->setText("ALFA");
     next(cardA);
@@ -91,8 +91,8 @@ TEST_F(WorkstationsTest, AnEditOfABoxChangedOnTheOtherWorkstationIsRefusedAndSho
 }
 
 TEST_F(WorkstationsTest, EditsOfDifferentBoxesOfOneCardAreBothKept) {
-    frmScheda& cardA = openCard(a, menuA, 2);
-    frmScheda& cardB = openCard(b, menuB, 2);
+    PatientCard& cardA = openCard(a, menuA, 2);
+    PatientCard& cardB = openCard(b, menuB, 2);
     edit(cardA, "PHone")->setText("06 123");
     next(cardA);
     edit(cardB, "CELLULARE")->setText("333 456");
@@ -107,7 +107,7 @@ TEST_F(WorkstationsTest, CardsAddedOnBothWorkstationsGetDistinctNumbers) {
     QList<qint64> ids;
     for (int round = 0; round < 3; ++round) {
         for (auto [t, menu] : {std::pair{&a, menuA}, std::pair{&b, menuB}}) {
-            frmScheda& c = t->app().screen<frmScheda>();
+            PatientCard& c = t->app().screen<PatientCard>();
             ids << c.records().addNew();
             c.records().setValue("cognome", QStringLiteral("NUOVO%1").arg(ids.size()));
             c.records().update();
@@ -131,7 +131,7 @@ TEST_F(WorkstationsTest, AConnectionTheServerDroppedIsMadeAgainBeforeASearchAndA
 
     endSession();
     TestApp::click(menuA, "Cerca Paziente");
-    auto* search = a.app().loaded<frmCerca>();
+    auto* search = a.app().loaded<PatientSearch>();
     ASSERT_NE(search, nullptr);
     QTest::keyClicks(search->searchBox()->lineEdit(), "ese");
     TestApp::settle();
@@ -139,7 +139,7 @@ TEST_F(WorkstationsTest, AConnectionTheServerDroppedIsMadeAgainBeforeASearchAndA
     ASSERT_EQ(search->lines().size(), 1);
     EXPECT_TRUE(search->lines()[0].startsWith("ESEMPIO,")) << search->lines()[0].toStdString();
 
-    frmScheda& card = openCard(a, menuA, 1);
+    PatientCard& card = openCard(a, menuA, 1);
     edit(card, "Indirizzo")->setText("Via Nuova 3");
     endSession();
     next(card);

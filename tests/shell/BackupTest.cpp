@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "agenda/FormAgend.h"
-#include "registry/frmScheda.h"
-#include "shell/FormRipristino.h"
-#include "shell/frmInizio.h"
-#include "shell/frmInput.h"
+#include "agenda/AppointmentBook.h"
+#include "registry/PatientCard.h"
+#include "shell/BackupRestore.h"
+#include "shell/MainMenu.h"
+#include "shell/PracticeSettings.h"
 #include "store/Backups.h"
 #include "store/Database.h"
 #include "store/PatientFiles.h"
@@ -70,10 +70,10 @@ private:
 };
 
 // The settings window's restore command, on the program standing at its main menu.
-FormRipristino& openRestoreWindow(TestApp& t) {
-    t.app().show(t.app().screen<frmInput>());
-    TestApp::trigger(&t.app().screen<frmInput>(), "Ripristina copia di sicurezza...");
-    return t.app().screen<FormRipristino>();
+BackupRestore& openRestoreWindow(TestApp& t) {
+    t.app().show(t.app().screen<PracticeSettings>());
+    TestApp::trigger(&t.app().screen<PracticeSettings>(), "Ripristina copia di sicurezza...");
+    return t.app().screen<BackupRestore>();
 }
 
 TEST(Backup, ClosingMakesACopyAndRestoringItBringsItsRowsBackOnEveryScreen) {
@@ -92,14 +92,14 @@ TEST(Backup, ClosingMakesACopyAndRestoringItBringsItsRowsBackOnEveryScreen) {
     const QString path = t.databasePath();
     Database::open(path)->exec("UPDATE Pazienti SET cognome = 'DOPO' WHERE ID = 1");
     Database::open(path)->exec("DELETE FROM Pazienti WHERE ID = 2");
-    frmScheda& card = t.app().screen<frmScheda>();
+    PatientCard& card = t.app().screen<PatientCard>();
     ASSERT_TRUE(card.showPatient(1));
     TestApp::settle();
     auto* name = card.findChild<QLineEdit*>("Nome");
     name->selectAll();
     QTest::keyClicks(name, "Digitato");
 
-    FormRipristino& window = openRestoreWindow(t);
+    BackupRestore& window = openRestoreWindow(t);
     EXPECT_TRUE(window.isVisible());
     QAbstractItemModel* list = window.table()->model();
     ASSERT_EQ(list->rowCount(), 1);
@@ -131,9 +131,9 @@ TEST(Backup, ClosingMakesACopyAndRestoringItBringsItsRowsBackOnEveryScreen) {
 
     // Screens made before the restore are gone; made again, they show the restored rows.
     TestApp::settle();
-    EXPECT_EQ(t.app().loaded<frmScheda>(), nullptr);
-    EXPECT_EQ(t.app().loaded<frmInput>(), nullptr);
-    frmScheda& again = t.app().screen<frmScheda>();
+    EXPECT_EQ(t.app().loaded<PatientCard>(), nullptr);
+    EXPECT_EQ(t.app().loaded<PracticeSettings>(), nullptr);
+    PatientCard& again = t.app().screen<PatientCard>();
     ASSERT_TRUE(again.showPatient(1));
     EXPECT_EQ(again.findChild<QLineEdit*>("cognome")->text(), "COPIA");
     EXPECT_EQ(again.findChild<QLineEdit*>("Nome")->text(), "Paziente");
@@ -145,7 +145,7 @@ TEST(Backup, ACopyThatCannotBeMadeIsReportedAndNeverBlocksClosing) {
     SKIP_ON_SERVER();
     TestApp t;
     t.startToMenu();
-    frmScheda& card = t.app().screen<frmScheda>();
+    PatientCard& card = t.app().screen<PatientCard>();
     ASSERT_TRUE(card.showPatient(1));
     TestApp::settle();
     QTest::keyClicks(card.findChild<QLineEdit*>("Nome"), "Digitato");
@@ -200,7 +200,7 @@ TEST(Backup, RestoreFailuresLeaveTheDataAsTheyWere) {
         const QString chosen =
             Backups(t.app().folder()).make(*Database::open(path), QDateTime(QDate(2026, 3, 1), {}));
         Database::open(path)->exec("UPDATE Pazienti SET cognome = 'ATTUALE' WHERE ID = 1");
-        FormRipristino& window = openRestoreWindow(t);
+        BackupRestore& window = openRestoreWindow(t);
         ASSERT_EQ(window.copies().size(), 1) << c.what;
         c.spoil(t.app().folder().backupPath(), chosen);
 
@@ -264,7 +264,7 @@ TEST(Backup, FilesWithPatientDataAreOwnerOnly) {
     ASSERT_EQ(modeOf(earlier), 0644);
 
     t.startToMenu();
-    t.app().show(t.app().screen<FormAgend>());
+    t.app().show(t.app().screen<AppointmentBook>());
     ASSERT_TRUE(files.write(1, "ESEMPIO", {"Da fare"}));
     ASSERT_TRUE(files.write(2, "PROVA", {"Da fare"}));
     const QString db = t.databasePath();
@@ -336,7 +336,7 @@ TEST(Backup, OnAServerCopiesAreLeftToTheServer) {
     if (!testengine::onServer())
         GTEST_SKIP() << "riguarda solo il server";
     TestApp t;
-    frmInizio& menu = t.startToMenu();
+    MainMenu& menu = t.startToMenu();
     t.dialogs().clear();
     EXPECT_FALSE(t.app().restoreCopy(menu, t.folder() + "/Backup/Corvella-2026-03-05-1030.mdb"));
     ASSERT_EQ(t.dialogs().messages.size(), 1);

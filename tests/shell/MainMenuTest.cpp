@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "registry/frmScheda.h"
-#include "shell/FormDB.h"
-#include "shell/FormManuale.h"
-#include "shell/frmInizio.h"
-#include "shell/frmInput.h"
-#include "shell/frmSplash.h"
+#include "registry/PatientCard.h"
+#include "shell/DatabaseLocation.h"
+#include "shell/ManualViewer.h"
+#include "shell/MainMenu.h"
+#include "shell/PracticeSettings.h"
+#include "shell/Splash.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
 #include "support/Printers.h"
@@ -58,13 +58,13 @@ TEST(MainMenu, RecallReminderAtFirstLoad) {
 
 TEST(MainMenu, DisattivaHidesCancellaAtOnce) {
     TestApp t;
-    frmInizio& menu = t.startToMenu();
+    MainMenu& menu = t.startToMenu();
     QAction* deleteMenu = TestApp::action(&menu, "&Cancella");
     ASSERT_NE(deleteMenu, nullptr);
     EXPECT_TRUE(deleteMenu->isVisible());
 
     TestApp::trigger(&menu, "&Setup");
-    frmInput& settings = t.app().screen<frmInput>();
+    PracticeSettings& settings = t.app().screen<PracticeSettings>();
     EXPECT_EQ(t.app().activeScreen(), &settings);
     settings.findChild<QCheckBox*>("Disattiva")->setChecked(true);
     TestApp::click(&settings, "Esci");
@@ -80,7 +80,7 @@ TEST(MainMenu, DisattivaHidesCancellaAtOnce) {
 
 TEST(MainMenu, NotesSurviveOtherScreensAndARestart) {
     TestApp t;
-    frmInizio& menu = t.startToMenu();
+    MainMenu& menu = t.startToMenu();
     auto* notes = menu.findChild<QTextEdit*>("memo1");
     ASSERT_NE(notes, nullptr);
     QTest::keyClicks(notes, "Ordinare guanti");
@@ -90,14 +90,14 @@ TEST(MainMenu, NotesSurviveOtherScreensAndARestart) {
     TestApp::settle();
 
     TestApp again(t.folder());
-    frmInizio& menu2 = again.startToMenu();
+    MainMenu& menu2 = again.startToMenu();
     EXPECT_EQ(menu2.findChild<QTextEdit*>("memo1")->toPlainText(), "Ordinare guanti");
 }
 
 TEST(MainMenu, ChangingTheDatabaseLocationClearsTheRememberedPosition) {
     TestApp t;
-    frmInizio& menu = t.startToMenu();
-    frmInput& settings = t.app().screen<frmInput>();
+    MainMenu& menu = t.startToMenu();
+    PracticeSettings& settings = t.app().screen<PracticeSettings>();
     settings.setRememberPosition(true);
     settings.save();
     ASSERT_EQ(storedSetup(t.databasePath(), "C25"), "1");
@@ -107,27 +107,27 @@ TEST(MainMenu, ChangingTheDatabaseLocationClearsTheRememberedPosition) {
         t.dialogs().texts(),
         QStringList{"E' possibile spostare il database in una posizione a proprio pacimento"});
     EXPECT_EQ(storedSetup(t.databasePath(), "C25"), "0");
-    FormDB& location = t.app().screen<FormDB>();
+    DatabaseLocation& location = t.app().screen<DatabaseLocation>();
     EXPECT_TRUE(location.isVisible()) << "the location window waits for the user";
     EXPECT_FALSE(menu.isVisible());
     TestApp::click(&location, "OK");
-    EXPECT_NE(t.app().loaded<frmSplash>(), nullptr);
+    EXPECT_NE(t.app().loaded<Splash>(), nullptr);
 }
 
 TEST(MainMenu, AfterChangingTheDatabaseEveryScreenWorksOnTheNewOne) {
     TestApp t;
-    frmInizio& menu = t.startToMenu();
+    MainMenu& menu = t.startToMenu();
     Database::open(t.databasePath())
         ->exec("INSERT INTO Pazienti (ID, cognome, Nome, \"Data di nascita\") "
                "VALUES (3, 'VECCHIO', 'Anna', '1970-01-01')");
-    frmScheda& oldCard = t.app().screen<frmScheda>();
+    PatientCard& oldCard = t.app().screen<PatientCard>();
     oldCard.reopen();
     ASSERT_TRUE(oldCard.records().seek(Recordset::Index::PrimaryKey, 3));
     oldCard.findChild<QLineEdit*>("Indirizzo")->setText("Via del Vecchio 3");
 
     TestApp::trigger(&menu, "Modifica posizione Database");
     const QString newPath = t.folder() + "/nuovo.mdb";
-    FormDB& location = t.app().screen<FormDB>();
+    DatabaseLocation& location = t.app().screen<DatabaseLocation>();
     location.findChild<QLineEdit*>("txtPercorso")->setText(newPath);
     t.dialogs().answers = {Dialogs::Answer::Yes};
     TestApp::click(&location, "OK");
@@ -138,12 +138,12 @@ TEST(MainMenu, AfterChangingTheDatabaseEveryScreenWorksOnTheNewOne) {
               "Via del Vecchio 3")
         << "the old file's pending edits were written there";
 
-    t.app().loaded<frmSplash>()->continueToMenu();
+    t.app().loaded<Splash>()->continueToMenu();
     TestApp::settle();
-    frmInizio* newMenu = t.app().loaded<frmInizio>();
+    MainMenu* newMenu = t.app().loaded<MainMenu>();
     ASSERT_NE(newMenu, nullptr);
     TestApp::click(newMenu, "Nuovo Paziente");
-    frmScheda& card = t.app().screen<frmScheda>();
+    PatientCard& card = t.app().screen<PatientCard>();
     EXPECT_EQ(card.records().databaseName(), newPath);
     card.findChild<QLineEdit*>("cognome")->setText("NUOVO");
     card.findChild<QLineEdit*>("Nome")->setText("Luca");
@@ -162,9 +162,9 @@ TEST(MainMenu, AfterChangingTheDatabaseEveryScreenWorksOnTheNewOne) {
 
 TEST(MainMenu, HelpAboutAndCommandsNotYetAvailable) {
     TestApp t;
-    frmInizio& menu = t.startToMenu();
+    MainMenu& menu = t.startToMenu();
     TestApp::trigger(&menu, "&Help");
-    FormManuale* manual = t.app().loaded<FormManuale>();
+    ManualViewer* manual = t.app().loaded<ManualViewer>();
     ASSERT_NE(manual, nullptr);
     EXPECT_TRUE(manual->isVisible());
     auto* view = manual->findChild<QTextBrowser*>();
@@ -175,7 +175,7 @@ TEST(MainMenu, HelpAboutAndCommandsNotYetAvailable) {
     t.app().show(menu);
 
     TestApp::trigger(&menu, "&About");
-    frmSplash* splash = t.app().loaded<frmSplash>();
+    Splash* splash = t.app().loaded<Splash>();
     ASSERT_NE(splash, nullptr);
     EXPECT_FALSE(menu.isVisible());
     TestApp::click(splash, "Menu");
@@ -188,7 +188,7 @@ TEST(MainMenu, HelpAboutAndCommandsNotYetAvailable) {
 
 TEST(MainMenu, ClosingTheMenuWritesTheNotesAndEnds) {
     TestApp t;
-    frmInizio& menu = t.startToMenu();
+    MainMenu& menu = t.startToMenu();
     QTest::keyClicks(menu.findChild<QTextEdit*>("memo1"), "ultima nota");
     menu.close();
     TestApp::settle();

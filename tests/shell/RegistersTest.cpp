@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "shell/formReg.h"
-#include "shell/frmInizio.h"
+#include "shell/PracticeRegisters.h"
+#include "shell/MainMenu.h"
 #include "store/Database.h"
 #include "support/Printers.h"
 #include "support/TestApp.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-QTextEdit* registerText(formReg& registers, int tab) {
+QTextEdit* registerText(PracticeRegisters& registers, int tab) {
     return registers.tabs()->widget(tab)->findChild<QTextEdit*>();
 }
 
@@ -27,9 +27,9 @@ bool isBold(QTextEdit* edit, int position) {
 
 TEST(Registers, EveryMenuItemOpensTheSameWindowOnTheLastTab) {
     TestApp t;
-    frmInizio& menu = t.startToMenu();
+    MainMenu& menu = t.startToMenu();
     TestApp::trigger(&menu, "&Magazzino");
-    formReg* registers = t.app().loaded<formReg>();
+    PracticeRegisters* registers = t.app().loaded<PracticeRegisters>();
     ASSERT_NE(registers, nullptr);
     EXPECT_EQ(t.app().activeScreen(), registers);
     EXPECT_FALSE(menu.isVisible());
@@ -51,7 +51,7 @@ TEST(Registers, EveryMenuItemOpensTheSameWindowOnTheLastTab) {
     EXPECT_TRUE(menu.isVisible());
 
     TestApp::trigger(&menu, "&In Esaurimento");
-    EXPECT_EQ(t.app().loaded<formReg>(), registers);
+    EXPECT_EQ(t.app().loaded<PracticeRegisters>(), registers);
     EXPECT_EQ(registers->tabs()->currentIndex(), 2);
     EXPECT_EQ(stock->toPlainText(), "Guanti 10 scatole");
     TestApp::trigger(registers, "&Esci");
@@ -60,7 +60,7 @@ TEST(Registers, EveryMenuItemOpensTheSameWindowOnTheLastTab) {
 
     TestApp again(t.folder());
     TestApp::trigger(&again.startToMenu(), "&Scadenziario");
-    formReg& reopened = again.app().screen<formReg>();
+    PracticeRegisters& reopened = again.app().screen<PracticeRegisters>();
     QTextEdit* kept = registerText(reopened, 2);
     EXPECT_EQ(kept->toPlainText(), "Guanti 10 scatole");
     EXPECT_TRUE(isBold(kept, 2));
@@ -70,7 +70,7 @@ TEST(Registers, EveryMenuItemOpensTheSameWindowOnTheLastTab) {
 TEST(Registers, AnEmptyRegisterStartsFromARuledTableAndStoresNothingUntouched) {
     TestApp t;
     TestApp::trigger(&t.startToMenu(), "&Scadenziario");
-    formReg& registers = t.app().screen<formReg>();
+    PracticeRegisters& registers = t.app().screen<PracticeRegisters>();
     QTextCursor cursor(registerText(registers, 0)->document());
     cursor.movePosition(QTextCursor::NextBlock);
     QTextTable* table = cursor.currentTable();
@@ -84,7 +84,7 @@ TEST(Registers, AnEmptyRegisterStartsFromARuledTableAndStoresNothingUntouched) {
 TEST(Registers, PrintingTheVisibleRegister) {
     TestApp t;
     TestApp::trigger(&t.startToMenu(), "&Scadenziario");
-    formReg& registers = t.app().screen<formReg>();
+    PracticeRegisters& registers = t.app().screen<PracticeRegisters>();
     registers.tabs()->setCurrentIndex(3);
     QTextEdit* labs = registerText(registers, 3);
     QStringList lines;

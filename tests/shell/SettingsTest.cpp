@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "shell/FormDB.h"
-#include "shell/frmInizio.h"
-#include "shell/frmInput.h"
-#include "shell/frmSplash.h"
+#include "shell/DatabaseLocation.h"
+#include "shell/MainMenu.h"
+#include "shell/PracticeSettings.h"
+#include "shell/Splash.h"
 #include "store/Database.h"
 #include "support/Printers.h"
 #include "support/TestApp.h"
@@ -17,9 +17,9 @@ namespace {
 
 TEST(Settings, FieldsAreKeptAcrossARestart) {
     TestApp t;
-    frmInizio& menu = t.startToMenu();
+    MainMenu& menu = t.startToMenu();
     TestApp::trigger(&menu, "&Setup");
-    frmInput* settings = t.app().loaded<frmInput>();
+    PracticeSettings* settings = t.app().loaded<PracticeSettings>();
     ASSERT_NE(settings, nullptr);
     QTest::keyClicks(settings->findChild<QLineEdit*>("intest1"), "Studio Dentistico");
     QTest::keyClicks(settings->findChild<QLineEdit*>("partitaiva"), "01234567890");
@@ -29,15 +29,15 @@ TEST(Settings, FieldsAreKeptAcrossARestart) {
     // The close box closes the window: its edits are written and it loads again next time.
     settings->close();
     TestApp::settle();
-    EXPECT_EQ(t.app().loaded<frmInput>(), nullptr);
+    EXPECT_EQ(t.app().loaded<PracticeSettings>(), nullptr);
     EXPECT_TRUE(menu.isVisible());
     t.app().closeAll();
     TestApp::settle();
 
     TestApp again(t.folder());
-    frmInizio& menu2 = again.startToMenu();
+    MainMenu& menu2 = again.startToMenu();
     TestApp::trigger(&menu2, "&Setup");
-    frmInput& reloaded = again.app().screen<frmInput>();
+    PracticeSettings& reloaded = again.app().screen<PracticeSettings>();
     EXPECT_EQ(reloaded.findChild<QLineEdit*>("intest1")->text(), "Studio Dentistico");
     EXPECT_EQ(reloaded.findChild<QLineEdit*>("partitaiva")->text(), "01234567890");
     EXPECT_TRUE(reloaded.annualRecall());
@@ -50,7 +50,7 @@ TEST(Settings, FieldsAreKeptAcrossARestart) {
 TEST(Settings, TickingRememberPositionSkipsTheLocationWindowNextTime) {
     TestApp t;
     TestApp::trigger(&t.startToMenu(), "&Setup");
-    frmInput& settings = t.app().screen<frmInput>();
+    PracticeSettings& settings = t.app().screen<PracticeSettings>();
     settings.findChild<QCheckBox*>("C25")->setChecked(true);
     TestApp::click(&settings, "Esci");
     t.app().closeAll();
@@ -58,8 +58,8 @@ TEST(Settings, TickingRememberPositionSkipsTheLocationWindowNextTime) {
 
     TestApp again(t.folder());
     again.start();
-    EXPECT_FALSE(again.app().screen<FormDB>().isVisible());
-    EXPECT_NE(again.app().loaded<frmSplash>(), nullptr);
+    EXPECT_FALSE(again.app().screen<DatabaseLocation>().isVisible());
+    EXPECT_NE(again.app().loaded<Splash>(), nullptr);
 }
 
 TEST(Settings, TheSettingsEditTheDatabaseInUse) {
@@ -74,7 +74,7 @@ TEST(Settings, TheSettingsEditTheDatabaseInUse) {
     TestApp::click(location, "Sfoglia");
     TestApp::click(location, "Memorizza posizione DataBase");
     TestApp::click(location, "OK");
-    EXPECT_EQ(t.app().screen<frmInput>().databaseName(), other);
+    EXPECT_EQ(t.app().screen<PracticeSettings>().databaseName(), other);
     EXPECT_EQ(Database::open(other)->scalar("SELECT C25 FROM Setup").toInt(), 1);
     EXPECT_EQ(Database::open(t.databasePath())->scalar("SELECT C25 FROM Setup").toInt(), 0);
 }
@@ -83,16 +83,16 @@ TEST(Settings, ARefusedSaveKeepsWhatWasNotChangedElsewhereAndTheWindowOpen) {
     // Two workstations on one practice, both with the settings open.
     TestApp a;
     TestApp b;
-    frmInizio& menuA = a.startToMenu();
+    MainMenu& menuA = a.startToMenu();
     b.shareDatabaseOf(a);
-    frmInizio& menuB = b.startToMenu();
+    MainMenu& menuB = b.startToMenu();
     TestApp::trigger(&menuA, "&Setup");
     TestApp::trigger(&menuB, "&Setup");
-    frmInput& settingsA = a.app().screen<frmInput>();
-    frmInput& settingsB = b.app().screen<frmInput>();
+    PracticeSettings& settingsA = a.app().screen<PracticeSettings>();
+    PracticeSettings& settingsB = b.app().screen<PracticeSettings>();
     a.dialogs().clear();
     b.dialogs().clear();
-    const auto box = [](frmInput& settings, const char* column) {
+    const auto box = [](PracticeSettings& settings, const char* column) {
         return settings.findChild<QLineEdit*>(column);
     };
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "common/QuotedLineFile.h"
-#include "registry/frmScheda.h"
-#include "shell/FormDB.h"
-#include "shell/frmInizio.h"
-#include "shell/frmSplash.h"
+#include "registry/PatientCard.h"
+#include "shell/DatabaseLocation.h"
+#include "shell/MainMenu.h"
+#include "shell/Splash.h"
 #include "store/Database.h"
 #include "store/FileSystem.h"
 #include "store/ProgramFolder.h"
@@ -46,14 +46,14 @@ void setRememberFlag(const QString& path, bool on) {
 class StartupTest : public ::testing::Test {
 protected:
     QString locdb() const { return ProgramFolder(t.folder()).locdbPath(); }
-    FormDB& location() { return t.app().screen<FormDB>(); }
+    DatabaseLocation& location() { return t.app().screen<DatabaseLocation>(); }
     // A practice whose database position is remembered, started: it stands on the splash.
-    frmSplash* startRemembered() {
+    Splash* startRemembered() {
         Database::create(t.databasePath(), t.clock().today());
         setRememberFlag(t.databasePath(), true);
         quotedfile::write(locdb(), {t.databasePath()});
         t.start();
-        return t.app().loaded<frmSplash>();
+        return t.app().loaded<Splash>();
     }
     TestApp t;
 };
@@ -65,7 +65,7 @@ TEST_F(StartupTest, FirstStartWritesLocdbWithTheDefaultPathAndWaits) {
     EXPECT_EQ(location().databasePath(), t.databasePath());
     EXPECT_TRUE(location().isVisible());
     EXPECT_EQ(t.app().activeScreen(), &location());
-    EXPECT_EQ(t.app().loaded<frmSplash>(), nullptr);
+    EXPECT_EQ(t.app().loaded<Splash>(), nullptr);
     EXPECT_FALSE(QFile::exists(t.databasePath())) << "nothing is created before OK";
 }
 
@@ -96,8 +96,8 @@ TEST_F(StartupTest, OkOnAMissingDatabaseAsksBeforeCreatingIt) {
     TestApp::click(&location(), "OK");
     EXPECT_TRUE(Database::exists(t.databasePath()));
     EXPECT_FALSE(location().isVisible());
-    ASSERT_NE(t.app().loaded<frmSplash>(), nullptr);
-    EXPECT_EQ(t.app().activeScreen(), t.app().loaded<frmSplash>());
+    ASSERT_NE(t.app().loaded<Splash>(), nullptr);
+    EXPECT_EQ(t.app().activeScreen(), t.app().loaded<Splash>());
     EXPECT_EQ(quotedfile::read(locdb()), QStringList{t.databasePath()});
 }
 
@@ -139,14 +139,14 @@ TEST_F(StartupTest, RememberedPositionSkipsTheLocationWindowNextTime) {
     t.start();
     TestApp::click(&location(), "Memorizza posizione DataBase");
     TestApp::click(&location(), "OK");
-    ASSERT_NE(t.app().loaded<frmSplash>(), nullptr);
+    ASSERT_NE(t.app().loaded<Splash>(), nullptr);
     t.app().closeAll();
     TestApp::settle();
 
     TestApp again(t.folder());
     again.start();
-    EXPECT_FALSE(again.app().screen<FormDB>().isVisible());
-    ASSERT_NE(again.app().loaded<frmSplash>(), nullptr);
+    EXPECT_FALSE(again.app().screen<DatabaseLocation>().isVisible());
+    ASSERT_NE(again.app().loaded<Splash>(), nullptr);
     EXPECT_TRUE(again.dialogs().messages.isEmpty());
 }
 
@@ -196,8 +196,8 @@ TEST_F(StartupTest, ARememberedFileThatCannotBeUsedIsExplainedAtOnce) {
         ASSERT_EQ(app.dialogs().messages.size(), 1);
         EXPECT_TRUE(app.dialogs().messages[0].text.contains(QString::fromUtf8(c.expected)))
             << app.dialogs().messages[0].text.toStdString();
-        EXPECT_TRUE(app.app().screen<FormDB>().isVisible());
-        EXPECT_EQ(app.app().loaded<frmSplash>(), nullptr);
+        EXPECT_TRUE(app.app().screen<DatabaseLocation>().isVisible());
+        EXPECT_EQ(app.app().loaded<Splash>(), nullptr);
         EXPECT_EQ(bytesOf(path), before) << "the file is left as it was";
     }
 }
@@ -226,20 +226,20 @@ TEST_F(StartupTest, APathLocdbCannotCarryIsUsedForThisRunOnly) {
     EXPECT_TRUE(t.dialogs().messages[1].text.contains("non possono essere memorizzati"));
     EXPECT_EQ(bytesOf(locdb()), before) << "no mangled path is remembered";
     EXPECT_TRUE(Database::exists(path));
-    EXPECT_NE(t.app().loaded<frmSplash>(), nullptr) << "the database is used all the same";
+    EXPECT_NE(t.app().loaded<Splash>(), nullptr) << "the database is used all the same";
     EXPECT_EQ(t.app().databasePath(), path);
 }
 
 TEST_F(StartupTest, SplashGivesWayToTheMenuAfterItsTimer) {
-    frmSplash* splash = startRemembered();
+    Splash* splash = startRemembered();
     ASSERT_NE(splash, nullptr);
     auto* timer = splash->findChild<QTimer*>("Timer1");
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(timer->interval(), 1500);
     EXPECT_TRUE(timer->isActive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return t.app().loaded<frmSplash>() == nullptr; }, 5000));
-    ASSERT_NE(t.app().loaded<frmInizio>(), nullptr);
-    EXPECT_EQ(t.app().activeScreen(), t.app().loaded<frmInizio>());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t.app().loaded<Splash>() == nullptr; }, 5000));
+    ASSERT_NE(t.app().loaded<MainMenu>(), nullptr);
+    EXPECT_EQ(t.app().activeScreen(), t.app().loaded<MainMenu>());
 }
 
 TEST_F(StartupTest, TheSplashShowsTheVersionTheProgramPrints) {
@@ -248,23 +248,23 @@ TEST_F(StartupTest, TheSplashShowsTheVersionTheProgramPrints) {
     ASSERT_TRUE(program.waitForFinished(60000));
     const QString printed = QString::fromUtf8(program.readAllStandardOutput()).trimmed();
     ASSERT_TRUE(printed.startsWith("Corvella ")) << printed.toStdString();
-    auto* title = t.app().screen<frmSplash>().findChild<QLabel*>("lblProductName");
+    auto* title = t.app().screen<Splash>().findChild<QLabel*>("lblProductName");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), printed);
 }
 
 TEST_F(StartupTest, AKeyOnTheSplashOpensTheMenuOnce) {
-    frmSplash* splash = startRemembered();
+    Splash* splash = startRemembered();
     ASSERT_NE(splash, nullptr);
     QTest::keyClick(splash, Qt::Key_Space);
     TestApp::settle();
-    EXPECT_EQ(t.app().loaded<frmSplash>(), nullptr);
-    auto* menu = t.app().loaded<frmInizio>();
+    EXPECT_EQ(t.app().loaded<Splash>(), nullptr);
+    auto* menu = t.app().loaded<MainMenu>();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());
     int menus = 0;
     for (Screen* s : t.app().loadedScreens())
-        menus += qobject_cast<frmInizio*>(s) != nullptr;
+        menus += qobject_cast<MainMenu*>(s) != nullptr;
     EXPECT_EQ(menus, 1);
 }
 
@@ -303,22 +303,22 @@ TEST_F(StartupTest, ADatabaseOnANetworkShareIsOpenedAfterOneWarningEachTimeItIsT
     EXPECT_EQ(shown.title, "Attenzione!");
     EXPECT_EQ(shown.icon, Dialogs::Icon::Warning);
     EXPECT_EQ(shown.buttons, Dialogs::Buttons::Ok);
-    ASSERT_NE(t.app().loaded<frmSplash>(), nullptr) << "OK goes on opening the database";
-    t.app().loaded<frmSplash>()->continueToMenu();
+    ASSERT_NE(t.app().loaded<Splash>(), nullptr) << "OK goes on opening the database";
+    t.app().loaded<Splash>()->continueToMenu();
     TestApp::settle();
-    frmInizio* menu = t.app().loaded<frmInizio>();
+    MainMenu* menu = t.app().loaded<MainMenu>();
     ASSERT_NE(menu, nullptr);
     TestApp::click(menu, "Elenco Pazienti");
-    EXPECT_EQ(t.app().screen<frmScheda>().records().databaseName(), onShare);
-    EXPECT_EQ(t.app().screen<frmScheda>().records().recordCount(), 2);
+    EXPECT_EQ(t.app().screen<PatientCard>().records().databaseName(), onShare);
+    EXPECT_EQ(t.app().screen<PatientCard>().records().recordCount(), 2);
     EXPECT_EQ(t.dialogs().messages.size(), 1) << "screens opening on the file warn no more";
 
     const auto confirmAgain = [this](const QString& path) {
         t.dialogs().clear();
-        TestApp::trigger(t.app().loaded<frmInizio>(), "Modifica posizione Database");
+        TestApp::trigger(t.app().loaded<MainMenu>(), "Modifica posizione Database");
         location().findChild<QLineEdit*>("txtPercorso")->setText(path);
         TestApp::click(&location(), "OK");
-        t.app().loaded<frmSplash>()->continueToMenu();
+        t.app().loaded<Splash>()->continueToMenu();
         TestApp::settle();
         QStringList texts = t.dialogs().texts();
         texts.removeOne("E' possibile spostare il database in una posizione a proprio pacimento");
@@ -331,7 +331,7 @@ TEST_F(StartupTest, ADatabaseOnANetworkShareIsOpenedAfterOneWarningEachTimeItIsT
 }
 
 TEST_F(StartupTest, ChiudiOnTheMenuEndsTheProgram) {
-    frmInizio& menu = t.startToMenu();
+    MainMenu& menu = t.startToMenu();
     EXPECT_TRUE(menu.isVisible());
     QSignalSpy finished(&t.app(), &App::finished);
     TestApp::click(&menu, "Chiudi");
@@ -355,12 +355,12 @@ TEST(ServerStartupTest, APasswordTypedInTheServerAddressIsUsedButNeverRemembered
     const QByteArray password = qgetenv("PGPASSWORD");
     qunsetenv("PGPASSWORD");
     t.start();
-    FormDB& window = t.app().screen<FormDB>();
+    DatabaseLocation& window = t.app().screen<DatabaseLocation>();
     window.findChild<QLineEdit*>("txtPercorso")->setText(typed);
     TestApp::click(&window, "OK");
     qputenv("PGPASSWORD", password);
     EXPECT_TRUE(t.dialogs().messages.isEmpty());
-    EXPECT_NE(t.app().loaded<frmSplash>(), nullptr) << "the practice is open";
+    EXPECT_NE(t.app().loaded<Splash>(), nullptr) << "the practice is open";
     EXPECT_EQ(window.databasePath(), location) << "the box no longer shows the password";
     EXPECT_EQ(quotedfile::read(ProgramFolder(t.folder()).locdbPath()), QStringList{location});
 }

@@ -2,8 +2,8 @@
 
 #include "support/CardFixture.h"
 
-#include "registry/frmScheda.h"
-#include "shell/frmInizio.h"
+#include "registry/PatientCard.h"
+#include "shell/MainMenu.h"
 #include "store/Recordset.h"
 
 void CardFixture::SetUp() {
@@ -15,12 +15,12 @@ void CardFixture::SetUp() {
     t.dialogs().clear();
 }
 
-frmScheda& CardFixture::card() {
-    return t.app().screen<frmScheda>();
+PatientCard& CardFixture::card() {
+    return t.app().screen<PatientCard>();
 }
 
-frmScheda& CardFixture::openCard(qint64 id) {
-    frmScheda& c = card();
+PatientCard& CardFixture::openCard(qint64 id) {
+    PatientCard& c = card();
     EXPECT_TRUE(c.records().seek(Recordset::Index::PrimaryKey, id));
     t.app().hide(*menu);
     t.app().show(c);

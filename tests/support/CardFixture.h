@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-class frmInizio;
-class frmScheda;
+class MainMenu;
+class PatientCard;
 
 // The program on the main menu over a new practice with two cards of our own besides the example
 // cards: 3 ROSSI Mario (born 14/05/1970) and 4 BIANCHI Anna (born 31/01/2000). Today is
@@ -18,12 +18,12 @@ class CardFixture : public ::testing::Test {
 protected:
     void SetUp() override;
 
-    frmScheda& card();
+    PatientCard& card();
     // Shows the card on the row with this ID, as the search and the list do.
-    frmScheda& openCard(qint64 id);
+    PatientCard& openCard(qint64 id);
     QVariant stored(const QString& column, qint64 id);
 
     TestApp t;
     std::shared_ptr<Database> db;
-    frmInizio* menu = nullptr;
+    MainMenu* menu = nullptr;
 };

@@ -3,9 +3,9 @@
 #include "support/TestApp.h"
 
 #include "common/QuotedLineFile.h"
-#include "shell/FormDB.h"
-#include "shell/frmInizio.h"
-#include "shell/frmSplash.h"
+#include "shell/DatabaseLocation.h"
+#include "shell/MainMenu.h"
+#include "shell/Splash.h"
 #include "store/Database.h"
 #include "support/TestEngine.h"
 
@@ -64,17 +64,17 @@ void TestApp::start() {
     settle();
 }
 
-frmInizio& TestApp::startToMenu() {
+MainMenu& TestApp::startToMenu() {
     if (!Database::exists(databasePath()))
         Database::create(databasePath(), m_clock.today());
     quotedfile::write(ProgramFolder(m_folder).locdbPath(), {databasePath()});
     start();
-    if (auto* location = m_app->loaded<FormDB>(); location && location->isVisible())
+    if (auto* location = m_app->loaded<DatabaseLocation>(); location && location->isVisible())
         location->confirm();
-    if (auto* splash = m_app->loaded<frmSplash>())
+    if (auto* splash = m_app->loaded<Splash>())
         splash->continueToMenu();
     settle();
-    return m_app->screen<frmInizio>();
+    return m_app->screen<MainMenu>();
 }
 
 void TestApp::settle() {

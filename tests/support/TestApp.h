@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-class frmInizio;
+class MainMenu;
 
 // The program on a temporary program folder, with a fixed clock and scripted dialogs.
 class TestApp {
@@ -36,7 +36,7 @@ public:
     void start();
     // Makes the default database and a Locdb naming it, starts, confirms the location and lets
     // the splash give way: the program stands on the main menu.
-    frmInizio& startToMenu();
+    MainMenu& startToMenu();
     // Lets queued events and deferred deletions run.
     static void settle();
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/WindowTour.h"
 
-#include "registry/frmCerca.h"
-#include "shell/FormDB.h"
-#include "shell/frmInizio.h"
-#include "shell/frmSplash.h"
+#include "registry/PatientSearch.h"
+#include "shell/DatabaseLocation.h"
+#include "shell/MainMenu.h"
+#include "shell/Splash.h"
 #include "store/Database.h"
 #include "support/LedgerRows.h"
 
@@ -127,19 +127,19 @@ void WindowTour::run(TestApp& t, const Look& look) {
 
     // Start: the location window (no position remembered yet), the splash, the main menu.
     t.start();
-    if (Screen* location = tour.arrived(FormDB::kName)) {
+    if (Screen* location = tour.arrived(DatabaseLocation::kName)) {
         location->findChild<QLineEdit*>(QStringLiteral("txtPercorso"))->setText(t.databasePath());
         TestApp::click(location, QStringLiteral("OK"));
     }
-    if (Screen* splash = tour.arrived(frmSplash::kName))
-        qobject_cast<frmSplash*>(splash)->continueToMenu();
-    Screen* menu = tour.arrived(frmInizio::kName);
+    if (Screen* splash = tour.arrived(Splash::kName))
+        qobject_cast<Splash*>(splash)->continueToMenu();
+    Screen* menu = tour.arrived(MainMenu::kName);
     ASSERT_NE(menu, nullptr);
     t.dialogs().clear();
 
     // The patient: found by the search, shown on the card.
     TestApp::click(menu, QStringLiteral("Cerca Paziente"));
-    auto* search = qobject_cast<frmCerca*>(tour.arrived(frmCerca::kName));
+    auto* search = qobject_cast<PatientSearch*>(tour.arrived(PatientSearch::kName));
     ASSERT_NE(search, nullptr);
     QTest::keyClicks(search->searchBox()->lineEdit(), QStringLiteral("ROSSI"));
     TestApp::settle();

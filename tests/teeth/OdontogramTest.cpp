@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "teeth/Odontogram.h"
-#include "chart/FormLavori.h"
+#include "chart/WorksChart.h"
 #include "chart/ToothSlots.h"
-#include "documents/FormPreventivo.h"
-#include "ledger/frmINSERT.h"
-#include "ledger/frmOrn.h"
-#include "registry/frmScheda.h"
-#include "shell/FormManuale.h"
+#include "documents/Estimate.h"
+#include "ledger/TreatmentEntry.h"
+#include "ledger/PatientDiary.h"
+#include "registry/PatientCard.h"
+#include "shell/ManualViewer.h"
 #include "store/PatientFiles.h"
 #include "support/CardFixture.h"
 #include "support/Printers.h"
@@ -141,9 +141,9 @@ TEST(OdontogramLayout, EveryToothOnceInItsQuadrantAndOrderAndNoneOverlapping) {
 
 class OdontogramTest : public CardFixture {
 protected:
-    FormLavori& openChart(qint64 id) {
+    WorksChart& openChart(qint64 id) {
         TestApp::trigger(&openCard(id), kOpenChart);
-        FormLavori& chart = t.app().screen<FormLavori>();
+        WorksChart& chart = t.app().screen<WorksChart>();
         EXPECT_EQ(t.app().activeScreen(), &chart);
         return chart;
     }
@@ -184,7 +184,7 @@ TEST_F(OdontogramTest, TeethAreColouredByTheSlotsRuleAtEachActivation) {
     };
     for (const auto& c : cases)
         setSlot(c.fdi, QString::fromUtf8(c.text));
-    FormLavori& chart = openChart(3);
+    WorksChart& chart = openChart(3);
     TestApp::click(chart.centralWidget(), "Disegno");
     Odontogram* drawing = chart.drawing();
     ASSERT_TRUE(drawing->isVisible());
@@ -206,17 +206,17 @@ TEST_F(OdontogramTest, TeethAreColouredByTheSlotsRuleAtEachActivation) {
 
 TEST_F(OdontogramTest, AClickOrEnterOnAToothOpensItsSlotAndTheViewIsRemembered) {
     setSlot("16", "Fatto: Otturazione\r\nDa Fare: corona");
-    FormLavori& chart = openChart(3);
-    EXPECT_EQ(chart.view(), FormLavori::View::Slots) << "the text slots until told otherwise";
+    WorksChart& chart = openChart(3);
+    EXPECT_EQ(chart.view(), WorksChart::View::Slots) << "the text slots until told otherwise";
     TestApp::click(chart.centralWidget(), "Disegno");
     Odontogram* drawing = chart.drawing();
     EXPECT_FALSE(chart.toothSlots().box("16")->isVisible());
 
-    const QSize large(twips::toPixels(FormLavori::kEnlargedWidth),
-                      twips::toPixels(FormLavori::kEnlargedHeight));
+    const QSize large(twips::toPixels(WorksChart::kEnlargedWidth),
+                      twips::toPixels(WorksChart::kEnlargedHeight));
     QTest::mouseClick(drawing, Qt::LeftButton, {}, drawing->toothRect("16").center());
     QTextEdit* box16 = chart.toothSlots().box("16");
-    EXPECT_EQ(chart.view(), FormLavori::View::Slots);
+    EXPECT_EQ(chart.view(), WorksChart::View::Slots);
     EXPECT_TRUE(box16->isVisible());
     EXPECT_EQ(box16->size(), large);
     EXPECT_EQ(chart.focusWidget(), box16);
@@ -225,12 +225,12 @@ TEST_F(OdontogramTest, AClickOrEnterOnAToothOpensItsSlotAndTheViewIsRemembered) 
     // The drawing stays the chosen view: the next activation, and a chart made again, show it.
     TestApp::trigger(&chart, "&Scheda");
     TestApp::trigger(&card(), kOpenChart);
-    EXPECT_EQ(chart.view(), FormLavori::View::Drawing);
+    EXPECT_EQ(chart.view(), WorksChart::View::Drawing);
     EXPECT_NE(box16->size(), large) << "the drawing gives the enlarged box back its place";
     chart.close();
     TestApp::settle();
-    FormLavori& again = openChart(3);
-    EXPECT_EQ(again.view(), FormLavori::View::Drawing);
+    WorksChart& again = openChart(3);
+    EXPECT_EQ(again.view(), WorksChart::View::Drawing);
     drawing = again.drawing();
 
     drawing->setFocus();
@@ -239,7 +239,7 @@ TEST_F(OdontogramTest, AClickOrEnterOnAToothOpensItsSlotAndTheViewIsRemembered) 
         QTest::keyClick(drawing, key);
     EXPECT_EQ(fdiAt(drawing->currentTooth()), "54");
     QTest::keyClick(drawing, Qt::Key_Return);
-    EXPECT_EQ(again.view(), FormLavori::View::Slots);
+    EXPECT_EQ(again.view(), WorksChart::View::Slots);
     EXPECT_EQ(again.toothSlots().box("54")->size(), large);
 
     // Slot by hand is remembered too.
@@ -247,13 +247,13 @@ TEST_F(OdontogramTest, AClickOrEnterOnAToothOpensItsSlotAndTheViewIsRemembered) 
     TestApp::click(again.centralWidget(), "Slot");
     TestApp::trigger(&again, "&Scheda");
     TestApp::trigger(&card(), kOpenChart);
-    EXPECT_EQ(again.view(), FormLavori::View::Slots);
+    EXPECT_EQ(again.view(), WorksChart::View::Slots);
 }
 
 TEST_F(OdontogramTest, EachToothIsOnTheAccessibilityBusByItsNewestEntry) {
     setSlot("16", "Fatto: Otturazione\r\nDa Fare: corona");
     setSlot("85", "<p>In Corso: devitalizzazione</p><p>Fatto: visita</p>");
-    FormLavori& chart = openChart(3);
+    WorksChart& chart = openChart(3);
     TestApp::click(chart.centralWidget(), "Disegno");
     Odontogram* drawing = chart.drawing();
     QAccessibleInterface* parent = QAccessible::queryAccessibleInterface(drawing);
@@ -286,12 +286,12 @@ TEST_F(OdontogramTest, EachToothIsOnTheAccessibilityBusByItsNewestEntry) {
     drawing->setCurrentTooth(odontogram::indexOf("85"));
     EXPECT_EQ(parent->focusChild(), tooth);
     tooth->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(chart.view(), FormLavori::View::Slots);
+    EXPECT_EQ(chart.view(), WorksChart::View::Slots);
     EXPECT_EQ(chart.focusWidget(), chart.toothSlots().box("85"));
 }
 
 TEST_F(OdontogramTest, TheChartPrintsTheDrawingBelowTheWindowWhenAsked) {
-    FormLavori& chart = openChart(3);
+    WorksChart& chart = openChart(3);
     TestApp::trigger(&chart, "&Stampa");
     EXPECT_TRUE(t.app().lastPrintTranscript().filter(QRegularExpression("^drawing ")).isEmpty());
     QAction* withDrawing = TestApp::action(&chart, "Stampa anche il disegno dei denti");
@@ -308,7 +308,7 @@ TEST_F(OdontogramTest, TheChartPrintsTheDrawingBelowTheWindowWhenAsked) {
                     .match(transcript[1])
                     .hasMatch())
         << transcript[1].toStdString();
-    EXPECT_EQ(chart.view(), FormLavori::View::Drawing) << "printing leaves the view as it was";
+    EXPECT_EQ(chart.view(), WorksChart::View::Drawing) << "printing leaves the view as it was";
 }
 
 // The decoded content streams of a PDF file, and whether it holds any picture.
@@ -342,9 +342,9 @@ PdfContent readPdf(const QString& path) {
 TEST_F(OdontogramTest, TheSummaryEstimateCarriesTheDrawingAsLinesAndFillsNotAPicture) {
     setSlot("16", "Fatto: Otturazione");
     setSlot("26", "Da Fare: corona");
-    FormPreventivo& estimate = [&]() -> FormPreventivo& {
+    Estimate& estimate = [&]() -> Estimate& {
         TestApp::trigger(&openCard(3), kOpenEstimate);
-        return t.app().screen<FormPreventivo>();
+        return t.app().screen<Estimate>();
     }();
     const QString green = "0 1 0 scn";
     const QString red = "1 0 0 scn";
@@ -380,9 +380,9 @@ TEST_F(OdontogramTest, TheTreatmentEntryMarksTheChosenToothAndAClickChoosesOne) 
     setSlot("26", "Da Fare: corona");
     TestApp::trigger(&openCard(3), "&Diario");
     TestApp::settle();
-    TestApp::click(&t.app().screen<frmOrn>(), "Inserimento dati");
+    TestApp::click(&t.app().screen<PatientDiary>(), "Inserimento dati");
     TestApp::settle();
-    frmINSERT* entry = t.app().loaded<frmINSERT>();
+    TreatmentEntry* entry = t.app().loaded<TreatmentEntry>();
     ASSERT_TRUE(entry && entry->isVisible());
     auto* drawing = entry->findChild<Odontogram*>("odontogramma");
     auto* reference = entry->findChild<QComboBox*>("Riferimento");
@@ -403,7 +403,7 @@ TEST_F(OdontogramTest, TheTreatmentEntryMarksTheChosenToothAndAClickChoosesOne) 
 }
 
 TEST_F(OdontogramTest, TheManualShowsThePictureOfTheDrawing) {
-    auto* view = t.app().screen<FormManuale>().findChild<QTextBrowser*>("txtManuale");
+    auto* view = t.app().screen<ManualViewer>().findChild<QTextBrowser*>("txtManuale");
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->toMarkdown().contains("odontogramma.png"));
     const QVariant picture =

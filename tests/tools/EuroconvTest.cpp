@@ -3,7 +3,7 @@
 #include "support/Printers.h"
 #include "support/TestApp.h"
 #include "tools/EuroConversion.h"
-#include "tools/FormEuroconv.h"
+#include "tools/EuroConverter.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -14,7 +14,7 @@ namespace {
 TEST(Euroconvertitore, ConvertsAsTypedBothWays) {
     TestApp t;
     t.startToMenu();
-    FormEuroconv& converter = t.app().screen<FormEuroconv>();
+    EuroConverter& converter = t.app().screen<EuroConverter>();
     t.app().show(converter);
     EXPECT_EQ(converter.windowTitle(), "Euroconvertitore");
     const struct {
@@ -52,7 +52,7 @@ TEST(Euroconvertitore, ConvertsAsTypedBothWays) {
 TEST(Euroconvertitore, TypingClearingAndLeaving) {
     TestApp t;
     t.startToMenu();
-    FormEuroconv& converter = t.app().screen<FormEuroconv>();
+    EuroConverter& converter = t.app().screen<EuroConverter>();
     t.app().show(converter);
     QTest::keyClicks(converter.lireInput(), "1000000");
     EXPECT_EQ(converter.euroResult()->text(), "516,46");
@@ -81,11 +81,11 @@ TEST(Euroconvertitore, TypingClearingAndLeaving) {
     EXPECT_EQ(converter.lireResult()->text(), "");
 
     TestApp::trigger(&converter, "&Esci");
-    EXPECT_EQ(t.app().loaded<FormEuroconv>(), nullptr);
-    t.app().show(t.app().screen<FormEuroconv>());
-    t.app().loaded<FormEuroconv>()->close();
+    EXPECT_EQ(t.app().loaded<EuroConverter>(), nullptr);
+    t.app().show(t.app().screen<EuroConverter>());
+    t.app().loaded<EuroConverter>()->close();
     TestApp::settle();
-    EXPECT_EQ(t.app().loaded<FormEuroconv>(), nullptr);
+    EXPECT_EQ(t.app().loaded<EuroConverter>(), nullptr);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "clinical/frmCartellaClinica.h"
-#include "documents/FormFatture.h"
-#include "registry/frmScheda.h"
+#include "clinical/ClinicalRecord.h"
+#include "documents/Invoice.h"
+#include "registry/PatientCard.h"
 #include "support/CardFixture.h"
 #include "ui/LengthLimit.h"
 
@@ -27,11 +27,11 @@ TEST_F(LengthLimitTest, TextPastTheLimitIsRefusedWithAMessage) {
         {"Allergia", "Allergia", 100,
          [this]() -> QWidget* {
              TestApp::trigger(&openCard(3), "&Cartella clinica");
-             return t.app().screen<frmCartellaClinica>().findChild<QPlainTextEdit*>("testo5");
+             return t.app().screen<ClinicalRecord>().findChild<QPlainTextEdit*>("testo5");
          }},
-        {"invoice description", "Descrizione", FormFatture::kDescriptionLimit,
+        {"invoice description", "Descrizione", Invoice::kDescriptionLimit,
          [this]() -> QWidget* {
-             auto& invoice = t.app().screen<FormFatture>();
+             auto& invoice = t.app().screen<Invoice>();
              invoice.openForPatient(openCard(3), 3, "Mario", "ROSSI");
              return invoice.findChild<QPlainTextEdit*>("Descrizione");
          }},

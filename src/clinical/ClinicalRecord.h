@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "ui/AgeLabels.h"
+#include "ui/Screen.h"
+
+#include <memory>
+
+class Binder;
+class QCheckBox;
+class QLabel;
+class QTextEdit;
+class Recordset;
+class TabSet;
+
+// "Cartella clinica": the clinical part of the card's patient's row. Openers position it on the
+// patient (seek on records()) before showing it; the card reads its "Sì" each time it becomes
+// active.
+class ClinicalRecord : public Screen {
+    Q_OBJECT
+public:
+    static inline const QString kName = QStringLiteral("frmCartellaClinica");
+    static inline const QString kFirstTab = QStringLiteral("Trattamento in corso");
+    explicit ClinicalRecord(App& app);
+
+    void load() override;
+    void closing() override;
+
+    Recordset& records() const { return *m_rows; }
+    TabSet& tabs() const { return *m_tabs; }
+
+    // "Necessarie attenzioni particolari": "Sì" as shown.
+    bool attentionNeeded() const;
+    // The clinical notes ("Note"), as the end-of-cycle sheet prints them.
+    QTextEdit* notes() const { return m_notes; }
+    // Adds a line at the end of the notes (their whole text when empty), stored at once; throws
+    // StoreError when the row cannot be written.
+    void addNotesLine(const QString& line);
+
+    // Menu commands; every one that leaves saves first and stays when the save fails.
+    void backToCard(); // "&Scheda"
+    void print();      // "Stam&pa"
+
+protected:
+    void closeBoxClicked() override;
+
+private:
+    void buildHeader();
+    void buildMenus();
+    void showAge();
+    // Saves, then shows the target and hides this screen; false (the screen stays) on failure.
+    bool leaveFor(Screen& target);
+
+    Recordset* m_rows;
+    Binder* m_binder;
+    TabSet* m_tabs = nullptr;
+    QCheckBox* m_attention = nullptr;
+    QTextEdit* m_notes = nullptr;
+    std::unique_ptr<AgeLabels> m_age;
+};

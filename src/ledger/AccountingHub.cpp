@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "ledger/AccountingHub.h"
+
+#include "app/App.h"
+#include "common/Clock.h"
+#include "common/ItalianFormats.h"
+#include "ledger/Cleanup.h"
+#include "ledger/CashEntry.h"
+#include "queries/SummaryPeriodPicker.h"
+#include "queries/AccountsPeriodPicker.h"
+#include "queries/QueryPeriodPicker.h"
+#include "registry/CallerLookup.h"
+#include "shell/MainMenu.h"
+#include "shell/PracticeSettings.h"
+#include "store/Database.h"
+#include "store/HealthExpenseExport.h"
+#include "store/StoreError.h"
+#include "ui/Dialogs.h"
+#include "ui/Logo.h"
+#include "ui/Twips.h"
+
+#include <QAbstractButton>
+#include <QDir>
+
+AccountingHub::AccountingHub(App& app)
+    : Screen(app, kName, QStringLiteral("Contabilità")) {
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    twips::fixWindowSize(this, 13435, 2160);
+    twips::centreOnScreen(this);
+    centralWidget()->setStyleSheet(QStringLiteral("#FormSelect_client { background: white; }"));
+
+    const struct {
+        QString caption;
+        const char* mark;
+        QColor colour;
+        void (AccountingHub::*command)();
+    } buttons[] = {
+        {QStringLiteral("&Inserimento dati"), "+", QColor(0x2e, 0x7d, 0x32),
+         &AccountingHub::newCashRow},
+        {QStringLiteral("&Contabilità pazienti"), "€", QColor(0x15, 0x65, 0xc0),
+         &AccountingHub::patientsAccounts},
+        {QStringLiteral("Contabilità &generale"), "Σ", QColor(0x6a, 0x1b, 0x9a),
+         &AccountingHub::generalAccounts},
+        {QStringLiteral("&Afflussi"), "↗", QColor(0x00, 0x83, 0x8f), &AccountingHub::inflow},
+        {QStringLiteral("&Telefono"), "☎", QColor(0xef, 0x6c, 0x00), &AccountingHub::callerLookup},
+        {kHealthExpenses, "TS", QColor(0x00, 0x69, 0x5c), &AccountingHub::healthExpenses},
+        {kDelete, "✕", QColor(0xc6, 0x28, 0x28), &AccountingHub::deleteOrQuit},
+        {QStringLiteral("&Menu"), "M", QColor(0x37, 0x47, 0x4f), &AccountingHub::goToMenu},
+    };
+    int left = 480;
+    for (const auto& b : buttons) {
+        QAbstractButton* button = addPictureButton(
+            b.caption, glyphIcon(QString::fromUtf8(b.mark), b.colour), left, 480, 1335, 1095);
+        connect(button, &QAbstractButton::clicked, this, b.command);
+        if (b.caption == kDelete)
+            m_delete = button;
+        left += 1600;
+    }
+}
+
+void AccountingHub::activated() {
+    const QString caption = app().screen<PracticeSettings>().deletionDisabled() ? kQuit : kDelete;
+    m_delete->setText(caption);
+    m_delete->setAccessibleName(QString(caption).remove(u'&'));
+    if (CashEntry* entry = app().loaded<CashEntry>())
+        entry->clearNewestFirst();
+}
+
+void AccountingHub::moveTo(Screen& target) {
+    app().hide(*this);
+    app().show(target);
+}
+
+void AccountingHub::newCashRow() {
+    if (AccountsPeriodPicker* period = app().loaded<AccountsPeriodPicker>())
+        period->refreshDayNumbers();
+    app().hide(*this);
+    app().screen<CashEntry>().startNewRow();
+}
+
+void AccountingHub::patientsAccounts() {
+    moveTo(app().screen<SummaryPeriodPicker>());
+}
+
+void AccountingHub::generalAccounts() {
+    moveTo(app().screen<AccountsPeriodPicker>());
+}
+
+void AccountingHub::inflow() {
+    moveTo(app().screen<QueryPeriodPicker>());
+}
+
+void AccountingHub::callerLookup() {
+    moveTo(app().screen<CallerLookup>());
+}
+
+void AccountingHub::healthExpenses() {
+    Dialogs& dialogs = app().dialogs();
+    const QDate today = app().clock().today();
+    const QDate lastMonth = today.addMonths(-1);
+    const int lastYear = today.year() - 1;
+    const bool wholeYear =
+        dialogs.askYesNo(this, QStringLiteral("Esportare le spese sanitarie dell'anno %1?\n"
+                                              "Rispondere No per il solo mese di %2 %3.")
+                                   .arg(lastYear)
+                                   .arg(fmt::monthName(lastMonth.month()))
+                                   .arg(lastMonth.year()));
+    const QDate from =
+        wholeYear ? QDate(lastYear, 1, 1) : QDate(lastMonth.year(), lastMonth.month(), 1);
+    const QDate to = wholeYear ? QDate(lastYear, 12, 31) : from.addMonths(1).addDays(-1);
+    try {
+        const std::shared_ptr<Database> db = Database::open(app().databasePath());
+        const healthexpense::Plan plan = healthexpense::prepare(*db, from, to);
+        if (!plan.blocking.isEmpty()) {
+            dialogs.inform(this, plan.blocking.join(u'\n'), Dialogs::Icon::Warning);
+            return;
+        }
+        if (!plan.excluded.isEmpty() &&
+            !dialogs.askYesNoDefaultNo(
+                this, QStringLiteral("Queste fatture non si possono inviare così come sono:\n%1\n\n"
+                                     "Scrivere il file con le altre %2?")
+                          .arg(healthexpense::describe(plan.excluded).join(u'\n'))
+                          .arg(plan.expenses.size())))
+            return;
+        const QString folder = app().folder().file(QStringLiteral("Spese730"));
+        QDir().mkpath(folder);
+        const QString path = QStringLiteral("%1/spese_sanitarie_%2_%3.zip")
+                                 .arg(folder, from.toString(QStringLiteral("yyyyMMdd")),
+                                      to.toString(QStringLiteral("yyyyMMdd")));
+        const int written = healthexpense::exportTo(plan, path);
+        dialogs.inform(this, QStringLiteral("Scritti %1 documenti di spesa nel file\n%2\n"
+                                            "Caricarlo sul portale del Sistema Tessera Sanitaria.")
+                                 .arg(written)
+                                 .arg(path));
+    } catch (const healthexpense::ExportError& error) {
+        dialogs.inform(this, error.message, Dialogs::Icon::Warning);
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+    }
+}
+
+void AccountingHub::deleteOrQuit() {
+    if (m_delete->text() == kQuit) {
+        app().hide(*this);
+        app().closeAll();
+        return;
+    }
+    moveTo(app().screen<Cleanup>());
+}
+
+void AccountingHub::goToMenu() {
+    moveTo(app().screen<MainMenu>());
+}
+
+void AccountingHub::closeBoxClicked() {
+    goToMenu();
+}

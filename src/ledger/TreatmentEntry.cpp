@@ -1,0 +1,481 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "ledger/TreatmentEntry.h"
+
+#include "app/App.h"
+#include "chart/WorksChart.h"
+#include "chart/ToothSlots.h"
+#include "clinical/ClinicalRecord.h"
+#include "common/Clock.h"
+#include "common/ItalianFormats.h"
+#include "ledger/PatientDiary.h"
+#include "registry/PatientCard.h"
+#include "store/PriceList.h"
+#include "store/Recordset.h"
+#include "store/StoreError.h"
+#include "teeth/Odontogram.h"
+#include "ui/Binder.h"
+#include "ui/Dialogs.h"
+#include "ui/EntryChecks.h"
+#include "ui/RefillingComboBox.h"
+#include "ui/Twips.h"
+#include "ui/LengthLimit.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString kRowSource = QStringLiteral("SELECT * FROM Fatti WHERE ID = ?");
+const QString kAltro = QStringLiteral("Altro");
+const QString kInputStyle = QStringLiteral("background: #80ffff;");
+
+bool startsWithTooth(const QString& text) {
+    bool isNumber = false;
+    text.left(2).toInt(&isNumber);
+    return isNumber;
+}
+
+} // namespace
+
+TreatmentEntry::TreatmentEntry(App& app)
+    : Screen(app, kName, QStringLiteral("Inserimento dati"))
+    , m_rows(new Recordset(this))
+    , m_binder(new Binder(*m_rows, this))
+    , m_checks(app.dialogs(), this) {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    buildForm();
+    twips::fixWindowSize(this, 11880, 4125);
+    move(twips::toPixels(1095), twips::toPixels(330));
+}
+
+void TreatmentEntry::buildForm() {
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("frmINSERT_client"));
+    client->setMouseTracking(true);
+    client->installEventFilter(this);
+    setCentralWidget(client);
+
+    auto line = [this, client](const QString& column, int left, int top, int width,
+                               const QString& caption = {}, int labelLeft = 0, int labelTop = 0) {
+        auto* edit = new QLineEdit(client);
+        m_binder->bind(edit, column);
+        twips::place(edit, left, top, width, 285);
+        edit->setStyleSheet(kInputStyle);
+        edit->installEventFilter(this);
+        if (!caption.isEmpty()) {
+            auto* label = new QLabel(caption, client);
+            label->setBuddy(edit);
+            edit->setAccessibleName(QString(caption).remove(u':'));
+            label->setWordWrap(true);
+            twips::place(label, labelLeft, labelTop, 1080, 420);
+        }
+        return edit;
+    };
+    m_name = line(QStringLiteral("Nome"), 120, 240, 1815);
+    m_surname = line(QStringLiteral("Cognome"), 2040, 240, 2415);
+    for (QLineEdit* locked : {m_name, m_surname}) {
+        locked->setReadOnly(true);
+        locked->setFrame(false);
+        locked->setStyleSheet(QStringLiteral("background: #c0c0c0;"));
+    }
+    m_date = line(QStringLiteral("Data"), 5520, 120, 1695, QStringLiteral("Data:"), 4920, 135);
+    m_date->setAlignment(Qt::AlignCenter);
+    m_description = line(QStringLiteral("Prestazione eseguita"), 1200, 1980, 6015,
+                         QStringLiteral("Prestazione effettuata:"), 120, 1935);
+    m_description->setContextMenuPolicy(Qt::NoContextMenu);
+    m_description->setDragEnabled(false);
+    m_description->setAcceptDrops(false);
+    m_charged =
+        line(QStringLiteral("Dovuto"), 1200, 2400, 1335, QStringLiteral("Dovuto:"), 120, 2445);
+    m_paid = line(QStringLiteral("Pagato"), 1200, 2820, 1335, QStringLiteral("Pagato:"), 120, 2850);
+    m_invoiced = line(QStringLiteral("Fatturato"), 1200, 3240, 1335, QStringLiteral("Fatturato:"),
+                      120, 3255);
+    for (QLineEdit* amount : {m_charged, m_paid, m_invoiced})
+        lengthlimit::hold(amount, 50);
+    m_dayNumber = line(QStringLiteral("DateDiffer"), 0, 0, 0);
+    m_patient = line(QStringLiteral("CodicePaziente"), 0, 0, 0);
+    m_id = line(QStringLiteral("ID"), 0, 0, 0);
+    m_id->setReadOnly(true);
+    for (QLineEdit* hidden : {m_dayNumber, m_patient, m_id})
+        hidden->hide();
+    // The day number goes with every write of the row, whatever writes it.
+    connect(m_date, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (const std::optional<QDate> date = fmt::parseDate(text))
+            m_dayNumber->setText(fmt::dayNumberText(*date));
+    });
+
+    m_reference = new QComboBox(client);
+    m_reference->setObjectName(QStringLiteral("Riferimento"));
+    m_reference->setEditable(true);
+    m_reference->addItems(ToothSlots::referenceList());
+    m_reference->setCurrentText(kAltro);
+    m_reference->setStyleSheet(kInputStyle);
+    twips::place(m_reference, 1200, 1080, 1095, 315);
+    m_priceList = new RefillingComboBox(client, [this] { fillPriceList(); });
+    m_priceList->setObjectName(QStringLiteral("Elenco prestazioni"));
+    m_priceList->setStyleSheet(kInputStyle);
+    twips::place(m_priceList, 1200, 1530, 6015, 315);
+    connect(m_priceList, &QComboBox::activated, this, &TreatmentEntry::chooseEntry);
+    // A wrong tooth number shows as the wrong tooth marked, before anything is saved.
+    m_teeth = new Odontogram(client);
+    m_teeth->setObjectName(QStringLiteral("odontogramma"));
+    m_teeth->setAccessibleName(QStringLiteral("Disegno dei denti"));
+    twips::place(m_teeth, 7320, 240, 4215, 3240);
+    connect(m_reference, &QComboBox::currentTextChanged, m_teeth, &Odontogram::choose);
+    connect(m_teeth, &Odontogram::toothActivated, m_reference, &QComboBox::setCurrentText);
+    const struct {
+        const char* caption;
+        QWidget* buddy;
+        int left;
+        int top;
+    } labels[] = {{"Riferimento:", m_reference, 120, 1110},
+                  {"Elenco prestazioni:", m_priceList, 120, 1500}};
+    for (const auto& l : labels) {
+        auto* label = new QLabel(QString::fromUtf8(l.caption), client);
+        label->setBuddy(l.buddy);
+        l.buddy->setAccessibleName(QString::fromUtf8(l.caption).remove(u':'));
+        label->setWordWrap(true);
+        twips::place(label, l.left, l.top, 1080, 420);
+    }
+
+    const QString cyan = QStringLiteral(
+        "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, "
+        "stop:1 #80ffff); border: 1px solid #008080; }");
+    const struct {
+        const char* caption;
+        int left;
+        int top;
+        int width;
+        QString style;
+        std::function<void()> command;
+    } buttons[] = {
+        {"Cancella", 3000, 840, 1335, cyan, [this] { deleteRow(); }},
+        {"Note", 4410, 840, 1335, cyan, [this] { addClinicalNote(); }},
+        {"Annulla", 5835, 840, 1335, cyan, [this] { discard(); }},
+        {"Registra \"In Corso\" in Odontogramma", 3000, 2400, 1695,
+         QStringLiteral("QPushButton { background: #c0c000; } QPushButton:hover { background: "
+                        "#ffff00; }"),
+         [this] { recordInChart(ChartStatus::InProgress); }},
+        {"Registra \"Eseguito\" in Odontogramma", 5475, 2400, 1695,
+         QStringLiteral("QPushButton { background: #00c000; } QPushButton:hover { background: "
+                        "#00ff00; }"),
+         [this] { recordInChart(ChartStatus::Done); }},
+        {"Fine ciclo", 3000, 3150, 1335, cyan, [this] { endCycle(); }},
+        {"Esci", 4410, 3150, 1335, cyan, [this] { discard(); }},
+        {"Salva", 5835, 3150, 1335, cyan, [this] { save(); }},
+    };
+    for (const auto& b : buttons) {
+        auto* button = static_cast<QPushButton*>(
+            addButton(QString::fromUtf8(b.caption), b.left, b.top, b.width, 615));
+        button->setStyleSheet(b.style);
+        // The chart buttons' captions take two lines, as on the layout.
+        button->setText(button->text().replace(QStringLiteral(" in "), QStringLiteral("\nin ")));
+        connect(button, &QAbstractButton::clicked, this, b.command);
+    }
+}
+
+void TreatmentEntry::load() {
+    m_rows->setDatabaseName(app().databasePath());
+    fillPriceList();
+}
+
+void TreatmentEntry::activated() {
+    if (m_rows->isOpen() && m_rows->hasCurrent() && m_date->text().trimmed().isEmpty())
+        m_date->setText(fmt::dateText(app().clock().today()));
+    fillPriceList();
+}
+
+void TreatmentEntry::fillPriceList() {
+    m_priceList->clear();
+    std::optional<QStringList> entries = pricelist::read(app().folder().tariffarioPath());
+    if (!entries)
+        return;
+    pricelist::sortEntries(*entries);
+    for (const QString& entry : *entries)
+        m_priceList->addItem(pricelist::description(entry), entry);
+    m_priceList->setCurrentIndex(-1);
+}
+
+bool TreatmentEntry::startNew(const QString& patientId, const QString& name, const QString& surname) {
+    try {
+        m_rows->setDatabaseName(app().databasePath());
+        m_rows->setRecordSource(kRowSource, {qint64(0)});
+        m_rows->refresh();
+        m_rows->addNew();
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return false;
+    }
+    m_binder->fill();
+    m_name->setText(name);
+    m_surname->setText(surname);
+    m_patient->setText(patientId);
+    m_date->setText(fmt::dateText(app().clock().today()));
+    m_reference->setCurrentText(kAltro);
+    showPatientTeeth();
+    m_description->setFocus();
+    return true;
+}
+
+bool TreatmentEntry::openRow(qint64 id) {
+    try {
+        m_rows->setDatabaseName(app().databasePath());
+        m_rows->setRecordSource(kRowSource, {id});
+        m_rows->refresh();
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return false;
+    }
+    m_binder->fill();
+    if (!m_rows->hasCurrent())
+        return false;
+    const QString description = m_description->text();
+    m_reference->setCurrentText(startsWithTooth(description) ? description.left(2) : kAltro);
+    showPatientTeeth();
+    return true;
+}
+
+void TreatmentEntry::showPatientTeeth() {
+    QStringList columns;
+    for (const QString& fdi : ToothSlots::fdiByBox())
+        columns << u'"' + fdi + u'"';
+    Recordset chart;
+    try {
+        chart.setDatabaseName(app().databasePath());
+        chart.setRecordSource(QStringLiteral("SELECT %1 FROM Pazienti WHERE ID = ?")
+                                  .arg(columns.join(QStringLiteral(", "))),
+                              {patientId()});
+        chart.refresh();
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return;
+    }
+    m_teeth->setSlots([&chart](const QString& fdi) {
+        return chart.hasCurrent() ? teeth::plainText(chart.text(fdi)) : QString();
+    });
+}
+
+qint64 TreatmentEntry::patientId() const {
+    return m_patient->text().trimmed().toLongLong();
+}
+
+void TreatmentEntry::chooseEntry(int index) {
+    if (index < 0)
+        return;
+    const QString reference = m_reference->currentText();
+    if (reference.isEmpty()) {
+        app().dialogs().inform(this, QStringLiteral("Devi specificare il riferimento."));
+        return;
+    }
+    const QString entry = m_priceList->itemData(index).toString();
+    m_charged->setText(pricelist::pickedFee(entry));
+    m_description->setText(reference + QStringLiteral(":  ") + pricelist::description(entry));
+    m_priceList->clear();
+    m_paid->setFocus();
+}
+
+bool TreatmentEntry::descriptionEditAllowed() {
+    const QString text = m_description->text();
+    if (text.isEmpty()) {
+        app().dialogs().inform(this, kNeedsReference);
+        return false;
+    }
+    if (text.startsWith(kAltro) || startsWithTooth(text))
+        return true;
+    m_description->clear();
+    m_description->setFocus();
+    return false;
+}
+
+void TreatmentEntry::runPointerChecks() {
+    if (m_checks.busy())
+        return;
+    m_checks.checkDate(m_date, EntryChecks::OnFailure::Empty) &&
+        m_checks.checkAmounts({m_charged, m_paid, m_invoiced}, EntryChecks::OnFailure::Empty);
+}
+
+bool TreatmentEntry::storeRow() {
+    if (!m_checks.checkDate(m_date, EntryChecks::OnFailure::Keep) ||
+        !m_checks.checkAmounts({m_charged, m_paid, m_invoiced}, EntryChecks::OnFailure::Keep))
+        return false;
+    try {
+        m_rows->update();
+        return true;
+    } catch (const StoreError& error) {
+        if (error.code() == StoreErrorCode::PendingEditsNotWritable)
+            app().dialogs().inform(this, EntryChecks::kCannotStore);
+        else
+            reportStoreError(error);
+        return false;
+    }
+}
+
+void TreatmentEntry::setYearlyRecall() {
+    Recordset setup;
+    setup.setDatabaseName(app().databasePath());
+    setup.setRecordSource(QStringLiteral("Setup"));
+    setup.refresh();
+    if (!setup.hasCurrent() || !setup.flag(QStringLiteral("C24")))
+        return;
+    app().screen<PatientCard>().writePatientColumn(patientId(), QStringLiteral("Data richiamo"),
+                                                 fmt::dateText(app().clock().today().addDays(365)));
+}
+
+void TreatmentEntry::finish() {
+    try {
+        setYearlyRecall();
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+    }
+    PatientDiary& diary = app().screen<PatientDiary>();
+    app().closeScreen(*this);
+    app().show(diary);
+    diary.requery();
+}
+
+void TreatmentEntry::save() {
+    if (storeRow())
+        finish();
+}
+
+WorksChart& TreatmentEntry::chartOnPatient() {
+    WorksChart& chart = app().screen<WorksChart>();
+    chart.records().seek(Recordset::Index::PrimaryKey, patientId());
+    return chart;
+}
+
+void TreatmentEntry::recordInChart(ChartStatus status) {
+    const QString reference = m_reference->currentText();
+    if (reference.isEmpty()) {
+        app().dialogs().inform(this, QStringLiteral(" Manca il riferimento al numero del dente."));
+        return;
+    }
+    const QString description = m_description->text();
+    if (description.isEmpty() || !storeRow())
+        return;
+    const bool done = status == ChartStatus::Done;
+    const QString today = fmt::dateText(app().clock().today());
+    try {
+        if (reference.startsWith(kAltro)) {
+            chartOnPatient().toothSlots().addNotesLine(
+                today + (done ? QStringLiteral("  Eseguito:  ") : QStringLiteral("  In corso:  ")) +
+                description);
+        } else if (ToothSlots::boxOf(reference) >= 0) {
+            const QString entry = (done ? QStringLiteral("Fatto:") : QStringLiteral("In Corso:")) +
+                                  description.mid(3).left(100) + QString(6, u' ') +
+                                  m_charged->text() + QString(5, u' ') + today;
+            chartOnPatient().toothSlots().putEntry(reference, entry);
+        }
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+    }
+    finish();
+}
+
+void TreatmentEntry::addClinicalNote() {
+    const QString description = m_description->text();
+    if (description.isEmpty())
+        return;
+    const QString today = fmt::dateText(app().clock().today());
+    try {
+        ClinicalRecord& record = app().screen<ClinicalRecord>();
+        record.records().seek(Recordset::Index::PrimaryKey, patientId());
+        if (!record.records().hasCurrent())
+            return;
+        record.addNotesLine(QStringLiteral("   ") + today + QStringLiteral("  Importante:  ") +
+                            description);
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return;
+    }
+    app().dialogs().inform(
+        this, QStringLiteral(" La dicitura  ") + today + QStringLiteral("  Importante:  ") +
+                  description +
+                  QStringLiteral(" E' stata riportata tra le note in cartella clinica. Sarà "
+                                 "automaticamente inserita nel foglio di fine ciclo lavori da "
+                                 "stampare e far firmare al paziente."));
+}
+
+void TreatmentEntry::endCycle() {
+    if (!m_description->text().isEmpty())
+        return;
+    m_description->setText(kEndOfCycle);
+    if (!storeRow())
+        return;
+    const qint64 patient = patientId();
+    try {
+        chartOnPatient().toothSlots().tickEndOfCycle();
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+    }
+    finish();
+    app().screen<PatientCard>().writePatientColumn(patient, QStringLiteral("motiv"),
+                                                 QStringLiteral("Concluso"));
+    PatientDiary& diary = app().screen<PatientDiary>();
+    if (app().dialogs().askYesNo(
+            &diary, QStringLiteral(
+                        " Vuoi anche stampare il foglio di fine ciclo da consegnare al paziente?")))
+        diary.printEndOfCycleSheet(endofcycle::Form::Entry);
+}
+
+void TreatmentEntry::deleteRow() {
+    if (!app().dialogs().askYesNo(this, QStringLiteral("Cancellare tutti i dati inseriti?")))
+        return;
+    try {
+        if (m_rows->isAdding())
+            m_rows->cancelUpdate();
+        else if (m_rows->hasCurrent())
+            m_rows->deleteCurrent();
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return;
+    }
+    m_binder->fill();
+    finish();
+}
+
+void TreatmentEntry::discard() {
+    PatientDiary& diary = app().screen<PatientDiary>();
+    app().closeScreen(*this);
+    app().show(diary);
+}
+
+void TreatmentEntry::closing() {
+    if (m_rows->isOpen())
+        m_rows->cancelUpdate();
+    m_binder->fill();
+    m_rows->close();
+}
+
+void TreatmentEntry::closeBoxClicked() {
+    discard();
+}
+
+bool TreatmentEntry::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget() && event->type() == QEvent::MouseMove) {
+        runPointerChecks();
+    } else if (watched == m_description && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool changesText = key->matches(QKeySequence::Paste) ||
+                                 key->matches(QKeySequence::Cut) ||
+                                 key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
+                                 (!key->text().isEmpty() && key->text().at(0).isPrint() &&
+                                  !(key->modifiers() & Qt::ControlModifier));
+        if (changesText && !descriptionEditAllowed())
+            return true;
+    } else if (event->type() == QEvent::MouseButtonDblClick &&
+               (watched == m_paid || watched == m_invoiced)) {
+        auto* box = static_cast<QLineEdit*>(watched);
+        if (box->text().isEmpty())
+            box->setText(watched == m_paid ? m_charged->text() : m_paid->text());
+    } else if (event->type() == QEvent::FocusOut && qobject_cast<QLineEdit*>(watched) &&
+               !m_checks.busy()) {
+        m_checks.checkDate(m_date, EntryChecks::OnFailure::Empty);
+    }
+    return Screen::eventFilter(watched, event);
+}

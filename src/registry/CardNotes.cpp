@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "registry/CardNotes.h"
+
+#include "app/App.h"
+#include "registry/PatientCard.h"
+#include "store/PrintSurface.h"
+#include "store/Recordset.h"
+#include "ui/Binder.h"
+#include "ui/Dialogs.h"
+#include "ui/Twips.h"
+
+#include <QMenuBar>
+#include <QTextEdit>
+
+CardNotes::CardNotes(App& app)
+    : Screen(app, kName, QStringLiteral("Appunti"))
+    , m_cards(new Recordset(this))
+    , m_binder(new Binder(*m_cards, this)) {
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    twips::fixWindowSize(this, 11880, 8070);
+    m_cards->setRecordSource(QStringLiteral("Pazienti"));
+    m_notes = new QTextEdit(centralWidget());
+    m_notes->setAccessibleName(QStringLiteral("Appunti"));
+    twips::place(m_notes, 60, 60, 11535, 7815 - 435 - 300);
+    m_binder->bind(m_notes, QStringLiteral("Appunti"));
+
+    auto item = [this](const QString& caption, void (CardNotes::*slot)()) {
+        QAction* a = menuBar()->addAction(caption);
+        a->setObjectName(caption);
+        connect(a, &QAction::triggered, this, slot);
+    };
+    item(QStringLiteral("&Scheda"), &CardNotes::backToCard);
+    item(QStringLiteral("&Stampa"), &CardNotes::print);
+    item(QStringLiteral("&?"), &CardNotes::showHint);
+}
+
+void CardNotes::load() {
+    openOnDatabase(*m_cards);
+}
+
+void CardNotes::closing() {
+    m_cards->close();
+}
+
+void CardNotes::backToCard() {
+    if (!saveRow(*m_cards))
+        return;
+    app().show(app().screen<PatientCard>());
+    app().hide(*this);
+}
+
+void CardNotes::print() {
+    const QString text = m_notes->toPlainText().left(kPrintedCharacters);
+    app().print(this, [&](PrintSurface& surface) { surface.printLine(text); });
+}
+
+void CardNotes::showHint() {
+    app().dialogs().inform(this, QStringLiteral("Utilizzare Copia e Incolla per inserire in questa "
+                                                "pagina appunti in formato testo da qualsiasi "
+                                                "origine."));
+}
+
+void CardNotes::closeBoxClicked() {
+    app().hide(*this);
+    app().show(app().screen<PatientCard>());
+    app().closeScreen(*this);
+}

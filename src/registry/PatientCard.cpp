@@ -1,0 +1,457 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "registry/PatientCard.h"
+
+#include "app/App.h"
+#include "clinical/ClinicalRecord.h"
+#include "common/Clock.h"
+#include "common/ItalianFormats.h"
+#include "shell/MainMenu.h"
+#include "store/PatientFiles.h"
+#include "store/Recordset.h"
+#include "ui/Binder.h"
+#include "ui/Dialogs.h"
+#include "ui/Fonts.h"
+#include "ui/Logo.h"
+#include "ui/RecordNavigator.h"
+#include "ui/TaxCodeBox.h"
+#include "ui/Twips.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+
+const QString kNotValid = QStringLiteral("I caratteri immessi non sono validi!");
+
+bool filledAndNotADate(const QLineEdit* edit) {
+    const QString text = edit->text().trimmed();
+    return !text.isEmpty() && !fmt::parseDate(text);
+}
+
+} // namespace
+
+PatientCard::PatientCard(App& app)
+    : Screen(app, kName, QStringLiteral("Scheda"))
+    , m_cards(new Recordset(this))
+    , m_binder(new Binder(*m_cards, this)) {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowIcon(glyphIcon(QStringLiteral("S"), QColor(0x15, 0x65, 0xc0)));
+    m_cards->setRecordSource(QStringLiteral("Pazienti"));
+    centralWidget()->setMouseTracking(true);
+    centralWidget()->installEventFilter(this);
+    buildToolbarAndMenus();
+    buildFields();
+
+    statusBar()->setSizeGripEnabled(false);
+    auto* state = new QLabel(QStringLiteral("Stato"));
+    m_statusDate = new QLabel;
+    m_statusDate->setAccessibleName(QStringLiteral("Data"));
+    m_statusTime = new QLabel;
+    m_statusTime->setAccessibleName(QStringLiteral("Ora"));
+    statusBar()->addWidget(state, 2);
+    statusBar()->addWidget(m_statusDate, 1);
+    statusBar()->addWidget(m_statusTime, 1);
+    auto showNow = [this] {
+        const QDateTime now = this->app().clock().now();
+        m_statusDate->setText(fmt::dateText(now.date()));
+        m_statusTime->setText(now.time().toString(QStringLiteral("HH:mm:ss")));
+    };
+    auto* clockTick = new QTimer(this);
+    connect(clockTick, &QTimer::timeout, this, showNow);
+    clockTick->start(1000);
+    showNow();
+
+    // Sized to hold the layout below its menu bar, with the status bar under it.
+    setFixedSize(twips::toPixels(9930 - 90), twips::toPixels(5700) +
+                                                 menuBar()->sizeHint().height() +
+                                                 statusBar()->sizeHint().height());
+    twips::centreOnScreen(this);
+
+    connect(m_cards, &Recordset::currentChanged, this, [this] { hideAge(); });
+}
+
+QLineEdit* PatientCard::field(const QString& caption, const QString& column, int labelLeft,
+                            int labelTop, int labelWidth, int left, int top, int width) {
+    auto* label = new QLabel(caption, centralWidget());
+    label->setFont(layoutFont(QStringLiteral("Verdana"), 8.25));
+    twips::place(label, labelLeft, labelTop, labelWidth, 255);
+    auto* edit = new QLineEdit(centralWidget());
+    edit->setAccessibleName(QString(caption).remove(u':'));
+    label->setBuddy(edit);
+    twips::place(edit, left, top, width, 285);
+    m_binder->bind(edit, column);
+    return edit;
+}
+
+void PatientCard::buildFields() {
+    QWidget* client = centralWidget();
+    m_id = field(QStringLiteral("ID:"), QStringLiteral("ID"), 240, 1200, 1815, 2160, 1200, 615);
+    m_id->setReadOnly(true);
+
+    const QFont small = layoutFont(QStringLiteral("Verdana"), 8.25);
+    m_age = std::make_unique<AgeLabels>(client,
+                                        std::array<AgeLabels::Piece, 5>{{{"Età:", 3240, 360},
+                                                                         {"", 3600, 240},
+                                                                         {"anni e    ", 3840, 600},
+                                                                         {"", 4440, 240},
+                                                                         {"mesi", 4680, 480}}},
+                                        1275, &small);
+
+    m_warning = new QLabel(client);
+    m_warning->setObjectName(QStringLiteral("imgAttenzione"));
+    m_warning->setPixmap(warningPixmap(twips::toPixels(480), false));
+    twips::place(m_warning, 5280, 960, 480, 480);
+    m_warningBlink = new QLabel(client);
+    m_warningBlink->setObjectName(QStringLiteral("imgAttenzioneAccesa"));
+    m_warningBlink->setPixmap(warningPixmap(twips::toPixels(480), true));
+    twips::place(m_warningBlink, 5280, 960, 480, 480);
+    for (QLabel* picture : {m_warning, m_warningBlink}) {
+        picture->setToolTip(QStringLiteral("Necessarie attenzioni particolari"));
+        picture->hide();
+    }
+    m_blinkOn = new QTimer(this);
+    m_blinkOn->setInterval(600);
+    connect(m_blinkOn, &QTimer::timeout, m_warningBlink, &QWidget::show);
+    m_blinkOff = new QTimer(this);
+    m_blinkOff->setInterval(1200);
+    connect(m_blinkOff, &QTimer::timeout, m_warningBlink, &QWidget::hide);
+
+    auto* recallLabel = new QLabel(QStringLiteral("Prossimo richiamo:"), client);
+    recallLabel->setFont(small);
+    twips::place(recallLabel, 5880, 960, 1695, 255);
+    const struct {
+        const char* caption;
+        int left;
+        int top;
+        int days;
+    } recalls[] = {{"3 mesi", 5880, 1200, 90},
+                   {"6 mesi", 6600, 1200, 182},
+                   {"1 anno", 5880, 1560, 365},
+                   {"Annulla", 6600, 1560, 0}};
+    for (const auto& r : recalls) {
+        QAbstractButton* b = addButton(QString::fromUtf8(r.caption), r.left, r.top, 615, 255);
+        b->setFont(small);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QAbstractButton::clicked, this, [this, days = r.days] { setRecall(days); });
+    }
+    m_recall = new QLineEdit(client);
+    m_recall->setAccessibleName(QStringLiteral("Prossimo richiamo"));
+    recallLabel->setBuddy(m_recall);
+    twips::place(m_recall, 5880, 1872, 1335, 285);
+    m_binder->bind(m_recall, QStringLiteral("Data richiamo"));
+
+    m_status = new QComboBox(client);
+    m_status->setEditable(true);
+    m_status->addItems(kStatuses);
+    // The box keeps exactly what is typed: no completion from the list.
+    m_status->setCompleter(nullptr);
+    m_status->setAccessibleName(QStringLiteral("Stato del trattamento"));
+    m_status->setFont(small);
+    m_status->setStyleSheet(QStringLiteral("QComboBox { color: blue; }"));
+    twips::place(m_status, 7560, 240, 2055, 315);
+    m_binder->bind(m_status, QStringLiteral("motiv"));
+
+    m_duplicated = new QCheckBox(QStringLiteral("Scheda Duplicata"), client);
+    m_duplicated->setFont(layoutFont(QStringLiteral("Verdana"), 9.75, true));
+    m_duplicated->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_duplicated->setFocusPolicy(Qt::NoFocus);
+    twips::place(m_duplicated, 7320, 1140, 2295, 375);
+    m_binder->bind(m_duplicated, QStringLiteral("Fumatore"));
+    m_duplicated->setAccessibleName(QStringLiteral("Scheda Duplicata"));
+
+    auto* navigator = new RecordNavigator(QString(), client);
+    navigator->setObjectName(QStringLiteral("Data1"));
+    twips::place(navigator, 7560, 1782, 2055, 375);
+    connect(navigator, &RecordNavigator::first, this, [this] { navigate(Step::First); });
+    connect(navigator, &RecordNavigator::previous, this, [this] { navigate(Step::Previous); });
+    connect(navigator, &RecordNavigator::next, this, [this] { navigate(Step::Next); });
+    connect(navigator, &RecordNavigator::last, this, [this] { navigate(Step::Last); });
+
+    m_surname = field(QStringLiteral("Cognome:"), QStringLiteral("cognome"), 240, 1530, 1815, 2160,
+                      1560, 3135);
+    m_name =
+        field(QStringLiteral("Nome:"), QStringLiteral("Nome"), 240, 1860, 1815, 2160, 1872, 3135);
+    m_queries = addButton(QStringLiteral("SQL"), 2160, 2208, 615, 255);
+    m_queries->hide();
+    connect(m_queries, &QAbstractButton::clicked, this, &PatientCard::goToQueries);
+    m_address = field(QStringLiteral("Indirizzo:"), QStringLiteral("Indirizzo"), 240, 2520, 1815,
+                      2160, 2514, 6495);
+    field(QStringLiteral("Telefono:"), QStringLiteral("PHone"), 240, 2850, 1815, 2160, 2841, 1695);
+    m_mobile = field(QStringLiteral("Cellulare:"), QStringLiteral("CELLULARE"), 4440, 2856, 1095,
+                     6240, 2841, 2415);
+    m_birth = field(QStringLiteral("Data di nascita:"), QStringLiteral("Data di nascita"), 240,
+                    3180, 1815, 2160, 3168, 1695);
+    field(QStringLiteral("Tel. Ufficio:"), QStringLiteral("Teluff"), 4440, 3183, 1095, 6240, 3168,
+          2415);
+    m_compiled = field(QStringLiteral("Data di compilazione:"), QStringLiteral("Data tracciato"),
+                       240, 3510, 1935, 2160, 3495, 1695);
+    m_compiled->setToolTip(QStringLiteral("Doppio click per inserire la data odierna"));
+    field(QStringLiteral("Email:"), QStringLiteral("Email"), 4440, 3510, 1095, 6240, 3495, 2415);
+    m_dateCode = field(QStringLiteral("DateCode:"), QStringLiteral("MedicoOperatore"), 240, 3840,
+                       1815, 2160, 3825, 615);
+    m_dateCode->setReadOnly(true);
+    taxcodebox::watch(field(QStringLiteral("Codice fisc./P. IVA:"), QStringLiteral("CodFiscalePaz"),
+                            4440, 3840, 2055, 6240, 3825, 2415),
+                      app().dialogs());
+    // The patient's refusal to have the health expenses sent for the pre-filled tax return.
+    auto* refusal = new QCheckBox(QStringLiteral("Opposizione 730"), client);
+    twips::place(refusal, 4440, 4320, 1695, 255);
+    m_binder->bind(refusal, QStringLiteral("Opposizione730"));
+    refusal->setAccessibleName(QStringLiteral("Opposizione 730"));
+
+    m_statusLine = new QLabel(client);
+    m_statusLine->setObjectName(QStringLiteral("lblStatoScheda"));
+    m_statusLine->setAccessibleName(QStringLiteral("Stato della scheda"));
+    m_statusLine->setFont(layoutFont(QStringLiteral("Verdana"), 9.75));
+    m_statusLine->setStyleSheet(QStringLiteral("color: blue;"));
+    twips::place(m_statusLine, 240, 4320, 2655, 375);
+
+    auto* showNotes = new QCheckBox(QStringLiteral("Appunti:"), client);
+    showNotes->setChecked(true);
+    twips::place(showNotes, 6240, 4320, 1215, 255);
+    m_notes = new QPlainTextEdit(client);
+    m_notes->setAccessibleName(QStringLiteral("Appunti"));
+    m_notes->setStyleSheet(QStringLiteral("QPlainTextEdit { background: palette(button); }"));
+    twips::place(m_notes, 5160, 4680, 4455, 975);
+    m_binder->bind(m_notes, QStringLiteral("ContenzBite"));
+    connect(showNotes, &QCheckBox::toggled, m_notes, &QWidget::setVisible);
+
+    QAbstractButton* duplicate =
+        addButton(QStringLiteral("Duplica questa scheda"), 240, 4920, 2625, 480);
+    duplicate->setFont(small);
+    duplicate->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #3f6f9f; }"));
+    duplicate->setMouseTracking(true);
+    duplicate->installEventFilter(this);
+    connect(duplicate, &QAbstractButton::clicked, this, &PatientCard::duplicateCard);
+
+    // Bound but not shown.
+    m_spee = new QLineEdit(client);
+    m_spee->hide();
+    m_binder->bind(m_spee, QStringLiteral("spee"));
+    m_archived = new QCheckBox(QStringLiteral("Archivia questa scheda"), client);
+    m_archived->hide();
+    m_binder->bind(m_archived, QStringLiteral("microd"));
+    m_debtorMark = new QLineEdit(client);
+    m_debtorMark->hide();
+    m_binder->bind(m_debtorMark, QStringLiteral("BOLLO"));
+    m_toInvoice = new QLineEdit(client);
+    m_toInvoice->hide();
+    m_binder->bind(m_toInvoice, QStringLiteral("daf"));
+    m_male = new QCheckBox(client);
+    m_male->hide();
+    m_binder->bind(m_male, QStringLiteral("Maschile"));
+    m_female = new QCheckBox(client);
+    m_female->hide();
+    m_binder->bind(m_female, QStringLiteral("Femminile"));
+
+    // Every way the compilation date is set (typed, new card, duplicate) gives the DateCode.
+    connect(m_compiled, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (const std::optional<QDate> compiled = fmt::parseDate(text))
+            m_dateCode->setText(fmt::dayNumberText(*compiled));
+        else if (text.trimmed().isEmpty())
+            m_dateCode->clear();
+    });
+
+    m_mainFields = {m_id, m_surname, m_name, m_address, m_birth, m_compiled};
+    for (QLineEdit* main : m_mainFields)
+        main->installEventFilter(this);
+}
+
+void PatientCard::navigate(Step step) {
+    try {
+        switch (step) {
+        case Step::First:
+            m_cards->moveFirst();
+            break;
+        case Step::Previous:
+            m_cards->movePrevious();
+            break;
+        case Step::Next:
+            m_cards->moveNext();
+            break;
+        case Step::Last:
+            m_cards->moveLast();
+            break;
+        }
+        // The navigator never leaves the card without a row.
+        if (m_cards->eof() && m_cards->recordCount() > 0)
+            m_cards->moveLast();
+        else if (m_cards->bof() && m_cards->recordCount() > 0)
+            m_cards->moveFirst();
+    } catch (const StoreError& error) {
+        leavingFailed(error);
+    }
+}
+
+void PatientCard::load() {
+    openOnDatabase(*m_cards);
+    updateWarning();
+}
+
+void PatientCard::activated() {
+    PatientFiles(app().folder()).ensureFolder();
+    updateWarning();
+    showAge();
+    fillStatusLine();
+    if (const std::optional<QDate> compiled = fmt::parseDate(m_compiled->text()))
+        m_dateCode->setText(fmt::dayNumberText(*compiled));
+    m_duplicated->setVisible(m_duplicated->isChecked());
+}
+
+void PatientCard::closing() {
+    m_blinkOn->stop();
+    m_blinkOff->stop();
+    m_cards->close();
+}
+
+void PatientCard::reopen() {
+    try {
+        m_cards->refresh();
+    } catch (const StoreError&) {
+        // The card stays on its row with its edits; the commands that leave it report them.
+    }
+}
+
+void PatientCard::closeBoxClicked() {
+    app().hide(*this);
+    app().show(app().screen<MainMenu>());
+    app().closeScreen(*this);
+}
+
+void PatientCard::fillStatusLine() {
+    m_statusLine->setText(m_spee->text());
+}
+
+void PatientCard::updateWarning() {
+    // "Sì" is read from the clinical record positioned on this card; a card not yet stored has
+    // no clinical record.
+    bool attention = false;
+    if (m_cards->isOpen() && m_cards->hasCurrent()) {
+        ClinicalRecord& record = app().screen<ClinicalRecord>();
+        try {
+            const qint64 id = m_cards->id();
+            attention =
+                record.records().seek(Recordset::Index::PrimaryKey, id) && record.attentionNeeded();
+        } catch (const StoreError&) {
+            // The clinical record keeps edits it cannot write; it reports them when it saves.
+        }
+    }
+    m_warning->setVisible(attention);
+    m_warningBlink->setVisible(false);
+    if (attention) {
+        m_blinkOn->start();
+        m_blinkOff->start();
+    } else {
+        m_blinkOn->stop();
+        m_blinkOff->stop();
+    }
+}
+
+PatientCard::Age PatientCard::ageOn(const QDate& birth, const QDate& today) {
+    // The day of the month is ignored; years are cut toward zero.
+    const int months = (today.year() - birth.year()) * 12 + (today.month() - birth.month());
+    const int years = months / 12;
+    return Age{years, months - 12 * years};
+}
+
+std::optional<PatientCard::Age> PatientCard::shownAge() const {
+    if (!m_age->isShown())
+        return std::nullopt;
+    return Age{m_age->years(), m_age->months()};
+}
+
+void PatientCard::showAge() {
+    const std::optional<QDate> birth = fmt::parseDate(m_birth->text());
+    if (!birth) {
+        hideAge();
+        return;
+    }
+    const Age age = ageOn(*birth, app().clock().today());
+    m_age->show(age.years, age.months);
+}
+
+void PatientCard::hideAge() {
+    m_age->hide();
+}
+
+void PatientCard::runChecks(Trigger trigger) {
+    if (m_checking)
+        return;
+    m_checking = true;
+    Dialogs& dialogs = app().dialogs();
+    auto fail = [&](QLineEdit* edit, const QString& message, const QString& repair, bool focus) {
+        dialogs.inform(this, message);
+        edit->setText(repair);
+        if (focus)
+            edit->setFocus();
+    };
+    const bool main = trigger != Trigger::DoubleClickMainField;
+    const QDate today = app().clock().today();
+
+    if (trigger == Trigger::DoubleClickMainField && m_compiled->text().trimmed().isEmpty())
+        m_compiled->setText(fmt::dateText(today));
+    if (main) {
+        for (QLineEdit* edit : {m_surname, m_name})
+            if (fmt::isNumberText(edit->text()))
+                fail(edit, kNotValid, QString(), true);
+        if (filledAndNotADate(m_birth))
+            fail(m_birth,
+                 QStringLiteral("Data errata!  Digita ad es.: 3 1 90,  la formattazione avverrà "
+                                "automaticamente. "),
+                 QString(), true);
+    }
+    if ((trigger == Trigger::BackgroundClick || trigger == Trigger::PointerMove) &&
+        filledAndNotADate(m_compiled)) {
+        const bool click = trigger == Trigger::BackgroundClick;
+        fail(m_compiled, QStringLiteral("Data non corretta "),
+             click ? QStringLiteral("0") : fmt::dateText(today), click);
+    }
+    if ((trigger == Trigger::PointerMove || trigger == Trigger::DoubleClickMainField) &&
+        filledAndNotADate(m_recall))
+        fail(m_recall, QStringLiteral("Data errata!  "), QString(),
+             trigger == Trigger::PointerMove);
+    showAge();
+
+    if (trigger == Trigger::PointerMove) {
+        if (m_cards->hasCurrent() && m_spee->text().isEmpty())
+            m_spee->setText(kCurrent);
+        m_mobile->setStyleSheet(m_mobile->text().isEmpty()
+                                    ? QStringLiteral("QLineEdit { background: #ffffc0; }")
+                                    : QStringLiteral("QLineEdit { background: white; }"));
+    }
+    m_checking = false;
+}
+
+bool PatientCard::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == centralWidget()) {
+        if (type == QEvent::MouseMove)
+            runChecks(Trigger::PointerMove);
+        else if (type == QEvent::MouseButtonPress)
+            runChecks(Trigger::BackgroundClick);
+    } else if (qobject_cast<QAbstractButton*>(watched) && type == QEvent::MouseMove) {
+        // "Duplica questa scheda" also marks an unmarked card as current.
+        if (m_cards->hasCurrent() && m_spee->text().isEmpty())
+            m_spee->setText(kCurrent);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(watched);
+               edit && m_mainFields.contains(edit)) {
+        if (type == QEvent::FocusOut)
+            runChecks(Trigger::LeaveMainField);
+        else if (type == QEvent::FocusIn && m_birth->text().trimmed().isEmpty())
+            hideAge();
+        else if (type == QEvent::MouseButtonDblClick)
+            runChecks(Trigger::DoubleClickMainField);
+    }
+    return Screen::eventFilter(watched, event);
+}

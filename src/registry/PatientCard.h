@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "ui/AgeLabels.h"
+#include "ui/Screen.h"
+
+#include <memory>
+
+class Binder;
+class QAbstractButton;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTimer;
+class Recordset;
+class StoreError;
+
+// "Scheda": the patient card. Its current row of Pazienti is the current patient of the whole
+// program. The form and its checks are in PatientCard.cpp, the commands in PatientCardCommands.cpp.
+class PatientCard : public Screen {
+    Q_OBJECT
+public:
+    static inline const QString kName = QStringLiteral("frmScheda");
+    static inline const QString kCurrent = QStringLiteral("(Scheda Corrente)");
+    static inline const QString kArchived = QStringLiteral("(Scheda Archiviata)");
+    // The treatment statuses of the status list (motiv).
+    static inline const QStringList kStatuses = {
+        "In corso",          "Concluso",      "Interrotto",
+        "Solo prima visita", "In debito",     "Controlli semestrali",
+        "Ortodonzia",        "Implantologia", "Da controllare",
+        "Azzerato",          "In attesa",     "Leggi note"};
+    explicit PatientCard(App& app);
+
+    void load() override;
+    void activated() override;
+    void closing() override;
+
+    Recordset& records() const { return *m_cards; }
+    // Re-opens the card's source on its first row (the main menu does it when it becomes active);
+    // a failure leaves the card as it was.
+    void reopen();
+
+    // The main menu's "Nuovo Paziente": a blank card compiled today, the menu hidden.
+    void newCardFromMenu();
+    // Shows the card of this patient (the search and the list open cards this way). False, and
+    // the card left as it was, when no card has that ID.
+    bool showPatient(qint64 id);
+    // Writes the card's pending edits and moves the card, unseen, onto this patient. False when no
+    // card has that ID or the edits cannot be written (the card then shown with them).
+    bool standOn(qint64 id);
+    // Writes the card's pending edits and stays on its row. Edits that cannot be written keep the
+    // card open with all of them, the message naming the box at fault and the focus in it.
+    bool writePendingEdits() override;
+
+    // The patient shown, as other screens read it.
+    QString shownId() const;
+    QString surname() const;
+    QString name() const;
+    QString compilationDate() const;
+    QString dateCode() const;
+    // Writes other screens make on the shown card: pending edits, stored with the card's next
+    // save or move.
+    void setRecallDate(const QString& date);
+    void setTreatmentStatus(const QString& status);
+    void setDebtorMark(const QString& mark);  // BOLLO
+    void setToInvoice(const QString& amount); // daf
+    // One of the columns above (`BOLLO`, `daf`, `Data richiamo`, `motiv`) for this patient:
+    // through the card's field while the card stands on that patient, straight into that
+    // patient's row otherwise. Another patient is never written.
+    void writePatientColumn(qint64 id, const QString& column, const QString& value);
+
+    // Commands.
+    void newCard();
+    void deleteCard();
+    void duplicateCard();
+    void print();
+    void goToMenu();
+    void goToSearch();
+    void goToList();
+    void goToNotes();          // "&Fatture emesse"
+    void goToClinicalRecord(); // `CartellaCl`, "&Cartella clinica"
+    void goToWorksChart();     // `Metro`, "&Lavori da eseguire" (F2)
+    void goToArchive();        // "Immagini"
+    void goToEstimate();       // `Camera`, "&Preventivo / Piano di trattamento"
+    void goToDiary();          // `Diario`, "&Diario" (F1)
+    void goToPriceList();
+    // Shows the "SQL" button, which returns to the patient queries (they opened this card).
+    void showQueriesButton();
+    void goToQueries(); // "SQL"
+    void showPrescriptionsNotice();
+    void setRecall(int days); // 0: empty the recall date
+
+    // Checks, as the user's pointer and keys trigger them.
+    enum class Trigger { LeaveMainField, BackgroundClick, PointerMove, DoubleClickMainField };
+    void runChecks(Trigger trigger);
+
+    // The age shown: years and remaining months, or nothing when hidden.
+    struct Age {
+        int years;
+        int months;
+    };
+    static Age ageOn(const QDate& birth, const QDate& today);
+    std::optional<Age> shownAge() const;
+
+protected:
+    void closeBoxClicked() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildToolbarAndMenus();
+    void buildFields();
+    enum class Step { First, Previous, Next, Last };
+    void navigate(Step step);
+    QLineEdit* field(const QString& caption, const QString& column, int labelLeft, int labelTop,
+                     int labelWidth, int left, int top, int width);
+    void showAge();
+    void hideAge();
+    void updateWarning();
+    void fillStatusLine();
+    bool requiredDataPresent(bool birthDateToo = true);
+    // Writes the pending edits by moving away and back; false (the card closed) when they cannot
+    // be written.
+    bool saveStep(bool toNext = false);
+    // A command that leaves the row failed: edits that cannot be written keep the card open with
+    // them (the box at fault named and focused), other failures are reported.
+    void leavingFailed(const StoreError& error);
+    void pendingEditNotWritable(const QString& column);
+    void tableEmpty();
+    // How a command that opens a per-patient screen leaves the card.
+    struct Leaving {
+        bool backgroundChecks = false; // run the background-click checks first
+        bool birthDateRequired = true;
+        bool focusSurnameWhenIncomplete = false;
+        bool saveToNext = false; // the save step moves to the next row, not the last
+    };
+    // Runs the command's checks and the save step, positions the target's source on the card's
+    // ID, shows the target and hides the card; false when the card stays.
+    bool openForPatient(Screen& target, Recordset& targetSource, const Leaving& leaving);
+    // Writes the card being left (by moving to the first row) and starts a blank one.
+    bool startBlankCard();
+
+    Recordset* m_cards;
+    Binder* m_binder;
+    QAction* m_deleteAction = nullptr;
+    QLineEdit* m_id = nullptr;
+    QLineEdit* m_surname = nullptr;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_address = nullptr;
+    QLineEdit* m_birth = nullptr;
+    QLineEdit* m_compiled = nullptr;
+    QLineEdit* m_dateCode = nullptr;
+    QLineEdit* m_mobile = nullptr;
+    QLineEdit* m_recall = nullptr;
+    QLineEdit* m_spee = nullptr;
+    QLineEdit* m_debtorMark = nullptr;
+    QLineEdit* m_toInvoice = nullptr;
+    QCheckBox* m_archived = nullptr;
+    QCheckBox* m_duplicated = nullptr;
+    QCheckBox* m_male = nullptr;
+    QCheckBox* m_female = nullptr;
+    QComboBox* m_status = nullptr;
+    QPlainTextEdit* m_notes = nullptr;
+    QLabel* m_statusLine = nullptr;
+    QAbstractButton* m_queries = nullptr;
+    std::unique_ptr<AgeLabels> m_age;
+    QLabel* m_warning = nullptr;
+    QLabel* m_warningBlink = nullptr;
+    QTimer* m_blinkOn = nullptr;
+    QTimer* m_blinkOff = nullptr;
+    QLabel* m_statusDate = nullptr;
+    QLabel* m_statusTime = nullptr;
+    QList<QLineEdit*> m_mainFields;
+    bool m_checking = false;
+};

@@ -1,0 +1,254 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "shell/MainMenu.h"
+
+#include "agenda/AppointmentBook.h"
+#include "app/App.h"
+#include "common/Clock.h"
+#include "common/ItalianFormats.h"
+#include "documents/Prescriptions.h"
+#include "documents/PriceListEditor.h"
+#include "ledger/Cleanup.h"
+#include "ledger/AccountingHub.h"
+#include "registry/PatientSearch.h"
+#include "registry/PatientList.h"
+#include "registry/PatientCard.h"
+#include "shell/DatabaseLocation.h"
+#include "shell/ManualViewer.h"
+#include "shell/PracticeRegisters.h"
+#include "shell/PracticeSettings.h"
+#include "shell/Splash.h"
+#include "store/Recordset.h"
+#include "ui/Binder.h"
+#include "ui/Dialogs.h"
+#include "ui/Fonts.h"
+#include "ui/Logo.h"
+#include "ui/NotYet.h"
+#include "ui/Twips.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTextEdit>
+
+MainMenu::MainMenu(App& app)
+    : Screen(app, kName, QStringLiteral("Corvella"))
+    , m_setup(new Recordset(this))
+    , m_binder(new Binder(*m_setup, this)) {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    twips::fixWindowSize(this, 10080, 5340);
+    twips::centreOnScreen(this);
+    m_setup->setRecordSource(QStringLiteral("Setup"));
+    centralWidget()->setStyleSheet(
+        QStringLiteral("#frmInizio_client { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
+                       "stop:0 #dfe9f5, stop:1 #9fb8d6); }"));
+
+    auto* frame = new QFrame(centralWidget());
+    frame->setObjectName(QStringLiteral("Frame1"));
+    frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    twips::place(frame, 120, 60, 7335, 4455);
+
+    auto* picture = new QLabel(frame);
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setAccessibleName(QStringLiteral("Logo"));
+    picture->setScaledContents(true);
+    picture->setPixmap(logoPixmap(twips::toPixels(3255), twips::toPixels(3015)));
+    twips::place(picture, 360, 720, 3255, 3015);
+
+    const QStringList captions = {"Cerca Paziente", "Nuovo Paziente", "Elenco Pazienti",
+                                  "Query",          "Agenda",         "Chiudi"};
+    const QFont font = layoutFont(QStringLiteral("Comic Sans MS"), 14.25, true);
+    for (int i = 0; i < captions.size(); ++i) {
+        QAbstractButton* button = addButton(captions[i], 4080, 240 + i * 690, 2625, 480, frame);
+        button->setFont(font);
+        button->setStyleSheet(QStringLiteral(
+            "QPushButton { color: white; background: #2a5f9e; border: 1px solid #163a66; "
+            "border-radius: 4px; } QPushButton:disabled { color: #c8d3e0; background: #7f95b0; }"));
+        if (captions[i] == u"Chiudi")
+            connect(button, &QAbstractButton::clicked, this, &MainMenu::quit);
+        else if (captions[i] == u"Nuovo Paziente")
+            connect(button, &QAbstractButton::clicked, this, &MainMenu::newPatient);
+        else if (captions[i] == u"Cerca Paziente")
+            connect(button, &QAbstractButton::clicked, this, &MainMenu::showSearch);
+        else if (captions[i] == u"Elenco Pazienti")
+            connect(button, &QAbstractButton::clicked, this, &MainMenu::showList);
+        else if (captions[i] == u"Query")
+            connect(button, &QAbstractButton::clicked, this, &MainMenu::showAccounts);
+        else if (captions[i] == u"Agenda")
+            connect(button, &QAbstractButton::clicked, this, &MainMenu::showAgenda);
+        else
+            notYetAvailable(button);
+    }
+
+    auto* header = new QLabel(QStringLiteral("Appunti"), centralWidget());
+    header->setObjectName(QStringLiteral("lblAppunti"));
+    header->setFont(layoutFont(QStringLiteral("Segoe Print"), 14.25));
+    header->setAlignment(Qt::AlignCenter);
+    header->setFrameStyle(QFrame::Box | QFrame::Plain);
+    header->setStyleSheet(QStringLiteral("background: #d3d3d3;"));
+    twips::place(header, 7560, 60, 2415, 495);
+    auto* notes = new QTextEdit(centralWidget());
+    notes->setAccessibleName(QStringLiteral("Appunti"));
+    header->setBuddy(notes);
+    twips::place(notes, 7560, 555, 2415, 3960);
+    m_binder->bind(notes, QStringLiteral("memo1"));
+
+    buildMenus();
+}
+
+void MainMenu::buildMenus() {
+    auto action = [this](QMenu* menu, const QString& caption) {
+        QAction* a = menu ? menu->addAction(caption) : menuBar()->addAction(caption);
+        a->setObjectName(caption);
+        return a;
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("&File"));
+    file->setToolTipsVisible(true);
+    QAction* search = action(file, QStringLiteral("Cerca"));
+    search->setShortcut(Qt::Key_F1);
+    connect(search, &QAction::triggered, this, &MainMenu::showSearch);
+    for (const char* caption :
+         {"&Scadenziario", "&Laboratorio odontotecnico", "&Magazzino", "&In Esaurimento"})
+        connect(action(file, QString::fromUtf8(caption)), &QAction::triggered, this,
+                &MainMenu::showRegisters);
+    connect(action(file, QStringLiteral("&Ricettario")), &QAction::triggered, this,
+            [this] { this->app().screen<Prescriptions>().openFromMenu(); });
+    connect(action(file, QStringLiteral("&Help")), &QAction::triggered, this, &MainMenu::showHelp);
+    connect(action(file, QStringLiteral("&About")), &QAction::triggered, this,
+            &MainMenu::showAbout);
+    connect(action(file, QStringLiteral("Modifica posizione Database")), &QAction::triggered, this,
+            &MainMenu::changeDatabaseLocation);
+
+    connect(action(nullptr, QStringLiteral("&Setup")), &QAction::triggered, this,
+            &MainMenu::showSettings);
+    connect(action(nullptr, QStringLiteral("&Tariffario")), &QAction::triggered, this,
+            &MainMenu::showPriceList);
+    m_deleteMenu = action(nullptr, QStringLiteral("&Cancella"));
+    connect(m_deleteMenu, &QAction::triggered, this, &MainMenu::showCleanUp);
+}
+
+void MainMenu::load() {
+    if (openOnDatabase(*m_setup))
+        remindRecall();
+}
+
+void MainMenu::remindRecall() {
+    try {
+        // The scan reads the card's table in its storage order; the card is loaded by it.
+        const PatientCard& card = app().screen<PatientCard>();
+        Recordset cards;
+        cards.setDatabaseName(card.records().databaseName());
+        cards.setRecordSource(QStringLiteral("SELECT ID, Nome, cognome, \"Data richiamo\" FROM "
+                                             "Pazienti ORDER BY ID"));
+        cards.refresh();
+        const QDate today = app().clock().today();
+        const int count = cards.recordCount();
+        for (int i = 0; i < count; ++i, cards.moveNext()) {
+            const QString recall = cards.text(QStringLiteral("Data richiamo")).trimmed();
+            if (recall.isEmpty())
+                continue;
+            const std::optional<QDate> due = fmt::parseDate(recall);
+            if (!due)
+                return; // a recall date that is not a date ends the scan silently
+            // A card due today is reminded too; later dates are passed over.
+            if (*due <= today) {
+                app().dialogs().inform(this, QStringLiteral("Devi richiamare   %1\n%2")
+                                                 .arg(cards.text(QStringLiteral("Nome")),
+                                                      cards.text(QStringLiteral("cognome"))));
+                return;
+            }
+        }
+    } catch (const StoreError&) {
+        // An error during the scan ends it without a message.
+    }
+}
+
+void MainMenu::activated() {
+    m_deleteMenu->setVisible(!app().screen<PracticeSettings>().deletionDisabled());
+    app().screen<PatientCard>().reopen();
+}
+
+void MainMenu::showSearch() {
+    app().show(app().screen<PatientSearch>());
+    app().hide(*this);
+}
+
+void MainMenu::showList() {
+    app().show(app().screen<PatientList>());
+    app().hide(*this);
+}
+
+void MainMenu::showAccounts() {
+    app().hide(*this);
+    app().show(app().screen<AccountingHub>());
+}
+
+void MainMenu::showCleanUp() {
+    app().hide(*this);
+    app().show(app().screen<Cleanup>());
+}
+
+void MainMenu::showAgenda() {
+    app().hide(*this);
+    app().show(app().screen<AppointmentBook>());
+}
+
+void MainMenu::showPriceList() {
+    app().hide(*this);
+    app().show(app().screen<PriceListEditor>());
+}
+
+void MainMenu::newPatient() {
+    app().screen<PatientCard>().newCardFromMenu();
+}
+
+void MainMenu::deactivated() {
+    saveRow(*m_setup);
+}
+
+void MainMenu::closing() {
+    m_setup->close();
+}
+
+void MainMenu::quit() {
+    app().hide(*this);
+    app().closeAll();
+}
+
+void MainMenu::showRegisters() {
+    app().hide(*this);
+    app().show(app().screen<PracticeRegisters>());
+}
+
+void MainMenu::showSettings() {
+    app().hide(*this);
+    app().show(app().screen<PracticeSettings>());
+}
+
+void MainMenu::showHelp() {
+    app().show(app().screen<ManualViewer>());
+}
+
+void MainMenu::showAbout() {
+    app().hide(*this);
+    app().show(app().screen<Splash>());
+}
+
+void MainMenu::changeDatabaseLocation() {
+    app().dialogs().inform(
+        this,
+        QStringLiteral("E' possibile spostare il database in una posizione a proprio pacimento"));
+    PracticeSettings& settings = app().screen<PracticeSettings>();
+    settings.setRememberPosition(false);
+    settings.save();
+    app().hide(*this);
+    app().show(app().screen<DatabaseLocation>());
+}
+
+void MainMenu::closeBoxClicked() {
+    app().closeAll();
+}

@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "shell/PracticeSettings.h"
+
+#include "app/App.h"
+#include "documents/PriceListEditor.h"
+#include "shell/BackupRestore.h"
+#include "shell/MainMenu.h"
+#include "store/Recordset.h"
+#include "ui/Binder.h"
+#include "ui/Dialogs.h"
+#include "ui/Fonts.h"
+#include "ui/TaxCodeBox.h"
+#include "ui/Twips.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+PracticeSettings::PracticeSettings(App& app)
+    : Screen(app, kName, QStringLiteral("Impostazioni generali"))
+    , m_setup(new Recordset(this))
+    , m_binder(new Binder(*m_setup, this)) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    twips::fixWindowSize(this, 17985, 10410);
+    twips::centreOnScreen(this);
+    m_setup->setRecordSource(QStringLiteral("Setup"));
+    QWidget* client = centralWidget();
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    connect(addMenuItem(file, QStringLiteral("Ripristina copia di sicurezza...")),
+            &QAction::triggered, this, [this] {
+                this->app().hide(*this);
+                this->app().show(this->app().screen<BackupRestore>());
+            });
+
+    const QFont heading = layoutFont(QStringLiteral("MS Sans Serif"), 12);
+    for (int line = 1; line <= 6; ++line) {
+        auto* edit = new QLineEdit(client);
+        edit->setFont(heading);
+        edit->setAccessibleName(QStringLiteral("Intestazione, riga %1").arg(line));
+        twips::place(edit, 600, 240 + (line - 1) * 480, 5655, 420);
+        m_binder->bind(edit, QStringLiteral("intest%1").arg(line));
+    }
+
+    const struct {
+        const char* caption;
+        const char* column;
+        int width;
+    } fields[] = {{"Partita IVA", "partitaiva", 2535},
+                  {"Codice fiscale", "codicefisc", 2535},
+                  {"Cellulare", "cellulare", 2535},
+                  {"Fax", "fax", 2535},
+                  {"Email", "email", 2535},
+                  {"Bollo", "bollo", 1215}};
+    int top = 3360;
+    for (const auto& f : fields) {
+        auto* label = new QLabel(QString::fromUtf8(f.caption), client);
+        twips::place(label, 840, top + 60, 1620, 300);
+        auto* edit = new QLineEdit(client);
+        edit->setAccessibleName(label->text());
+        label->setBuddy(edit);
+        twips::place(edit, 2520, top, f.width, 375);
+        m_binder->bind(edit, QString::fromLatin1(f.column));
+        if (edit->objectName() == QLatin1String("partitaiva") ||
+            edit->objectName() == QLatin1String("codicefisc"))
+            taxcodebox::watch(edit, app.dialogs());
+        top += 480;
+    }
+
+    // The health-expense export for the pre-filled tax return.
+    auto* certificateLabel = new QLabel(QStringLiteral("Certificato Sistema TS:"), client);
+    twips::place(certificateLabel, 8400, 6840, 2415, 300);
+    m_certificate = new QLineEdit(client);
+    m_certificate->setAccessibleName(QStringLiteral("Certificato Sistema TS"));
+    certificateLabel->setBuddy(m_certificate);
+    twips::place(m_certificate, 10920, 6780, 5415, 375);
+    m_binder->bind(m_certificate, QStringLiteral("CertificatoTS"));
+    connect(addButton(QStringLiteral("Sfoglia..."), 16440, 6780, 1095, 375),
+            &QAbstractButton::clicked, this, &PracticeSettings::chooseCertificate);
+    auto* deviceLabel = new QLabel(QStringLiteral("Numero dispositivo:"), client);
+    twips::place(deviceLabel, 8400, 7320, 2415, 300);
+    auto* device = new QLineEdit(client);
+    device->setAccessibleName(QStringLiteral("Numero dispositivo"));
+    deviceLabel->setBuddy(device);
+    twips::place(device, 10920, 7260, 735, 375);
+    m_binder->bind(device, QStringLiteral("DispositivoTS"));
+    auto* stampLine =
+        new QCheckBox(QStringLiteral("Bollo inviato come voce di spesa a sé"), client);
+    stampLine->setAccessibleName(stampLine->text());
+    twips::place(stampLine, 8400, 7800, 5415, 375);
+    m_binder->bind(stampLine, QStringLiteral("BolloVoceSeparata"));
+
+    m_annualRecall = new QCheckBox(QStringLiteral("Ricordami il richiamo annuale"), client);
+    twips::place(m_annualRecall, 5280, 3360, 3000, 375);
+    m_binder->bind(m_annualRecall, QStringLiteral("C24"));
+    m_remember = new QCheckBox(QStringLiteral("Memorizza posizione DataBase."), client);
+    twips::place(m_remember, 5280, 3840, 3000, 375);
+    m_binder->bind(m_remember, QStringLiteral("C25"));
+    for (QCheckBox* box : {m_annualRecall, m_remember})
+        box->setAccessibleName(box->text());
+
+    m_disabled = new QCheckBox(client);
+    m_disabled->setAccessibleName(QStringLiteral("Disattiva"));
+    twips::place(m_disabled, 600, 6360, 300, 375);
+    m_binder->bind(m_disabled, QStringLiteral("Disattiva"));
+    auto* label = new QTextEdit(client);
+    twips::place(label, 960, 6240, 6735, 855);
+    m_binder->bind(label, QStringLiteral("Label"));
+
+    auto* exemption = new QPlainTextEdit(client);
+    twips::place(exemption, 600, 7320, 7695, 735);
+    m_binder->bind(exemption, QStringLiteral("esentiva"));
+
+    auto* invoiceNumber = new QLineEdit(client);
+    invoiceNumber->setVisible(false);
+    m_binder->bind(invoiceNumber, QStringLiteral("numeroprogr"));
+
+    auto* cycleEnd = new QTextEdit(client);
+    twips::place(cycleEnd, 8400, 240, 9135, 5295);
+    m_binder->bind(cycleEnd, QStringLiteral("fineciclo"));
+
+    connect(addButton(QStringLiteral("Tariffario"), 8400, 5880, 2625, 615),
+            &QAbstractButton::clicked, this, [this] {
+                this->app().hide(*this);
+                this->app().show(this->app().screen<PriceListEditor>());
+            });
+    connect(addButton(QStringLiteral("Esci"), 11400, 5880, 2625, 615), &QAbstractButton::clicked,
+            this, &PracticeSettings::leave);
+}
+
+void PracticeSettings::chooseCertificate() {
+    if (!m_setup->hasCurrent())
+        return;
+    const std::optional<QString> chosen = app().dialogs().openFile(
+        this, QStringLiteral("Certificato del Sistema Tessera Sanitaria"),
+        QStringLiteral("Certificati (*.cer *.crt *.pem);;Tutti i file (*)"), m_certificate->text());
+    if (chosen)
+        m_certificate->setText(*chosen);
+}
+
+void PracticeSettings::load() {
+    ensureOpen();
+}
+
+bool PracticeSettings::ensureOpen() {
+    if (m_setup->isOpen())
+        return m_setup->hasCurrent();
+    try {
+        m_setup->setDatabaseName(app().databasePath());
+        m_setup->refresh();
+    } catch (const StoreError&) {
+        // A path that names no usable database: every switch reads as not set.
+        return false;
+    }
+    return m_setup->hasCurrent();
+}
+
+QString PracticeSettings::databaseName() const {
+    return m_setup->databaseName();
+}
+
+void PracticeSettings::activated() {
+    ensureOpen();
+}
+
+bool PracticeSettings::annualRecall() {
+    ensureOpen();
+    return m_annualRecall->isChecked();
+}
+
+bool PracticeSettings::rememberPosition() {
+    ensureOpen();
+    return m_remember->isChecked();
+}
+
+void PracticeSettings::setRememberPosition(bool on) {
+    ensureOpen();
+    m_remember->setChecked(on);
+}
+
+bool PracticeSettings::deletionDisabled() {
+    ensureOpen();
+    return m_disabled->isChecked();
+}
+
+bool PracticeSettings::save() {
+    return saveRow(*m_setup);
+}
+
+void PracticeSettings::closing() {
+    m_setup->close();
+}
+
+void PracticeSettings::leave() {
+    // A refused save keeps the window open, showing what is stored.
+    if (!save())
+        return;
+    app().hide(*this);
+    app().show(app().screen<MainMenu>());
+}
+
+void PracticeSettings::closeBoxClicked() {
+    if (!save())
+        return;
+    app().hide(*this);
+    app().show(app().screen<MainMenu>());
+    app().closeScreen(*this);
+}
