@@ -4,7 +4,7 @@
 // each time it becomes active with the drawing shown. Needs no practice. Run through scripts/bench
 // (a release build).
 #include "BenchSupport.h"
-#include "teeth/Odontogram.h"
+#include "ui/Odontogram.h"
 
 #include <QApplication>
 #include <QHash>

@@ -3,10 +3,9 @@
 #include "accounting/GeneralAccounts.h"
 
 #include "app/App.h"
-#include "ledger/AccountingHub.h"
-#include "ledger/CashEntry.h"
-#include "queries/AccountsPeriodPicker.h"
-#include "shell/MainMenu.h"
+#include "accounting/AccountingHub.h"
+#include "accounting/CashEntry.h"
+#include "accounting/AccountsPeriodPicker.h"
 #include "store/Ledger.h"
 #include "store/Recordset.h"
 #include "ui/RecordGrid.h"
@@ -176,12 +175,12 @@ void GeneralAccounts::openLine(const QModelIndex& index) {
 
 void GeneralAccounts::goToMenu() {
     app().hide(*this);
-    app().show(app().screen<MainMenu>());
+    app().show(ScreenId::MainMenu);
 }
 
 void GeneralAccounts::goToQuery() {
     app().hide(*this);
-    app().show(app().screen<AccountsPeriodPicker>());
+    app().show(ScreenId::AccountsPeriodPicker);
 }
 
 void GeneralAccounts::newCashRow() {
@@ -191,6 +190,6 @@ void GeneralAccounts::newCashRow() {
 }
 
 void GeneralAccounts::closeBoxClicked() {
-    app().show(app().screen<AccountingHub>());
+    app().show(ScreenId::AccountingHub);
     app().closeScreen(*this);
 }

@@ -6,7 +6,6 @@
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
 #include "common/QuotedLineFile.h"
-#include "shell/MainMenu.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
 #include "ui/Dialogs.h"
@@ -326,12 +325,12 @@ void AppointmentBook::keepTimesForWeekday() {
 }
 
 void AppointmentBook::showMenu() {
-    app().show(app().screen<MainMenu>());
+    app().show(ScreenId::MainMenu);
 }
 
 void AppointmentBook::closeAgenda() {
     app().hide(*this);
-    app().show(app().screen<MainMenu>());
+    app().show(ScreenId::MainMenu);
 }
 
 void AppointmentBook::closeBoxClicked() {

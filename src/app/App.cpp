@@ -5,7 +5,6 @@
 #include "app/GuardedApplication.h"
 
 #include "common/Clock.h"
-#include "shell/DatabaseLocation.h"
 #include "store/Backups.h"
 #include "store/Database.h"
 #include "store/FileSystem.h"
@@ -44,7 +43,7 @@ App::~App() {
 }
 
 void App::start() {
-    show(screen<DatabaseLocation>());
+    show(ScreenId::DatabaseLocation);
 }
 
 void App::adopt(Screen* screen) {
@@ -168,10 +167,6 @@ bool App::writePendingEdits() {
     return true;
 }
 
-QString App::databasePath() {
-    return screen<DatabaseLocation>().databasePath();
-}
-
 void App::useDatabase(const QString& path) {
     if (path == m_databaseInUse)
         return;
@@ -198,7 +193,7 @@ void App::warnIfOnNetworkShare(const QString& path) {
 
 void App::closeScreensOnData(const Screen* keep) {
     for (Screen* screen : loadedScreens())
-        if (screen != keep && !qobject_cast<DatabaseLocation*>(screen))
+        if (screen != keep && screen != loaded(ScreenId::DatabaseLocation))
             closeScreen(*screen);
 }
 

@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include "app/PatientInHand.h"
+#include "app/ScreenId.h"
 #include "store/ProgramFolder.h"
 #include "ui/Screen.h"
 
@@ -16,6 +18,7 @@ class Database;
 class Dialogs;
 class PrintSurface;
 class StoreError;
+class ToothSlots;
 
 // The running program: its folder, clock and dialogs, the screens made so far, which of them is
 // active, printing, and close-all.
@@ -43,6 +46,55 @@ public:
         return nullptr;
     }
     QList<Screen*> loadedScreens() const;
+    // The same by what the screen is: screens name each other this way, never by class.
+    Screen& screen(ScreenId id);
+    Screen* loaded(ScreenId id) const;
+    void show(ScreenId id) { show(screen(id)); }
+    void hideIfLoaded(ScreenId id);
+
+    // Where the screens meet. A screen asks App for what another screen holds or does; these
+    // are the only calls between screens, and navigation/ScreenDirectory.cpp is the one file that knows
+    // every screen's class.
+    //
+    // The patient in hand: the card's stored row (none while the card stands on no stored row).
+    PatientInHand patientInHand() const;
+    // Opens a per-patient screen (diary, chart, clinical record, estimate, archive, invoice,
+    // prescriptions, card notes) on the patient, coming from `from`. The opener has written its
+    // own pending edits first (the card its row); false when the screen could not open.
+    bool openForPatient(ScreenId id, const PatientInHand& patient, Screen& from);
+    // The card stands on this stored patient, its pending edits written; false (reported) when
+    // they cannot be written or the card is gone.
+    bool standOnPatient(qint64 id);
+    // The card's pending edits are written now, if the card is loaded; false (reported) when not.
+    bool writeCardEdits();
+    // The diary follows the patient without coming to the front.
+    void followPatientInDiary(const PatientInHand& patient);
+    // Writes one column of a card at once: through the card when it stands on that patient (its
+    // other pending edits stay pending, the box shows the value), otherwise straight into the
+    // row. A failure is reported.
+    void writePatientColumn(qint64 id, const QString& column, const QString& value);
+    // The clinical record of the patient asks for attention (its warning flag).
+    bool clinicalAttentionNeeded(qint64 id);
+    // Adds a line to the patient's clinical notes; false when the record holds no such patient.
+    bool addClinicalNote(qint64 id, const QString& line);
+    // The patient's clinical notes as plain text ("" when the record holds no such patient).
+    QString clinicalNotesOf(qint64 id);
+    // The works chart's slots, the chart standing on the patient (throws StoreError).
+    ToothSlots& chartSlotsOn(qint64 id);
+    // Adds an entry to the patient's estimate log; false when it could not.
+    bool logToEstimate(qint64 id, const QString& entry);
+    // The card notes write their pending edits now (false, reported, when they cannot), and read
+    // the row they stand on again once another screen has written into it.
+    bool writeNotesEdits();
+    void rereadNotes();
+    // The menu's commands into the card and the prescriptions.
+    void reopenCard();
+    void newCardFromMenu();
+    void openPrescriptionsFromMenu();
+    // The card comes to the front from the patient queries, with their button to go back.
+    bool showCardFromQueries(qint64 id);
+    // The settings' "disable deletion" switch.
+    bool deletionDisabled();
 
     // Shows a screen and makes it the active one.
     void show(Screen& screen);

@@ -2,17 +2,15 @@
 
 #include "chart/WorksChart.h"
 
-#include "ledger/PatientDiary.h"
 
 #include "app/App.h"
-#include "chart/ToothSlots.h"
-#include "documents/Estimate.h"
-#include "registry/PatientCard.h"
+#include "app/PatientInHand.h"
+#include "ui/ToothSlots.h"
 #include "store/PatientFiles.h"
 #include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
-#include "teeth/Odontogram.h"
+#include "ui/Odontogram.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
 #include "ui/FormTable.h"
@@ -316,11 +314,8 @@ void WorksChart::buildMenus() {
 }
 
 void WorksChart::goToDiary() {
-    const PatientCard& card = app().screen<PatientCard>();
-    PatientDiary& diary = app().screen<PatientDiary>();
-    diary.setPatient(card.shownId(), card.name(), card.surname());
-    app().show(diary);
-    app().hide(*this);
+    if (app().openForPatient(ScreenId::PatientDiary, app().patientInHand(), *this))
+        app().hide(*this);
 }
 
 void WorksChart::load() {
@@ -345,7 +340,7 @@ void WorksChart::closing() {
 void WorksChart::backToCard() {
     if (!saveRow(*m_rows))
         return;
-    app().show(app().screen<PatientCard>());
+    app().show(ScreenId::PatientCard);
     app().hide(*this);
 }
 
@@ -355,12 +350,12 @@ void WorksChart::goToEstimate() {
     const qint64 id = m_rows->id();
     try {
         m_rows->update();
-        app().screen<PatientCard>().records().seek(Recordset::Index::PrimaryKey, id);
     } catch (const StoreError& error) {
         leavingFailedClosing(error);
         return;
     }
-    if (app().screen<Estimate>().showPatient(id))
+    if (app().standOnPatient(id) &&
+        app().openForPatient(ScreenId::Estimate, app().patientInHand(), *this))
         app().hide(*this);
 }
 
@@ -440,6 +435,13 @@ bool WorksChart::eventFilter(QObject* watched, QEvent* event) {
 void WorksChart::closeBoxClicked() {
     if (!saveRow(*m_rows))
         return;
-    app().show(app().screen<PatientCard>());
+    app().show(ScreenId::PatientCard);
     app().closeScreen(*this);
+}
+
+bool WorksChart::takePatient(const PatientInHand& patient, Screen&) {
+    if (!seekPatient(*m_rows, patient.id))
+        return false;
+    app().show(*this);
+    return true;
 }

@@ -31,6 +31,7 @@ public:
     ~WorksChart() override;
 
     void load() override;
+    bool takePatient(const PatientInHand& patient, Screen& from) override;
     void activated() override;
     void closing() override;
 

@@ -3,14 +3,11 @@
 #include "clinical/ClinicalRecord.h"
 
 #include "app/App.h"
+#include "app/PatientInHand.h"
 #include "clinical/ClinicalForm.h"
 #include "common/Clock.h"
-#include "registry/PatientSearch.h"
-#include "registry/PatientList.h"
-#include "registry/PatientCard.h"
-#include "shell/MainMenu.h"
-#include "shell/PracticeSettings.h"
 #include "store/Recordset.h"
+#include "ui/AgeLabels.h"
 #include "ui/Binder.h"
 #include "ui/TabSet.h"
 #include "ui/TextLines.h"
@@ -101,13 +98,13 @@ void ClinicalRecord::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("&File"));
     connect(addMenuItem(file, QStringLiteral("&Elenco")), &QAction::triggered, this,
-            [this] { leaveFor(app().screen<PatientList>()); });
+            [this] { leaveFor(app().screen(ScreenId::PatientList)); });
     connect(addMenuItem(file, QStringLiteral("&Menu")), &QAction::triggered, this,
-            [this] { leaveFor(app().screen<MainMenu>()); });
+            [this] { leaveFor(app().screen(ScreenId::MainMenu)); });
     connect(addMenuItem(file, QStringLiteral("&Cerca")), &QAction::triggered, this,
-            [this] { leaveFor(app().screen<PatientSearch>()); });
+            [this] { leaveFor(app().screen(ScreenId::PatientSearch)); });
     connect(addMenuItem(file, QStringLiteral("Se&tup")), &QAction::triggered, this,
-            [this] { leaveFor(app().screen<PracticeSettings>()); });
+            [this] { leaveFor(app().screen(ScreenId::PracticeSettings)); });
     connect(addMenuItem(file, QStringLiteral("Chiud&i")), &QAction::triggered, this,
             [this] { app().closeAll(); });
     connect(addMenuItem(nullptr, QStringLiteral("&Scheda")), &QAction::triggered, this,
@@ -139,7 +136,7 @@ void ClinicalRecord::showAge() {
                             : QDate();
     if (!birth.isValid())
         return m_age->hide();
-    const PatientCard::Age age = PatientCard::ageOn(birth, app().clock().today());
+    const AgeLabels::Age age = AgeLabels::ageOn(birth, app().clock().today());
     m_age->show(age.years, age.months);
 }
 
@@ -152,7 +149,7 @@ bool ClinicalRecord::leaveFor(Screen& target) {
 }
 
 void ClinicalRecord::backToCard() {
-    leaveFor(app().screen<PatientCard>());
+    leaveFor(app().screen(ScreenId::PatientCard));
 }
 
 void ClinicalRecord::print() {
@@ -161,4 +158,11 @@ void ClinicalRecord::print() {
 
 void ClinicalRecord::closeBoxClicked() {
     backToCard();
+}
+
+bool ClinicalRecord::takePatient(const PatientInHand& patient, Screen&) {
+    if (!seekPatient(*m_rows, patient.id))
+        return false;
+    app().show(*this);
+    return true;
 }

@@ -25,6 +25,7 @@ public:
     explicit ClinicalRecord(App& app);
 
     void load() override;
+    bool takePatient(const PatientInHand& patient, Screen& from) override;
     void closing() override;
 
     Recordset& records() const { return *m_rows; }

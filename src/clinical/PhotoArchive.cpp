@@ -3,7 +3,7 @@
 #include "clinical/PhotoArchive.h"
 
 #include "app/App.h"
-#include "registry/PatientCard.h"
+#include "app/PatientInHand.h"
 #include "store/Recordset.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
@@ -41,7 +41,7 @@ PhotoArchive::PhotoArchive(App& app)
     , m_rows(new Recordset(this))
     , m_binder(new Binder(*m_rows, this)) {
     m_rows->setRecordSource(QStringLiteral("Pazienti"));
-    setWindowIcon(app.screen<PatientCard>().windowIcon());
+    setWindowIcon(app.screen(ScreenId::PatientCard).windowIcon());
     resize(twips::toPixels(17295), twips::toPixels(9240));
 
     m_tabs = new TabSet(13965, 8775, 5, centralWidget());
@@ -130,9 +130,17 @@ void PhotoArchive::leave() {
     if (m_openedFrom)
         app().show(*m_openedFrom);
     else
-        app().show(app().screen<PatientCard>());
+        app().show(ScreenId::PatientCard);
 }
 
 void PhotoArchive::closeBoxClicked() {
     leave();
+}
+
+bool PhotoArchive::takePatient(const PatientInHand& patient, Screen& from) {
+    setOpenedFrom(from);
+    if (!seekPatient(*m_rows, patient.id))
+        return false;
+    app().show(*this);
+    return true;
 }

@@ -3,20 +3,17 @@
 #include "documents/Estimate.h"
 
 #include "app/App.h"
-#include "chart/WorksChart.h"
-#include "chart/ToothSlots.h"
+#include "app/PatientInHand.h"
+#include "ui/ToothSlots.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
 #include "documents/EstimateDocument.h"
-#include "ledger/PatientDiary.h"
-#include "registry/PatientCard.h"
-#include "shell/MainMenu.h"
 #include "store/PatientFiles.h"
 #include "store/PriceList.h"
 #include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
-#include "teeth/OdontogramPainter.h"
+#include "ui/OdontogramPainter.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
@@ -313,15 +310,9 @@ void Estimate::load() {
     openOnDatabase(*m_setup);
 }
 
-bool Estimate::showPatient(qint64 id) {
-    try {
-        if (!m_rows->holds(id))
-            return false;
-        m_rows->seek(Recordset::Index::PrimaryKey, id);
-    } catch (const StoreError& error) {
-        reportStoreError(error);
+bool Estimate::takePatient(const PatientInHand& patient, Screen&) {
+    if (!seekPatient(*m_rows, patient.id))
         return false;
-    }
     app().show(*this);
     return true;
 }
@@ -481,33 +472,28 @@ void Estimate::appendLog(const QString& entry) {
     textlines::append(m_log, entry);
 }
 
-bool Estimate::prepareChart() {
+ToothSlots* Estimate::prepareChart() {
     if (!m_rows->hasCurrent())
-        return false;
+        return nullptr;
     const qint64 id = m_rows->id();
-    PatientCard& card = app().screen<PatientCard>();
-    if (!card.writePendingEdits())
-        return false;
+    if (!app().standOnPatient(id))
+        return nullptr;
     try {
-        card.records().seek(Recordset::Index::PrimaryKey, id);
-        app().screen<WorksChart>().records().seek(Recordset::Index::PrimaryKey, id);
-        return true;
+        return &app().chartSlotsOn(id);
     } catch (const StoreError& error) {
         leavingFailedClosing(error);
-        return false;
+        return nullptr;
     }
 }
 
 void Estimate::showChart() {
-    app().show(app().screen<WorksChart>());
+    app().show(ScreenId::WorksChart);
     app().hide(*this);
 }
 
 void Estimate::goToChart() {
-    PatientCard& card = app().screen<PatientCard>();
-    const Recordset& cards = card.records();
-    if (!cards.hasCurrent() || cards.text(QStringLiteral("cognome")).isEmpty() ||
-        cards.text(QStringLiteral("Nome")).isEmpty())
+    const PatientInHand patient = app().patientInHand();
+    if (!patient.isStored() || patient.surname.isEmpty() || patient.firstName.isEmpty())
         return;
     if (prepareChart())
         showChart();
@@ -517,16 +503,16 @@ void Estimate::saveAllToChart() {
     const QStringList all = lines();
     if (all.isEmpty())
         return app().dialogs().inform(this, QStringLiteral("La lista è vuota!"));
-    if (!prepareChart())
+    ToothSlots* teeth = prepareChart();
+    if (!teeth)
         return;
-    ToothSlots& teeth = app().screen<WorksChart>().toothSlots();
     try {
         for (const QString& line : all)
             if (estimate::isToothLine(line))
-                teeth.putEntry(line.left(2), estimate::toothEntry(line));
+                teeth->putEntry(line.left(2), estimate::toothEntry(line));
         for (const QString& line : all)
             if (estimate::isOtherLine(line))
-                teeth.addNotesLine(estimate::notesLine(line));
+                teeth->addNotesLine(estimate::notesLine(line));
     } catch (const StoreError& error) {
         reportStoreError(error);
         return;
@@ -544,14 +530,14 @@ void Estimate::addSelectedToChart() {
             this, QStringLiteral(" E' necessario prima effettuare una selezione.  "),
             Dialogs::Icon::Warning, QStringLiteral(" Richiesta dati"));
     const QString line = selected.data().toString();
-    if (!prepareChart())
+    ToothSlots* teeth = prepareChart();
+    if (!teeth)
         return;
-    ToothSlots& teeth = app().screen<WorksChart>().toothSlots();
     try {
         if (estimate::isToothLine(line))
-            teeth.putEntry(line.left(2), estimate::toothEntry(line));
+            teeth->putEntry(line.left(2), estimate::toothEntry(line));
         if (estimate::isOtherLine(line))
-            teeth.addNotesLine(estimate::notesLine(line));
+            teeth->addNotesLine(estimate::notesLine(line));
     } catch (const StoreError& error) {
         reportStoreError(error);
         return;
@@ -567,26 +553,24 @@ void Estimate::addSelectedToChart() {
 void Estimate::backToCard() {
     if (!saveRow(*m_rows))
         return;
-    app().show(app().screen<PatientCard>());
+    app().show(ScreenId::PatientCard);
     app().hide(*this);
 }
 
 void Estimate::goToDiary() {
     if (!m_rows->hasCurrent())
         return;
-    const qint64 id = m_rows->id();
-    const QString name = m_rows->text(QStringLiteral("Nome"));
-    const QString surname = m_rows->text(QStringLiteral("cognome"));
+    const PatientInHand patient{.id = m_rows->id(),
+                                .surname = m_rows->text(QStringLiteral("cognome")),
+                                .firstName = m_rows->text(QStringLiteral("Nome"))};
     if (!saveRow(*m_rows))
         return;
-    PatientDiary& diary = app().screen<PatientDiary>();
-    diary.setPatient(QString::number(id), name, surname);
-    app().show(diary);
-    app().hide(*this);
+    if (app().openForPatient(ScreenId::PatientDiary, patient, *this))
+        app().hide(*this);
 }
 
 void Estimate::goToMenu() {
-    app().show(app().screen<MainMenu>());
+    app().show(ScreenId::MainMenu);
     app().hide(*this);
 }
 

@@ -15,6 +15,7 @@ class QPlainTextEdit;
 class QStringListModel;
 class QTextEdit;
 class Recordset;
+class ToothSlots;
 
 namespace estimate {
 struct Document;
@@ -35,15 +36,12 @@ public:
     ~Estimate() override;
 
     void load() override;
+    bool takePatient(const PatientInHand& patient, Screen& from) override;
     void activated() override;
     void deactivated() override;
     void closing() override;
 
     Recordset& records() const { return *m_rows; }
-    // Positions the estimate on this patient and shows it; false, nothing shown, when no card
-    // has that ID.
-    bool showPatient(qint64 id);
-
     // Adds a line at the end of this patient's estimate log; it is stored with the estimate's
     // next save or move. False, after the message, when the row cannot be reached.
     bool logForPatient(qint64 id, const QString& entry);
@@ -81,9 +79,9 @@ private:
     bool writeLines();
     bool linesLocked();
     void appendLog(const QString& entry);
-    // The card saved and standing on the patient, and the chart positioned on it; false when
-    // either fails.
-    bool prepareChart();
+    // The card saved and standing on the patient, and the chart positioned on it: the chart's
+    // slots, or null when either fails.
+    ToothSlots* prepareChart();
     void showChart();
     estimate::Document document() const;
     // The patient's teeth coloured by the chart's slots, the estimate's teeth marked.

@@ -2,7 +2,7 @@
 
 #include "documents/EstimateDocument.h"
 
-#include "chart/ToothSlots.h"
+#include "ui/ToothSlots.h"
 #include "common/ItalianFormats.h"
 #include "store/PrintSurface.h"
 

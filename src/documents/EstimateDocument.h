@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/Amount.h"
-#include "teeth/OdontogramPainter.h"
+#include "ui/OdontogramPainter.h"
 
 #include <QDate>
 #include <QString>

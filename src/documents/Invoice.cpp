@@ -3,11 +3,9 @@
 #include "documents/Invoice.h"
 
 #include "app/App.h"
+#include "app/PatientInHand.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
-#include "registry/CardNotes.h"
-#include "registry/PatientCard.h"
-#include "shell/MainMenu.h"
 #include "store/InvoiceRecord.h"
 #include "store/PrintSurface.h"
 #include "store/Recordset.h"
@@ -454,8 +452,7 @@ void Invoice::print() {
         this, QStringLiteral("Devo aggiornare il diario con l'importo indicato in fattura?"));
     if (!savePending())
         return;
-    PatientCard* card = app().loaded<PatientCard>();
-    if (intoDiary && card && !card->writePendingEdits())
+    if (intoDiary && !app().writeCardEdits())
         return;
     const QImage image = invoiceImage();
     if (!app().print(this, [&](PrintSurface& s) { s.printWindow(image, objectName()); }))
@@ -477,8 +474,6 @@ bool Invoice::record(qint64 number, bool intoDiary) {
         stampDuty,
         m_traceable->currentIndex() == 0,
     };
-    CardNotes* notesScreen = app().loaded<CardNotes>();
-    std::optional<qint64> notesShown;
     if (intoDiary) {
         if (m_patient)
             invoice.row = InvoiceRecord::LedgerRow{
@@ -489,9 +484,8 @@ bool Invoice::record(qint64 number, bool intoDiary) {
                 issued,
                 m_sum - fmt::readAmount(m_stampApplied->text()),
             };
-        PatientCard* card = app().loaded<PatientCard>();
-        const qint64 patient =
-            card && card->records().hasCurrent() ? card->records().id() : m_cards->id();
+        const PatientInHand inHand = app().patientInHand();
+        const qint64 patient = inHand.isStored() ? inHand.id : m_cards->id();
         const QString line = issued + QStringLiteral(" dicitura: ") + m_description->toPlainText() +
                              QStringLiteral("  il  ") + m_date->text();
         invoice.notes = InvoiceRecord::NotesLine{patient, [line](const QString& stored) {
@@ -503,19 +497,14 @@ bool Invoice::record(qint64 number, bool intoDiary) {
                                                      textlines::append(&box, line);
                                                      return box.toHtml();
                                                  }};
-        if (notesScreen && notesScreen->records().hasCurrent()) {
-            if (!saveRow(notesScreen->records()))
-                return false;
-            notesShown = notesScreen->records().id();
-        }
+        if (!app().writeNotesEdits())
+            return false;
     }
     try {
         recordInvoice(*m_setup->database(), invoice);
         m_setup->refresh();
-        if (notesShown) {
-            notesScreen->records().refresh();
-            notesScreen->records().seek(Recordset::Index::PrimaryKey, *notesShown);
-        }
+        if (intoDiary)
+            app().rereadNotes();
     } catch (const StoreError& error) {
         reportStoreError(error);
         return false;
@@ -528,7 +517,7 @@ void Invoice::leave() {
     if (diary)
         app().show(*diary);
     else
-        app().show(app().screen<PatientCard>());
+        app().show(ScreenId::PatientCard);
     app().closeScreen(*this);
 }
 
@@ -542,12 +531,12 @@ void Invoice::backToDiary() {
 void Invoice::backToCard() {
     if (!savePending())
         return;
-    app().show(app().screen<PatientCard>());
+    app().show(ScreenId::PatientCard);
     app().hide(*this);
 }
 
 void Invoice::closeBoxClicked() {
-    app().show(app().screen<MainMenu>());
+    app().show(ScreenId::MainMenu);
     app().closeScreen(*this);
 }
 
@@ -575,4 +564,9 @@ bool Invoice::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return Screen::eventFilter(watched, event);
+}
+
+bool Invoice::takePatient(const PatientInHand& patient, Screen& from) {
+    openForPatient(from, patient.id, patient.firstName, patient.surname);
+    return true;
 }

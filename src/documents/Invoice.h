@@ -28,6 +28,7 @@ public:
     ~Invoice() override;
 
     void load() override;
+    bool takePatient(const PatientInHand& patient, Screen& from) override;
     void activated() override;
     void closing() override;
 

@@ -3,10 +3,9 @@
 #include "documents/Prescriptions.h"
 
 #include "app/App.h"
+#include "app/PatientInHand.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
-#include "registry/PatientCard.h"
-#include "shell/MainMenu.h"
 #include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
@@ -198,8 +197,7 @@ void Prescriptions::openFromMenu() {
     m_diary->setVisible(false);
     m_menu->setVisible(true);
     app().show(*this);
-    if (MainMenu* menu = app().loaded<MainMenu>())
-        app().hide(*menu);
+    app().hideIfLoaded(ScreenId::MainMenu);
 }
 
 void Prescriptions::print() {
@@ -250,7 +248,7 @@ bool Prescriptions::leaveTo(Screen& target) {
 }
 
 void Prescriptions::backToCard() {
-    leaveTo(app().screen<PatientCard>());
+    leaveTo(app().screen(ScreenId::PatientCard));
 }
 
 void Prescriptions::backToDiary() {
@@ -267,12 +265,12 @@ void Prescriptions::backToMenu() {
         m_cardBinder->fill();
     }
     useUnboundNames(false);
-    app().show(app().screen<MainMenu>());
+    app().show(ScreenId::MainMenu);
     app().hide(*this);
 }
 
 void Prescriptions::closeBoxClicked() {
-    app().show(app().screen<MainMenu>());
+    app().show(ScreenId::MainMenu);
     app().closeScreen(*this);
 }
 
@@ -285,4 +283,9 @@ bool Prescriptions::eventFilter(QObject* watched, QEvent* event) {
             }
     }
     return Screen::eventFilter(watched, event);
+}
+
+bool Prescriptions::takePatient(const PatientInHand& patient, Screen& from) {
+    openForPatient(from, patient.id);
+    return true;
 }

@@ -25,6 +25,7 @@ public:
     explicit Prescriptions(App& app);
 
     void load() override;
+    bool takePatient(const PatientInHand& patient, Screen& from) override;
     void activated() override;
     void closing() override;
 

@@ -4,7 +4,6 @@
 
 #include "app/App.h"
 #include "common/ItalianFormats.h"
-#include "shell/MainMenu.h"
 #include "store/PriceList.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
@@ -155,7 +154,7 @@ bool PriceListEditor::checkFee() {
 
 void PriceListEditor::leave() {
     app().hide(*this);
-    app().show(app().screen<MainMenu>());
+    app().show(ScreenId::MainMenu);
 }
 
 void PriceListEditor::closeBoxClicked() {

@@ -4,7 +4,6 @@
 
 #include "app/App.h"
 #include "common/Clock.h"
-#include "ledger/AccountingHub.h"
 #include "store/Database.h"
 #include "store/DatabaseCopy.h"
 #include "store/Erasure.h"
@@ -55,7 +54,7 @@ Cleanup::Cleanup(App& app)
 
 void Cleanup::cancel() {
     app().hide(*this);
-    app().show(app().screen<AccountingHub>());
+    app().show(ScreenId::AccountingHub);
 }
 
 bool Cleanup::erase(Erasure kind) {

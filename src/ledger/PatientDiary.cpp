@@ -3,27 +3,17 @@
 #include "ledger/PatientDiary.h"
 
 #include "app/App.h"
-#include "chart/WorksChart.h"
-#include "clinical/PhotoArchive.h"
-#include "clinical/ClinicalRecord.h"
+#include "app/PatientInHand.h"
 #include "common/Clock.h"
-#include "documents/Invoice.h"
-#include "documents/Estimate.h"
-#include "documents/Prescriptions.h"
 #include "ledger/EndOfCycleSheet.h"
 #include "ledger/GridPrint.h"
 #include "ledger/TreatmentEntry.h"
-#include "registry/PatientSearch.h"
-#include "registry/PatientList.h"
-#include "registry/PatientCard.h"
-#include "shell/MainMenu.h"
 #include "store/Database.h"
 #include "store/Ledger.h"
 #include "store/PatientFigures.h"
 #include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
-#include "tools/EuroConverter.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Logo.h"
@@ -351,11 +341,10 @@ void PatientDiary::computeFigures() {
     if (patientId().isEmpty())
         return;
     const bool debtor = f.charged.value_or(AmountSum{}) > f.paid.value_or(AmountSum{});
-    PatientCard& card = app().screen<PatientCard>();
     const qint64 id = patientId().toLongLong();
-    card.writePatientColumn(id, QStringLiteral("BOLLO"),
-                            debtor ? QStringLiteral("DEVE") : QString());
-    card.writePatientColumn(id, QStringLiteral("daf"), m_toInvoice->text());
+    app().writePatientColumn(id, QStringLiteral("BOLLO"),
+                             debtor ? QStringLiteral("DEVE") : QString());
+    app().writePatientColumn(id, QStringLiteral("daf"), m_toInvoice->text());
 }
 
 void PatientDiary::newEntry() {
@@ -382,8 +371,7 @@ void PatientDiary::openRow(int gridRow) {
 }
 
 void PatientDiary::hideEntry() {
-    if (TreatmentEntry* entry = app().loaded<TreatmentEntry>())
-        app().hide(*entry);
+    app().hideIfLoaded(ScreenId::TreatmentEntry);
 }
 
 void PatientDiary::leaveFor(Screen& target, bool alsoHideEntry) {
@@ -394,55 +382,50 @@ void PatientDiary::leaveFor(Screen& target, bool alsoHideEntry) {
 }
 
 void PatientDiary::goToCard() {
-    leaveFor(app().screen<PatientCard>(), false);
+    leaveFor(app().screen(ScreenId::PatientCard), false);
 }
 
 void PatientDiary::goToMenu() {
-    leaveFor(app().screen<MainMenu>(), false);
+    leaveFor(app().screen(ScreenId::MainMenu), false);
 }
 
 void PatientDiary::goToList() {
-    leaveFor(app().screen<PatientList>());
+    leaveFor(app().screen(ScreenId::PatientList));
 }
 
 void PatientDiary::goToSearch() {
-    leaveFor(app().screen<PatientSearch>());
+    leaveFor(app().screen(ScreenId::PatientSearch));
 }
 
 bool PatientDiary::positionCard() {
-    return !patientId().isEmpty() && app().screen<PatientCard>().standOn(patientId().toLongLong());
+    return !patientId().isEmpty() && app().standOnPatient(patientId().toLongLong());
 }
 
-void PatientDiary::openOnPatient(Screen& target, Recordset& source) {
-    if (!positionCard())
+PatientInHand PatientDiary::patient() const {
+    return {.id = patientId().toLongLong(), .surname = patientSurname(), .firstName = patientName()};
+}
+
+void PatientDiary::openOnPatient(ScreenId target) {
+    if (!positionCard() || !app().openForPatient(target, patient(), *this))
         return;
-    try {
-        source.seek(Recordset::Index::PrimaryKey, patientId().toLongLong());
-    } catch (const StoreError& error) {
-        reportStoreError(error);
-        return;
-    }
-    leaveFor(target);
+    app().hide(*this);
+    hideEntry();
 }
 
 void PatientDiary::goToClinicalRecord() {
-    ClinicalRecord& record = app().screen<ClinicalRecord>();
-    openOnPatient(record, record.records());
+    openOnPatient(ScreenId::ClinicalRecord);
 }
 
 void PatientDiary::goToWorksChart() {
-    WorksChart& chart = app().screen<WorksChart>();
-    openOnPatient(chart, chart.records());
+    openOnPatient(ScreenId::WorksChart);
 }
 
 void PatientDiary::goToArchive() {
-    PhotoArchive& archive = app().screen<PhotoArchive>();
-    archive.setOpenedFrom(*this);
-    openOnPatient(archive, archive.records());
+    openOnPatient(ScreenId::PhotoArchive);
 }
 
 void PatientDiary::goToConverter() {
-    leaveFor(app().screen<EuroConverter>());
+    leaveFor(app().screen(ScreenId::EuroConverter));
 }
 
 void PatientDiary::print() {
@@ -450,19 +433,18 @@ void PatientDiary::print() {
 }
 
 void PatientDiary::goToEstimate() {
-    const qint64 id = patientId().toLongLong();
-    if (id > 0 && app().screen<Estimate>().showPatient(id))
+    if (patient().isStored() && app().openForPatient(ScreenId::Estimate, patient(), *this))
         app().hide(*this);
 }
 
 void PatientDiary::goToInvoice() {
-    if (const qint64 id = patientId().toLongLong(); id > 0)
-        app().screen<Invoice>().openForPatient(*this, id, patientName(), patientSurname());
+    if (patient().isStored())
+        app().openForPatient(ScreenId::Invoice, patient(), *this);
 }
 
 void PatientDiary::goToPrescriptions() {
-    if (const qint64 id = patientId().toLongLong(); id > 0)
-        app().screen<Prescriptions>().openForPatient(*this, id);
+    if (patient().isStored())
+        app().openForPatient(ScreenId::Prescriptions, patient(), *this);
 }
 
 void PatientDiary::printGrid() {
@@ -491,21 +473,17 @@ void PatientDiary::printEndOfCycleSheet(endofcycle::Form form) {
     sheet.now = app().clock().now();
     try {
         endofcycle::readPractice(*Database::open(app().databasePath()), sheet);
-        ClinicalRecord& record = app().screen<ClinicalRecord>();
-        record.records().seek(Recordset::Index::PrimaryKey, id);
-        if (record.records().hasCurrent())
-            sheet.clinicalNotes = record.notes()->toPlainText();
+        sheet.clinicalNotes = app().clinicalNotesOf(id);
     } catch (const StoreError& error) {
         reportStoreError(error);
         return;
     }
     if (app().print(this, [&](PrintSurface& s) { endofcycle::draw(s, sheet, form); }))
-        app().screen<Estimate>().logForPatient(
-            id, endofcycle::logEntry(sheet.now.date(), sheet.balance));
+        app().logToEstimate(id, endofcycle::logEntry(sheet.now.date(), sheet.balance));
 }
 
 void PatientDiary::closeBoxClicked() {
-    leaveFor(app().screen<PatientCard>());
+    leaveFor(app().screen(ScreenId::PatientCard));
 }
 
 bool PatientDiary::eventFilter(QObject* watched, QEvent* event) {
@@ -523,4 +501,11 @@ bool PatientDiary::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return Screen::eventFilter(watched, event);
+}
+
+bool PatientDiary::takePatient(const PatientInHand& patient, Screen&) {
+    setPatient(patient.isStored() ? QString::number(patient.id) : QString(), patient.firstName,
+               patient.surname);
+    app().show(*this);
+    return true;
 }

@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include "app/PatientInHand.h"
+#include "app/ScreenId.h"
 #include "common/Amount.h"
 #include "ledger/EndOfCycleSheet.h"
 #include "ui/MoneyFigures.h"
@@ -32,6 +34,7 @@ public:
     explicit PatientDiary(App& app);
 
     void load() override;
+    bool takePatient(const PatientInHand& patient, Screen& from) override;
     void activated() override;
 
     // The diary's patient, as openers set it and later screens read it.
@@ -94,7 +97,9 @@ private:
     // cannot be done.
     bool positionCard();
     // Positions the card and then the target's source on the diary's patient, and shows it.
-    void openOnPatient(Screen& target, Recordset& source);
+    // The diary's own patient, as the screens it opens take it.
+    PatientInHand patient() const;
+    void openOnPatient(ScreenId target);
     void hideEntry();
 
     Recordset* m_rows;

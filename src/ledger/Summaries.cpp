@@ -3,8 +3,7 @@
 #include "ledger/Summaries.h"
 
 #include "app/App.h"
-#include "queries/SummaryPeriodPicker.h"
-#include "shell/MainMenu.h"
+#include "ledger/SummaryPeriodPicker.h"
 #include "store/Ledger.h"
 #include "store/Recordset.h"
 #include "ui/RecordGrid.h"
@@ -114,6 +113,6 @@ QString Summaries::total(const QString& caption) const {
 }
 
 void Summaries::goToMenu() {
-    app().show(app().screen<MainMenu>());
+    app().show(ScreenId::MainMenu);
     app().closeScreen(*this);
 }

@@ -3,17 +3,14 @@
 #include "ledger/TreatmentEntry.h"
 
 #include "app/App.h"
-#include "chart/WorksChart.h"
-#include "chart/ToothSlots.h"
-#include "clinical/ClinicalRecord.h"
+#include "ui/ToothSlots.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
 #include "ledger/PatientDiary.h"
-#include "registry/PatientCard.h"
 #include "store/PriceList.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
-#include "teeth/Odontogram.h"
+#include "ui/Odontogram.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
 #include "ui/EntryChecks.h"
@@ -322,8 +319,8 @@ void TreatmentEntry::setYearlyRecall() {
     setup.refresh();
     if (!setup.hasCurrent() || !setup.flag(QStringLiteral("C24")))
         return;
-    app().screen<PatientCard>().writePatientColumn(patientId(), QStringLiteral("Data richiamo"),
-                                                 fmt::dateText(app().clock().today().addDays(365)));
+    app().writePatientColumn(patientId(), QStringLiteral("Data richiamo"),
+                             fmt::dateText(app().clock().today().addDays(365)));
 }
 
 void TreatmentEntry::finish() {
@@ -343,12 +340,6 @@ void TreatmentEntry::save() {
         finish();
 }
 
-WorksChart& TreatmentEntry::chartOnPatient() {
-    WorksChart& chart = app().screen<WorksChart>();
-    chart.records().seek(Recordset::Index::PrimaryKey, patientId());
-    return chart;
-}
-
 void TreatmentEntry::recordInChart(ChartStatus status) {
     const QString reference = m_reference->currentText();
     if (reference.isEmpty()) {
@@ -362,14 +353,14 @@ void TreatmentEntry::recordInChart(ChartStatus status) {
     const QString today = fmt::dateText(app().clock().today());
     try {
         if (reference.startsWith(kAltro)) {
-            chartOnPatient().toothSlots().addNotesLine(
+            app().chartSlotsOn(patientId()).addNotesLine(
                 today + (done ? QStringLiteral("  Eseguito:  ") : QStringLiteral("  In corso:  ")) +
                 description);
         } else if (ToothSlots::boxOf(reference) >= 0) {
             const QString entry = (done ? QStringLiteral("Fatto:") : QStringLiteral("In Corso:")) +
                                   description.mid(3).left(100) + QString(6, u' ') +
                                   m_charged->text() + QString(5, u' ') + today;
-            chartOnPatient().toothSlots().putEntry(reference, entry);
+            app().chartSlotsOn(patientId()).putEntry(reference, entry);
         }
     } catch (const StoreError& error) {
         reportStoreError(error);
@@ -383,12 +374,9 @@ void TreatmentEntry::addClinicalNote() {
         return;
     const QString today = fmt::dateText(app().clock().today());
     try {
-        ClinicalRecord& record = app().screen<ClinicalRecord>();
-        record.records().seek(Recordset::Index::PrimaryKey, patientId());
-        if (!record.records().hasCurrent())
+        if (!app().addClinicalNote(patientId(), QStringLiteral("   ") + today +
+                                                    QStringLiteral("  Importante:  ") + description))
             return;
-        record.addNotesLine(QStringLiteral("   ") + today + QStringLiteral("  Importante:  ") +
-                            description);
     } catch (const StoreError& error) {
         reportStoreError(error);
         return;
@@ -409,13 +397,12 @@ void TreatmentEntry::endCycle() {
         return;
     const qint64 patient = patientId();
     try {
-        chartOnPatient().toothSlots().tickEndOfCycle();
+        app().chartSlotsOn(patientId()).tickEndOfCycle();
     } catch (const StoreError& error) {
         reportStoreError(error);
     }
     finish();
-    app().screen<PatientCard>().writePatientColumn(patient, QStringLiteral("motiv"),
-                                                 QStringLiteral("Concluso"));
+    app().writePatientColumn(patient, QStringLiteral("motiv"), QStringLiteral("Concluso"));
     PatientDiary& diary = app().screen<PatientDiary>();
     if (app().dialogs().askYesNo(
             &diary, QStringLiteral(

@@ -65,8 +65,6 @@ private:
     void finish();
     void setYearlyRecall();
     qint64 patientId() const;
-    // Positions the works chart on the row's patient.
-    class WorksChart& chartOnPatient();
     // The drawing coloured by the row's patient's chart, as stored.
     void showPatientTeeth();
 

@@ -3,9 +3,8 @@
 #include "queries/PatientQueries.h"
 
 #include "app/App.h"
-#include "ledger/AccountingHub.h"
+#include "common/TreatmentStatuses.h"
 #include "queries/QueryPeriodPicker.h"
-#include "registry/PatientCard.h"
 #include "store/Ledger.h"
 #include "store/Recordset.h"
 #include "store/Schema.h"
@@ -94,7 +93,7 @@ PatientQueries::PatientQueries(App& app)
     m_status->setObjectName(QStringLiteral("Combo1"));
     m_status->setAccessibleName(QStringLiteral("Stato del trattamento"));
     m_status->setEditable(true);
-    m_status->addItems(PatientCard::kStatuses);
+    m_status->addItems(kTreatmentStatuses);
     m_status->setFont(layoutFont(QStringLiteral("Verdana"), 8.25));
     m_status->setStyleSheet(QStringLiteral("QComboBox { color: blue; }"));
     twips::place(m_status, 8520, 6000, 1335, 315);
@@ -205,7 +204,7 @@ void PatientQueries::clear() {
 
 void PatientQueries::leave() {
     app().hide(*this);
-    app().show(app().screen<AccountingHub>());
+    app().show(ScreenId::AccountingHub);
 }
 
 void PatientQueries::closeBoxClicked() {
@@ -221,9 +220,7 @@ void PatientQueries::openSelected() {
         return;
     }
     const qint64 id = current.data().toString().right(5).trimmed().toLongLong();
-    PatientCard& card = app().screen<PatientCard>();
-    card.showQueriesButton();
-    if (card.showPatient(id))
+    if (app().showCardFromQueries(id))
         app().hide(*this);
 }
 

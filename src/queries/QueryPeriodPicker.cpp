@@ -10,5 +10,5 @@ QueryPeriodPicker::QueryPeriodPicker(App& app)
                    Form{90, QStringLiteral("Ultimi trenta giorni"), 30, false, true}) {}
 
 void QueryPeriodPicker::openResult() {
-    app().show(app().screen<PatientQueries>());
+    app().show(ScreenId::PatientQueries);
 }

@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "queries/PeriodPicker.h"
+#include "ui/PeriodPicker.h"
 
 // The period picker of the patient queries (PatientQueries).
 class QueryPeriodPicker : public PeriodPicker {

@@ -3,7 +3,6 @@
 #include "registry/CallerLookup.h"
 
 #include "app/App.h"
-#include "ledger/AccountingHub.h"
 #include "store/Recordset.h"
 #include "store/Schema.h"
 #include "ui/Binder.h"
@@ -125,7 +124,7 @@ void CallerLookup::findByHome() {
 
 void CallerLookup::leave() {
     app().hide(*this);
-    app().show(app().screen<AccountingHub>());
+    app().show(ScreenId::AccountingHub);
 }
 
 void CallerLookup::closeBoxClicked() {

@@ -3,6 +3,7 @@
 #include "registry/CardNotes.h"
 
 #include "app/App.h"
+#include "app/PatientInHand.h"
 #include "registry/PatientCard.h"
 #include "store/PrintSurface.h"
 #include "store/Recordset.h"
@@ -46,7 +47,7 @@ void CardNotes::closing() {
 void CardNotes::backToCard() {
     if (!saveRow(*m_cards))
         return;
-    app().show(app().screen<PatientCard>());
+    app().show(ScreenId::PatientCard);
     app().hide(*this);
 }
 
@@ -63,6 +64,13 @@ void CardNotes::showHint() {
 
 void CardNotes::closeBoxClicked() {
     app().hide(*this);
-    app().show(app().screen<PatientCard>());
+    app().show(ScreenId::PatientCard);
     app().closeScreen(*this);
+}
+
+bool CardNotes::takePatient(const PatientInHand& patient, Screen&) {
+    if (!seekPatient(*m_cards, patient.id))
+        return false;
+    app().show(*this);
+    return true;
 }

@@ -17,6 +17,7 @@ public:
     explicit CardNotes(App& app);
 
     void load() override;
+    bool takePatient(const PatientInHand& patient, Screen& from) override;
     void closing() override;
 
     Recordset& records() const { return *m_cards; }

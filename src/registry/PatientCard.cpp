@@ -3,10 +3,9 @@
 #include "registry/PatientCard.h"
 
 #include "app/App.h"
-#include "clinical/ClinicalRecord.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
-#include "shell/MainMenu.h"
+#include "common/TreatmentStatuses.h"
 #include "store/PatientFiles.h"
 #include "store/Recordset.h"
 #include "ui/Binder.h"
@@ -153,7 +152,7 @@ void PatientCard::buildFields() {
 
     m_status = new QComboBox(client);
     m_status->setEditable(true);
-    m_status->addItems(kStatuses);
+    m_status->addItems(kTreatmentStatuses);
     // The box keeps exactly what is typed: no completion from the list.
     m_status->setCompleter(nullptr);
     m_status->setAccessibleName(QStringLiteral("Stato del trattamento"));
@@ -325,7 +324,7 @@ void PatientCard::reopen() {
 
 void PatientCard::closeBoxClicked() {
     app().hide(*this);
-    app().show(app().screen<MainMenu>());
+    app().show(ScreenId::MainMenu);
     app().closeScreen(*this);
 }
 
@@ -337,16 +336,8 @@ void PatientCard::updateWarning() {
     // "Sì" is read from the clinical record positioned on this card; a card not yet stored has
     // no clinical record.
     bool attention = false;
-    if (m_cards->isOpen() && m_cards->hasCurrent()) {
-        ClinicalRecord& record = app().screen<ClinicalRecord>();
-        try {
-            const qint64 id = m_cards->id();
-            attention =
-                record.records().seek(Recordset::Index::PrimaryKey, id) && record.attentionNeeded();
-        } catch (const StoreError&) {
-            // The clinical record keeps edits it cannot write; it reports them when it saves.
-        }
-    }
+    if (m_cards->isOpen() && m_cards->hasCurrent())
+        attention = app().clinicalAttentionNeeded(m_cards->id());
     m_warning->setVisible(attention);
     m_warningBlink->setVisible(false);
     if (attention) {
@@ -356,13 +347,6 @@ void PatientCard::updateWarning() {
         m_blinkOn->stop();
         m_blinkOff->stop();
     }
-}
-
-PatientCard::Age PatientCard::ageOn(const QDate& birth, const QDate& today) {
-    // The day of the month is ignored; years are cut toward zero.
-    const int months = (today.year() - birth.year()) * 12 + (today.month() - birth.month());
-    const int years = months / 12;
-    return Age{years, months - 12 * years};
 }
 
 std::optional<PatientCard::Age> PatientCard::shownAge() const {
@@ -377,7 +361,7 @@ void PatientCard::showAge() {
         hideAge();
         return;
     }
-    const Age age = ageOn(*birth, app().clock().today());
+    const Age age = AgeLabels::ageOn(*birth, app().clock().today());
     m_age->show(age.years, age.months);
 }
 

@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include "app/PatientInHand.h"
+#include "app/ScreenId.h"
 #include "ui/AgeLabels.h"
 #include "ui/Screen.h"
 
@@ -27,12 +29,6 @@ public:
     static inline const QString kName = QStringLiteral("frmScheda");
     static inline const QString kCurrent = QStringLiteral("(Scheda Corrente)");
     static inline const QString kArchived = QStringLiteral("(Scheda Archiviata)");
-    // The treatment statuses of the status list (motiv).
-    static inline const QStringList kStatuses = {
-        "In corso",          "Concluso",      "Interrotto",
-        "Solo prima visita", "In debito",     "Controlli semestrali",
-        "Ortodonzia",        "Implantologia", "Da controllare",
-        "Azzerato",          "In attesa",     "Leggi note"};
     explicit PatientCard(App& app);
 
     void load() override;
@@ -56,22 +52,14 @@ public:
     // card open with all of them, the message naming the box at fault and the focus in it.
     bool writePendingEdits() override;
 
-    // The patient shown, as other screens read it.
-    QString shownId() const;
-    QString surname() const;
-    QString name() const;
-    QString compilationDate() const;
-    QString dateCode() const;
-    // Writes other screens make on the shown card: pending edits, stored with the card's next
-    // save or move.
-    void setRecallDate(const QString& date);
-    void setTreatmentStatus(const QString& status);
-    void setDebtorMark(const QString& mark);  // BOLLO
-    void setToInvoice(const QString& amount); // daf
-    // One of the columns above (`BOLLO`, `daf`, `Data richiamo`, `motiv`) for this patient:
-    // through the card's field while the card stands on that patient, straight into that
-    // patient's row otherwise. Another patient is never written.
-    void writePatientColumn(qint64 id, const QString& column, const QString& value);
+    // The patient in hand: the stored row the card stands on (none while it stands on a new,
+    // unsaved card or on no row).
+    PatientInHand patientInHand() const;
+    bool standsOn(qint64 id) const;
+    // Stores one of the columns other screens write (`BOLLO`, `daf`, `Data richiamo`, `motiv`)
+    // of the patient the card stands on at once, through its box, which shows the value; the
+    // card's other pending edits stay pending. Throws StoreError.
+    void storeColumnNow(const QString& column, const QString& value);
 
     // Commands.
     void newCard();
@@ -99,11 +87,7 @@ public:
     void runChecks(Trigger trigger);
 
     // The age shown: years and remaining months, or nothing when hidden.
-    struct Age {
-        int years;
-        int months;
-    };
-    static Age ageOn(const QDate& birth, const QDate& today);
+    using Age = AgeLabels::Age;
     std::optional<Age> shownAge() const;
 
 protected:
@@ -137,9 +121,9 @@ private:
         bool focusSurnameWhenIncomplete = false;
         bool saveToNext = false; // the save step moves to the next row, not the last
     };
-    // Runs the command's checks and the save step, positions the target's source on the card's
-    // ID, shows the target and hides the card; false when the card stays.
-    bool openForPatient(Screen& target, Recordset& targetSource, const Leaving& leaving);
+    // Runs the command's checks and the save step, opens the target on the patient in hand and
+    // hides the card; false when the card stays.
+    bool openForPatient(ScreenId target, const Leaving& leaving);
     // Writes the card being left (by moving to the first row) and starts a blank one.
     bool startBlankCard();
 

@@ -4,22 +4,14 @@
 #include "registry/PatientCard.h"
 
 #include "app/App.h"
-#include "chart/WorksChart.h"
-#include "clinical/PhotoArchive.h"
-#include "clinical/ClinicalRecord.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
-#include "documents/Estimate.h"
-#include "documents/PriceListEditor.h"
-#include "ledger/TreatmentEntry.h"
-#include "ledger/PatientDiary.h"
-#include "queries/PatientQueries.h"
 #include "registry/CardNotes.h"
 #include "registry/PatientSearch.h"
 #include "registry/PatientList.h"
-#include "shell/MainMenu.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
+#include "ui/Binder.h"
 #include "ui/Dialogs.h"
 #include "ui/Logo.h"
 #include "ui/NotYet.h"
@@ -36,8 +28,6 @@
 namespace {
 
 const QString kTableEmpty = QStringLiteral(" La tabella è vuota.");
-const QString kCardGone =
-    QStringLiteral("Questa scheda non è più nel database: è stata cancellata da un'altra postazione.");
 
 } // namespace
 
@@ -252,13 +242,13 @@ void PatientCard::goToMenu() {
     if (!requiredDataPresent() || !writePendingEdits())
         return;
     app().hide(*this);
-    app().show(app().screen<MainMenu>());
+    app().show(ScreenId::MainMenu);
 }
 
 void PatientCard::goToSearch() {
     if (!requiredDataPresent() || !writePendingEdits())
         return;
-    app().show(app().screen<PatientSearch>());
+    app().show(ScreenId::PatientSearch);
     app().hide(*this);
 }
 
@@ -271,11 +261,11 @@ void PatientCard::goToList() {
         leavingFailed(error);
         return;
     }
-    app().show(app().screen<PatientList>());
+    app().show(ScreenId::PatientList);
     app().hide(*this);
 }
 
-bool PatientCard::openForPatient(Screen& target, Recordset& targetSource, const Leaving& leaving) {
+bool PatientCard::openForPatient(ScreenId target, const Leaving& leaving) {
     if (!m_cards->hasCurrent())
         return false;
     if (leaving.backgroundChecks)
@@ -285,139 +275,81 @@ bool PatientCard::openForPatient(Screen& target, Recordset& targetSource, const 
             m_surname->setFocus();
         return false;
     }
-    const qint64 id = m_cards->id();
     if (!saveStep(leaving.saveToNext))
         return false;
-    try {
-        // Deleted meanwhile on another workstation: the target would show no patient.
-        if (!targetSource.seek(Recordset::Index::PrimaryKey, id)) {
-            app().dialogs().inform(this, kCardGone, Dialogs::Icon::Warning);
-            return false;
-        }
-    } catch (const StoreError& error) {
-        reportStoreError(error);
+    if (!app().openForPatient(target, patientInHand(), *this))
         return false;
-    }
-    app().show(target);
     app().hide(*this);
     return true;
 }
 
 void PatientCard::goToNotes() {
-    CardNotes& notes = app().screen<CardNotes>();
-    openForPatient(notes, notes.records(), {.birthDateRequired = false, .saveToNext = true});
+    openForPatient(ScreenId::CardNotes, {.birthDateRequired = false, .saveToNext = true});
 }
 
 void PatientCard::goToClinicalRecord() {
-    ClinicalRecord& record = app().screen<ClinicalRecord>();
-    openForPatient(record, record.records(),
+    openForPatient(ScreenId::ClinicalRecord,
                    {.backgroundChecks = true, .focusSurnameWhenIncomplete = true});
 }
 
 void PatientCard::goToWorksChart() {
-    WorksChart& chart = app().screen<WorksChart>();
-    openForPatient(chart, chart.records(), {});
+    openForPatient(ScreenId::WorksChart, {});
 }
 
 void PatientCard::goToEstimate() {
-    const QString id = shownId();
-    const QString patientName = name();
-    const QString patientSurname = surname();
-    Estimate& estimate = app().screen<Estimate>();
-    if (!openForPatient(estimate, estimate.records(), {}))
+    if (!openForPatient(ScreenId::Estimate, {}))
         return;
     // The diary follows the estimate's patient, so its commands work on the same card.
-    PatientDiary& diary = app().screen<PatientDiary>();
-    diary.setPatient(id, patientName, patientSurname);
-    app().hide(diary);
-    if (TreatmentEntry* entry = app().loaded<TreatmentEntry>())
-        app().hide(*entry);
+    app().followPatientInDiary(patientInHand());
+    app().hideIfLoaded(ScreenId::TreatmentEntry);
 }
 
 void PatientCard::goToArchive() {
-    PhotoArchive& archive = app().screen<PhotoArchive>();
-    archive.setOpenedFrom(*this);
-    openForPatient(archive, archive.records(), {});
+    openForPatient(ScreenId::PhotoArchive, {});
 }
 
 void PatientCard::goToDiary() {
     if (!m_cards->hasCurrent() || !requiredDataPresent())
         return;
-    const QString id = shownId();
-    const QString patientName = name();
-    const QString patientSurname = surname();
     if (!saveStep())
         return;
-    PatientDiary& diary = app().screen<PatientDiary>();
-    diary.setPatient(id, patientName, patientSurname);
-    app().show(diary);
-    app().hide(*this);
+    if (app().openForPatient(ScreenId::PatientDiary, patientInHand(), *this))
+        app().hide(*this);
 }
 
-QString PatientCard::shownId() const {
-    return m_id->text().trimmed();
+PatientInHand PatientCard::patientInHand() const {
+    if (!m_cards->isOpen() || !m_cards->hasCurrent() || m_cards->isAdding())
+        return {};
+    return {m_cards->id(),
+            m_cards->text(QStringLiteral("cognome")),
+            m_cards->text(QStringLiteral("Nome")),
+            m_cards->text(QStringLiteral("Data di nascita")),
+            m_cards->text(QStringLiteral("Data tracciato")),
+            m_cards->text(QStringLiteral("Data richiamo")),
+            m_cards->text(QStringLiteral("motiv"))};
 }
 
-QString PatientCard::surname() const {
-    return m_surname->text();
+bool PatientCard::standsOn(qint64 id) const {
+    return m_cards->isOpen() && m_cards->hasCurrent() && m_cards->id() == id;
 }
 
-QString PatientCard::name() const {
-    return m_name->text();
-}
-
-QString PatientCard::compilationDate() const {
-    return m_compiled->text();
-}
-
-QString PatientCard::dateCode() const {
-    return m_dateCode->text();
-}
-
-void PatientCard::setRecallDate(const QString& date) {
-    m_recall->setText(date);
-}
-
-void PatientCard::setTreatmentStatus(const QString& status) {
-    m_status->setCurrentText(status);
-}
-
-void PatientCard::setDebtorMark(const QString& mark) {
-    m_debtorMark->setText(mark);
-}
-
-void PatientCard::setToInvoice(const QString& amount) {
-    m_toInvoice->setText(amount);
-}
-
-void PatientCard::writePatientColumn(qint64 id, const QString& column, const QString& value) {
-    if (m_cards->isOpen() && m_cards->hasCurrent() && m_cards->id() == id) {
-        const QHash<QString, QWidget*> fields = {{QStringLiteral("BOLLO"), m_debtorMark},
-                                                 {QStringLiteral("daf"), m_toInvoice},
-                                                 {QStringLiteral("Data richiamo"), m_recall}};
-        if (auto* edit = qobject_cast<QLineEdit*>(fields.value(column)))
-            edit->setText(value);
-        else
-            setTreatmentStatus(value);
-        return;
+void PatientCard::storeColumnNow(const QString& column, const QString& value) {
+    const QHash<QString, QLineEdit*> boxes = {{QStringLiteral("BOLLO"), m_debtorMark},
+                                              {QStringLiteral("daf"), m_toInvoice},
+                                              {QStringLiteral("Data richiamo"), m_recall}};
+    QWidget* box = boxes.value(column);
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        line->setText(value);
+    else {
+        m_status->setCurrentText(value);
+        box = m_status;
     }
-    try {
-        Recordset row;
-        row.setDatabaseName(app().databasePath());
-        row.setRecordSource(QStringLiteral("SELECT * FROM Pazienti WHERE ID = ?"), {id});
-        row.refresh();
-        if (!row.hasCurrent() || row.text(column) == value)
-            return;
-        row.setValue(column, value);
-        row.update();
-    } catch (const StoreError& error) {
-        reportStoreError(error);
-    }
+    m_binder->storeNow(box);
 }
 
 void PatientCard::goToPriceList() {
     app().hide(*this);
-    app().show(app().screen<PriceListEditor>());
+    app().show(ScreenId::PriceListEditor);
 }
 
 void PatientCard::showQueriesButton() {
@@ -426,7 +358,7 @@ void PatientCard::showQueriesButton() {
 
 void PatientCard::goToQueries() {
     app().hide(*this);
-    app().show(app().screen<PatientQueries>());
+    app().show(ScreenId::PatientQueries);
 }
 
 void PatientCard::newCardFromMenu() {
@@ -441,8 +373,7 @@ void PatientCard::newCardFromMenu() {
     const QDate today = app().clock().today();
     m_compiled->setText(fmt::dateText(today));
     m_status->setCurrentText(QStringLiteral("In corso"));
-    if (MainMenu* menu = app().loaded<MainMenu>())
-        app().hide(*menu);
+    app().hideIfLoaded(ScreenId::MainMenu);
 }
 
 bool PatientCard::startBlankCard() {

@@ -6,7 +6,6 @@
 #include "common/ItalianFormats.h"
 #include "registry/PatientSearch.h"
 #include "registry/PatientCard.h"
-#include "shell/MainMenu.h"
 #include "store/Recordset.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
@@ -127,12 +126,12 @@ void PatientList::openCell(const QModelIndex& index) {
 }
 
 void PatientList::goToSearch() {
-    app().show(app().screen<PatientSearch>());
+    app().show(ScreenId::PatientSearch);
     app().hide(*this);
 }
 
 void PatientList::goToMenu() {
-    app().show(app().screen<MainMenu>());
+    app().show(ScreenId::MainMenu);
     app().hide(*this);
 }
 
@@ -143,7 +142,7 @@ void PatientList::paintGrid(bool cyan) {
 
 void PatientList::closeBoxClicked() {
     app().hide(*this);
-    app().show(app().screen<MainMenu>());
+    app().show(ScreenId::MainMenu);
 }
 
 void PatientList::resizeEvent(QResizeEvent* event) {

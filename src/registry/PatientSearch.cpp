@@ -4,7 +4,6 @@
 
 #include "app/App.h"
 #include "registry/PatientCard.h"
-#include "shell/MainMenu.h"
 #include "store/Recordset.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
@@ -171,13 +170,13 @@ void PatientSearch::openSelected() {
 }
 
 void PatientSearch::goToMenu() {
-    app().show(app().screen<MainMenu>());
+    app().show(ScreenId::MainMenu);
     app().hide(*this);
 }
 
 void PatientSearch::closeBoxClicked() {
     app().hide(*this);
-    app().show(app().screen<MainMenu>());
+    app().show(ScreenId::MainMenu);
 }
 
 bool PatientSearch::eventFilter(QObject* watched, QEvent* event) {

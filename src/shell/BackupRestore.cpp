@@ -105,7 +105,7 @@ void BackupRestore::restoreSelected() {
 
 void BackupRestore::leave() {
     app().hide(*this);
-    app().show(app().screen<PracticeSettings>());
+    app().show(ScreenId::PracticeSettings);
 }
 
 void BackupRestore::closeBoxClicked() {

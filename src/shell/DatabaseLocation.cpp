@@ -153,7 +153,7 @@ void DatabaseLocation::confirm() {
                        QStringLiteral("Impossibile scrivere il file Locdb nella cartella del "
                                       "programma."),
                        Dialogs::Icon::Warning);
-    app().show(app().screen<Splash>());
+    app().show(ScreenId::Splash);
     app().hide(*this);
 }
 

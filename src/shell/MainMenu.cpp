@@ -2,17 +2,9 @@
 
 #include "shell/MainMenu.h"
 
-#include "agenda/AppointmentBook.h"
 #include "app/App.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
-#include "documents/Prescriptions.h"
-#include "documents/PriceListEditor.h"
-#include "ledger/Cleanup.h"
-#include "ledger/AccountingHub.h"
-#include "registry/PatientSearch.h"
-#include "registry/PatientList.h"
-#include "registry/PatientCard.h"
 #include "shell/DatabaseLocation.h"
 #include "shell/ManualViewer.h"
 #include "shell/PracticeRegisters.h"
@@ -116,7 +108,7 @@ void MainMenu::buildMenus() {
         connect(action(file, QString::fromUtf8(caption)), &QAction::triggered, this,
                 &MainMenu::showRegisters);
     connect(action(file, QStringLiteral("&Ricettario")), &QAction::triggered, this,
-            [this] { this->app().screen<Prescriptions>().openFromMenu(); });
+            [this] { this->app().openPrescriptionsFromMenu(); });
     connect(action(file, QStringLiteral("&Help")), &QAction::triggered, this, &MainMenu::showHelp);
     connect(action(file, QStringLiteral("&About")), &QAction::triggered, this,
             &MainMenu::showAbout);
@@ -139,9 +131,9 @@ void MainMenu::load() {
 void MainMenu::remindRecall() {
     try {
         // The scan reads the card's table in its storage order; the card is loaded by it.
-        const PatientCard& card = app().screen<PatientCard>();
+        app().screen(ScreenId::PatientCard);
         Recordset cards;
-        cards.setDatabaseName(card.records().databaseName());
+        cards.setDatabaseName(app().databasePath());
         cards.setRecordSource(QStringLiteral("SELECT ID, Nome, cognome, \"Data richiamo\" FROM "
                                              "Pazienti ORDER BY ID"));
         cards.refresh();
@@ -169,41 +161,41 @@ void MainMenu::remindRecall() {
 
 void MainMenu::activated() {
     m_deleteMenu->setVisible(!app().screen<PracticeSettings>().deletionDisabled());
-    app().screen<PatientCard>().reopen();
+    app().reopenCard();
 }
 
 void MainMenu::showSearch() {
-    app().show(app().screen<PatientSearch>());
+    app().show(ScreenId::PatientSearch);
     app().hide(*this);
 }
 
 void MainMenu::showList() {
-    app().show(app().screen<PatientList>());
+    app().show(ScreenId::PatientList);
     app().hide(*this);
 }
 
 void MainMenu::showAccounts() {
     app().hide(*this);
-    app().show(app().screen<AccountingHub>());
+    app().show(ScreenId::AccountingHub);
 }
 
 void MainMenu::showCleanUp() {
     app().hide(*this);
-    app().show(app().screen<Cleanup>());
+    app().show(ScreenId::Cleanup);
 }
 
 void MainMenu::showAgenda() {
     app().hide(*this);
-    app().show(app().screen<AppointmentBook>());
+    app().show(ScreenId::AppointmentBook);
 }
 
 void MainMenu::showPriceList() {
     app().hide(*this);
-    app().show(app().screen<PriceListEditor>());
+    app().show(ScreenId::PriceListEditor);
 }
 
 void MainMenu::newPatient() {
-    app().screen<PatientCard>().newCardFromMenu();
+    app().newCardFromMenu();
 }
 
 void MainMenu::deactivated() {
@@ -221,21 +213,21 @@ void MainMenu::quit() {
 
 void MainMenu::showRegisters() {
     app().hide(*this);
-    app().show(app().screen<PracticeRegisters>());
+    app().show(ScreenId::PracticeRegisters);
 }
 
 void MainMenu::showSettings() {
     app().hide(*this);
-    app().show(app().screen<PracticeSettings>());
+    app().show(ScreenId::PracticeSettings);
 }
 
 void MainMenu::showHelp() {
-    app().show(app().screen<ManualViewer>());
+    app().show(ScreenId::ManualViewer);
 }
 
 void MainMenu::showAbout() {
     app().hide(*this);
-    app().show(app().screen<Splash>());
+    app().show(ScreenId::Splash);
 }
 
 void MainMenu::changeDatabaseLocation() {
@@ -246,7 +238,7 @@ void MainMenu::changeDatabaseLocation() {
     settings.setRememberPosition(false);
     settings.save();
     app().hide(*this);
-    app().show(app().screen<DatabaseLocation>());
+    app().show(ScreenId::DatabaseLocation);
 }
 
 void MainMenu::closeBoxClicked() {

@@ -86,7 +86,7 @@ void PracticeRegisters::leave() {
     if (!saveRow(*m_setup))
         return;
     app().hide(*this);
-    app().show(app().screen<MainMenu>());
+    app().show(ScreenId::MainMenu);
 }
 
 void PracticeRegisters::print() {
@@ -104,5 +104,5 @@ void PracticeRegisters::print() {
 
 void PracticeRegisters::closeBoxClicked() {
     app().hide(*this);
-    app().show(app().screen<MainMenu>());
+    app().show(ScreenId::MainMenu);
 }

@@ -3,7 +3,6 @@
 #include "shell/PracticeSettings.h"
 
 #include "app/App.h"
-#include "documents/PriceListEditor.h"
 #include "shell/BackupRestore.h"
 #include "shell/MainMenu.h"
 #include "store/Recordset.h"
@@ -37,7 +36,7 @@ PracticeSettings::PracticeSettings(App& app)
     connect(addMenuItem(file, QStringLiteral("Ripristina copia di sicurezza...")),
             &QAction::triggered, this, [this] {
                 this->app().hide(*this);
-                this->app().show(this->app().screen<BackupRestore>());
+                this->app().show(ScreenId::BackupRestore);
             });
 
     const QFont heading = layoutFont(QStringLiteral("MS Sans Serif"), 12);
@@ -129,7 +128,7 @@ PracticeSettings::PracticeSettings(App& app)
     connect(addButton(QStringLiteral("Tariffario"), 8400, 5880, 2625, 615),
             &QAbstractButton::clicked, this, [this] {
                 this->app().hide(*this);
-                this->app().show(this->app().screen<PriceListEditor>());
+                this->app().show(ScreenId::PriceListEditor);
             });
     connect(addButton(QStringLiteral("Esci"), 11400, 5880, 2625, 615), &QAbstractButton::clicked,
             this, &PracticeSettings::leave);
@@ -203,13 +202,13 @@ void PracticeSettings::leave() {
     if (!save())
         return;
     app().hide(*this);
-    app().show(app().screen<MainMenu>());
+    app().show(ScreenId::MainMenu);
 }
 
 void PracticeSettings::closeBoxClicked() {
     if (!save())
         return;
     app().hide(*this);
-    app().show(app().screen<MainMenu>());
+    app().show(ScreenId::MainMenu);
     app().closeScreen(*this);
 }

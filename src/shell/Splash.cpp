@@ -86,7 +86,7 @@ void Splash::continueToMenu() {
         return;
     m_done = true;
     m_timer->stop();
-    app().show(app().screen<MainMenu>());
+    app().show(ScreenId::MainMenu);
     app().closeScreen(*this);
 }
 

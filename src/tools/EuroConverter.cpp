@@ -2,7 +2,6 @@
 
 #include "tools/EuroConverter.h"
 
-#include "ledger/PatientDiary.h"
 
 #include "app/App.h"
 #include "tools/EuroConversion.h"
@@ -103,7 +102,7 @@ EuroConverter::EuroConverter(App& app)
 
 void EuroConverter::leave() {
     app().closeScreen(*this);
-    app().show(app().screen<PatientDiary>());
+    app().show(ScreenId::PatientDiary);
 }
 
 void EuroConverter::closeBoxClicked() {

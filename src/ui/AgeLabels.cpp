@@ -4,6 +4,8 @@
 
 #include "ui/Twips.h"
 
+#include <QDate>
+
 #include <QLabel>
 
 namespace {
@@ -52,4 +54,11 @@ int AgeLabels::years() const {
 
 int AgeLabels::months() const {
     return m_labels[kMonths]->text().toInt();
+}
+
+AgeLabels::Age AgeLabels::ageOn(const QDate& birth, const QDate& today) {
+    // Years are cut toward zero.
+    const int months = (today.year() - birth.year()) * 12 + (today.month() - birth.month());
+    const int years = months / 12;
+    return Age{years, months - 12 * years};
 }

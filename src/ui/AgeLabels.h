@@ -6,6 +6,8 @@
 
 #include <array>
 
+class QDate;
+
 class QFont;
 class QLabel;
 class QWidget;
@@ -19,6 +21,13 @@ public:
         int left;
         int width;
     };
+
+    // An age in whole years and the months beyond them; the day of the month is ignored.
+    struct Age {
+        int years;
+        int months;
+    };
+    static Age ageOn(const QDate& birth, const QDate& today);
 
     AgeLabels(QWidget* parent, const std::array<Piece, 5>& pieces, int top,
               const QFont* font = nullptr);

@@ -3,6 +3,7 @@
 #include "ui/Screen.h"
 
 #include "app/App.h"
+#include "app/PatientInHand.h"
 #include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
@@ -125,4 +126,22 @@ QAbstractButton* Screen::addPictureButton(const QString& caption, const QIcon& p
     button->setAccessibleName(QString(caption).remove(u'&'));
     twips::place(button, left, top, width, height);
     return button;
+}
+
+bool Screen::takePatient(const PatientInHand&, Screen&) {
+    return false;
+}
+
+bool Screen::seekPatient(Recordset& source, qint64 id) {
+    try {
+        if (source.seek(Recordset::Index::PrimaryKey, id))
+            return true;
+        app().dialogs().inform(this,
+                               QStringLiteral("Questa scheda non è più nel database: è stata "
+                                              "cancellata da un'altra postazione."),
+                               Dialogs::Icon::Warning);
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+    }
+    return false;
 }

@@ -11,6 +11,7 @@ class QIcon;
 class QMenu;
 class Recordset;
 class StoreError;
+struct PatientInHand;
 
 // A window of the program. App creates it the first time anything references it and runs its
 // load step once; hiding keeps it, closing destroys it. objectName is the window's name and the
@@ -33,6 +34,10 @@ public:
     // gives false.
     virtual bool writePendingEdits();
 
+    // A per-patient screen shows this patient and comes to the front; `from` is the screen the
+    // user left. False when it cannot (the user is told why). Other screens take no patient.
+    virtual bool takePatient(const PatientInHand& patient, Screen& from);
+
     // Prints the image of the window's client area as it looks now; false when cancelled.
     bool printWindow();
 
@@ -46,6 +51,9 @@ public:
 
     // Shows the message of a failed store operation.
     void reportStoreError(const StoreError& error);
+    // Puts a per-patient source on the patient's row. A card deleted meanwhile (on another
+    // workstation) opens nothing and the user is told; a store failure is reported.
+    bool seekPatient(Recordset& source, qint64 id);
     // A command leaving the screen failed: pending edits that cannot be written show
     // "Corvella ha intercettato un errore!" and close the screen; other failures are reported.
     void leavingFailedClosing(const StoreError& error);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "chart/WorksChart.h"
-#include "chart/ToothSlots.h"
+#include "ui/ToothSlots.h"
 #include "ledger/PatientDiary.h"
 #include "registry/PatientCard.h"
 #include "store/PatientFiles.h"

@@ -2,7 +2,7 @@
 
 #include "documents/EstimateDocument.h"
 #include "chart/WorksChart.h"
-#include "chart/ToothSlots.h"
+#include "ui/ToothSlots.h"
 #include "common/QuotedLineFile.h"
 #include "documents/Estimate.h"
 #include "ledger/PatientDiary.h"

@@ -2,7 +2,7 @@
 
 #include "common/QuotedLineFile.h"
 #include "ledger/Cleanup.h"
-#include "ledger/AccountingHub.h"
+#include "accounting/AccountingHub.h"
 #include "registry/CallerLookup.h"
 #include "registry/PatientCard.h"
 #include "shell/DatabaseLocation.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "chart/WorksChart.h"
-#include "chart/ToothSlots.h"
+#include "ui/ToothSlots.h"
 #include "clinical/ClinicalRecord.h"
 #include "common/ItalianFormats.h"
 #include "documents/Estimate.h"

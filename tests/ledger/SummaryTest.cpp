@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "ledger/Summaries.h"
-#include "ledger/AccountingHub.h"
-#include "queries/SummaryPeriodPicker.h"
+#include "accounting/AccountingHub.h"
+#include "ledger/SummaryPeriodPicker.h"
 #include "shell/MainMenu.h"
 #include "store/Database.h"
 #include "support/LedgerRows.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "common/ItalianFormats.h"
-#include "ledger/AccountingHub.h"
+#include "accounting/AccountingHub.h"
 #include "queries/PatientQueries.h"
 #include "queries/QueryPeriodPicker.h"
 #include "registry/PatientCard.h"

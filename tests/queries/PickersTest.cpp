@@ -2,9 +2,9 @@
 
 #include "common/ItalianFormats.h"
 #include "ledger/Summaries.h"
-#include "ledger/AccountingHub.h"
-#include "queries/SummaryPeriodPicker.h"
-#include "queries/AccountsPeriodPicker.h"
+#include "accounting/AccountingHub.h"
+#include "ledger/SummaryPeriodPicker.h"
+#include "accounting/AccountsPeriodPicker.h"
 #include "queries/QueryPeriodPicker.h"
 #include "shell/MainMenu.h"
 #include "support/Printers.h"

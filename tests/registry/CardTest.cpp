@@ -93,7 +93,7 @@ TEST_F(CardTest, AgeIsCountedInMonthsIgnoringTheDay) {
                  {QDate(1970, 5, 14), QDate(2026, 3, 5), 55, 10},
                  {QDate(2025, 3, 31), QDate(2026, 3, 1), 1, 0}};
     for (const auto& c : cases) {
-        const PatientCard::Age age = PatientCard::ageOn(c.birth, c.today);
+        const AgeLabels::Age age = AgeLabels::ageOn(c.birth, c.today);
         EXPECT_EQ(age.years, c.years) << c.birth.toString().toStdString();
         EXPECT_EQ(age.months, c.months) << c.birth.toString().toStdString();
     }

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "ledger/CashEntry.h"
+#include "accounting/CashEntry.h"
 
 #include "accounting/GeneralAccounts.h"
 #include "app/App.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
-#include "ledger/AccountingHub.h"
+#include "accounting/AccountingHub.h"
 #include "store/Recordset.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
@@ -119,7 +119,7 @@ void CashEntry::startNewRow() {
         m_row->addNew();
     } catch (const StoreError& error) {
         reportStoreError(error);
-        app().show(app().screen<AccountingHub>());
+        app().show(ScreenId::AccountingHub);
         return;
     }
     app().show(*this);
@@ -155,7 +155,7 @@ void CashEntry::closing() {
 }
 
 void CashEntry::leave() {
-    app().show(app().screen<AccountingHub>());
+    app().show(ScreenId::AccountingHub);
     app().closeScreen(*this);
 }
 
@@ -200,7 +200,7 @@ void CashEntry::save() {
         return;
     }
     m_newestFirst = true;
-    app().show(app().screen<GeneralAccounts>());
+    app().show(ScreenId::GeneralAccounts);
     app().hide(*this);
 }
 

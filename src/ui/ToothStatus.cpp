@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "teeth/ToothStatus.h"
+#include "ui/ToothStatus.h"
 
 #include <QRegularExpression>
 #include <QTextDocument>

@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "queries/PeriodPicker.h"
+#include "ui/PeriodPicker.h"
 
 // The period picker of the patients' summary (Summaries).
 class SummaryPeriodPicker : public PeriodPicker {

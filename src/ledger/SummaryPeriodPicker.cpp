@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "queries/SummaryPeriodPicker.h"
+#include "ledger/SummaryPeriodPicker.h"
 
 #include "app/App.h"
 #include "ledger/Summaries.h"
@@ -10,5 +10,5 @@ SummaryPeriodPicker::SummaryPeriodPicker(App& app)
                    Form{30, QStringLiteral("Ultimi tre mesi"), 90, true, false}) {}
 
 void SummaryPeriodPicker::openResult() {
-    app().show(app().screen<Summaries>());
+    app().show(ScreenId::Summaries);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "teeth/Odontogram.h"
+#include "ui/Odontogram.h"
 #include "chart/WorksChart.h"
-#include "chart/ToothSlots.h"
+#include "ui/ToothSlots.h"
 #include "documents/Estimate.h"
 #include "ledger/TreatmentEntry.h"
 #include "ledger/PatientDiary.h"
@@ -10,7 +10,7 @@
 #include "store/PatientFiles.h"
 #include "support/CardFixture.h"
 #include "support/Printers.h"
-#include "teeth/OdontogramLayout.h"
+#include "ui/OdontogramLayout.h"
 #include "ui/Twips.h"
 
 #include <QAccessible>

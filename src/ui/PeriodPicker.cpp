@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "queries/PeriodPicker.h"
+#include "ui/PeriodPicker.h"
 
 #include "app/App.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
-#include "ledger/AccountingHub.h"
+#include "accounting/AccountingHub.h"
 #include "ui/Dialogs.h"
 #include "ui/Logo.h"
 #include "ui/Twips.h"
@@ -151,7 +151,7 @@ void PeriodPicker::preset(int days) {
 }
 
 void PeriodPicker::leave() {
-    app().show(app().screen<AccountingHub>());
+    app().show(ScreenId::AccountingHub);
     app().closeScreen(*this);
 }
 

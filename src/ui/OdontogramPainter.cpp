@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "teeth/OdontogramPainter.h"
+#include "ui/OdontogramPainter.h"
 
 #include "store/PrintSurface.h"
 #include "ui/Fonts.h"

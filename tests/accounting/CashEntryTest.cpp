@@ -2,8 +2,8 @@
 
 #include "accounting/GeneralAccounts.h"
 #include "common/ItalianFormats.h"
-#include "ledger/AccountingHub.h"
-#include "ledger/CashEntry.h"
+#include "accounting/AccountingHub.h"
+#include "accounting/CashEntry.h"
 #include "shell/MainMenu.h"
 #include "store/Database.h"
 #include "store/Recordset.h"

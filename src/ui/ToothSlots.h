@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "teeth/ToothStatus.h"
+#include "ui/ToothStatus.h"
 
 #include <QColor>
 #include <QList>
@@ -34,7 +34,7 @@ public:
     static QString columnOf(const QString& fdi);
     static bool isDeciduous(const QString& fdi);
     // The status of a slot's newest entry and its colour, by the rule every drawing of the
-    // teeth shares (teeth/ToothStatus).
+    // teeth shares (ui/ToothStatus).
     static Status statusOf(const QString& plainText) { return teeth::statusOf(plainText); }
     static QColor colourOf(Status status) { return teeth::colourOf(status); }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "chart/ToothSlots.h"
+#include "ui/ToothSlots.h"
 
 #include "ui/Binder.h"
 #include "ui/TextLines.h"

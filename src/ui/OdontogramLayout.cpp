@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "teeth/OdontogramLayout.h"
+#include "ui/OdontogramLayout.h"
 
 #include <QLineF>
 #include <algorithm>

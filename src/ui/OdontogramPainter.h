@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "teeth/OdontogramLayout.h"
-#include "teeth/ToothStatus.h"
+#include "ui/OdontogramLayout.h"
+#include "ui/ToothStatus.h"
 
 #include <QString>
 #include <array>

@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "queries/PeriodPicker.h"
+#include "ui/PeriodPicker.h"
 
 // The period picker of the general accounting (GeneralAccounts).
 class AccountsPeriodPicker : public PeriodPicker {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "queries/AccountsPeriodPicker.h"
+#include "accounting/AccountsPeriodPicker.h"
 
 #include "accounting/GeneralAccounts.h"
 #include "app/App.h"
@@ -10,5 +10,5 @@ AccountsPeriodPicker::AccountsPeriodPicker(App& app)
                    Form{90, QStringLiteral("Ultimi trenta giorni"), 30, true, true}) {}
 
 void AccountsPeriodPicker::openResult() {
-    app().show(app().screen<GeneralAccounts>());
+    app().show(ScreenId::GeneralAccounts);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "teeth/OdontogramPainter.h"
+#include "ui/OdontogramPainter.h"
 
 #include <QWidget>
 #include <array>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "teeth/Odontogram.h"
+#include "ui/Odontogram.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

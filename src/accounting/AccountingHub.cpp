@@ -1,18 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "ledger/AccountingHub.h"
+#include "accounting/AccountingHub.h"
 
 #include "app/App.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
-#include "ledger/Cleanup.h"
-#include "ledger/CashEntry.h"
-#include "queries/SummaryPeriodPicker.h"
-#include "queries/AccountsPeriodPicker.h"
-#include "queries/QueryPeriodPicker.h"
-#include "registry/CallerLookup.h"
-#include "shell/MainMenu.h"
-#include "shell/PracticeSettings.h"
+#include "accounting/CashEntry.h"
+#include "accounting/AccountsPeriodPicker.h"
 #include "store/Database.h"
 #include "store/HealthExpenseExport.h"
 #include "store/StoreError.h"
@@ -61,7 +55,7 @@ AccountingHub::AccountingHub(App& app)
 }
 
 void AccountingHub::activated() {
-    const QString caption = app().screen<PracticeSettings>().deletionDisabled() ? kQuit : kDelete;
+    const QString caption = app().deletionDisabled() ? kQuit : kDelete;
     m_delete->setText(caption);
     m_delete->setAccessibleName(QString(caption).remove(u'&'));
     if (CashEntry* entry = app().loaded<CashEntry>())
@@ -81,19 +75,19 @@ void AccountingHub::newCashRow() {
 }
 
 void AccountingHub::patientsAccounts() {
-    moveTo(app().screen<SummaryPeriodPicker>());
+    moveTo(app().screen(ScreenId::SummaryPeriodPicker));
 }
 
 void AccountingHub::generalAccounts() {
-    moveTo(app().screen<AccountsPeriodPicker>());
+    moveTo(app().screen(ScreenId::AccountsPeriodPicker));
 }
 
 void AccountingHub::inflow() {
-    moveTo(app().screen<QueryPeriodPicker>());
+    moveTo(app().screen(ScreenId::QueryPeriodPicker));
 }
 
 void AccountingHub::callerLookup() {
-    moveTo(app().screen<CallerLookup>());
+    moveTo(app().screen(ScreenId::CallerLookup));
 }
 
 void AccountingHub::healthExpenses() {
@@ -147,11 +141,11 @@ void AccountingHub::deleteOrQuit() {
         app().closeAll();
         return;
     }
-    moveTo(app().screen<Cleanup>());
+    moveTo(app().screen(ScreenId::Cleanup));
 }
 
 void AccountingHub::goToMenu() {
-    moveTo(app().screen<MainMenu>());
+    moveTo(app().screen(ScreenId::MainMenu));
 }
 
 void AccountingHub::closeBoxClicked() {

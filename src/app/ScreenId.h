@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+// Every window of the program, named by what it is. Screens name each other by these values
+// through App, never by class, so no screen needs another screen's header.
+enum class ScreenId {
+    DatabaseLocation,
+    Splash,
+    MainMenu,
+    PracticeSettings,
+    BackupRestore,
+    PracticeRegisters,
+    ManualViewer,
+    PatientCard,
+    PatientSearch,
+    PatientList,
+    CardNotes,
+    CallerLookup,
+    ClinicalRecord,
+    PhotoArchive,
+    WorksChart,
+    PatientDiary,
+    TreatmentEntry,
+    Summaries,
+    SummaryPeriodPicker,
+    Cleanup,
+    AccountingHub,
+    CashEntry,
+    GeneralAccounts,
+    AccountsPeriodPicker,
+    Estimate,
+    Invoice,
+    Prescriptions,
+    PriceListEditor,
+    PatientQueries,
+    QueryPeriodPicker,
+    AppointmentBook,
+    EuroConverter,
+};

@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Where the screens meet: the one file that knows every screen's class. Screens name each other
+// by ScreenId and ask App for what another screen holds or does; App answers here.
+#include "app/App.h"
+
+#include "accounting/AccountingHub.h"
+#include "accounting/AccountsPeriodPicker.h"
+#include "accounting/CashEntry.h"
+#include "accounting/GeneralAccounts.h"
+#include "agenda/AppointmentBook.h"
+#include "chart/WorksChart.h"
+#include "clinical/ClinicalRecord.h"
+#include "clinical/PhotoArchive.h"
+#include "documents/Estimate.h"
+#include "documents/Invoice.h"
+#include "documents/Prescriptions.h"
+#include "documents/PriceListEditor.h"
+#include "ledger/Cleanup.h"
+#include "ledger/PatientDiary.h"
+#include "ledger/Summaries.h"
+#include "ledger/SummaryPeriodPicker.h"
+#include "ledger/TreatmentEntry.h"
+#include "queries/PatientQueries.h"
+#include "queries/QueryPeriodPicker.h"
+#include "registry/CallerLookup.h"
+#include "registry/CardNotes.h"
+#include "registry/PatientCard.h"
+#include "registry/PatientList.h"
+#include "registry/PatientSearch.h"
+#include "shell/BackupRestore.h"
+#include "shell/DatabaseLocation.h"
+#include "shell/MainMenu.h"
+#include "shell/ManualViewer.h"
+#include "shell/PracticeRegisters.h"
+#include "shell/PracticeSettings.h"
+#include "shell/Splash.h"
+#include "store/PatientColumns.h"
+#include "store/Recordset.h"
+#include "store/StoreError.h"
+#include "tools/EuroConverter.h"
+
+#include <QTextEdit>
+
+namespace {
+
+// One entry per screen: how to reach it made (and loaded) or only when loaded.
+template <class T> struct Entry {
+    static Screen& made(App& app) { return app.screen<T>(); }
+    static Screen* loaded(const App& app) { return app.loaded<T>(); }
+};
+
+template <class F> decltype(auto) visit(ScreenId id, F&& f) {
+    switch (id) {
+    case ScreenId::DatabaseLocation: return f(Entry<DatabaseLocation>{});
+    case ScreenId::Splash: return f(Entry<Splash>{});
+    case ScreenId::MainMenu: return f(Entry<MainMenu>{});
+    case ScreenId::PracticeSettings: return f(Entry<PracticeSettings>{});
+    case ScreenId::BackupRestore: return f(Entry<BackupRestore>{});
+    case ScreenId::PracticeRegisters: return f(Entry<PracticeRegisters>{});
+    case ScreenId::ManualViewer: return f(Entry<ManualViewer>{});
+    case ScreenId::PatientCard: return f(Entry<PatientCard>{});
+    case ScreenId::PatientSearch: return f(Entry<PatientSearch>{});
+    case ScreenId::PatientList: return f(Entry<PatientList>{});
+    case ScreenId::CardNotes: return f(Entry<CardNotes>{});
+    case ScreenId::CallerLookup: return f(Entry<CallerLookup>{});
+    case ScreenId::ClinicalRecord: return f(Entry<ClinicalRecord>{});
+    case ScreenId::PhotoArchive: return f(Entry<PhotoArchive>{});
+    case ScreenId::WorksChart: return f(Entry<WorksChart>{});
+    case ScreenId::PatientDiary: return f(Entry<PatientDiary>{});
+    case ScreenId::TreatmentEntry: return f(Entry<TreatmentEntry>{});
+    case ScreenId::Summaries: return f(Entry<Summaries>{});
+    case ScreenId::SummaryPeriodPicker: return f(Entry<SummaryPeriodPicker>{});
+    case ScreenId::Cleanup: return f(Entry<Cleanup>{});
+    case ScreenId::AccountingHub: return f(Entry<AccountingHub>{});
+    case ScreenId::CashEntry: return f(Entry<CashEntry>{});
+    case ScreenId::GeneralAccounts: return f(Entry<GeneralAccounts>{});
+    case ScreenId::AccountsPeriodPicker: return f(Entry<AccountsPeriodPicker>{});
+    case ScreenId::Estimate: return f(Entry<Estimate>{});
+    case ScreenId::Invoice: return f(Entry<Invoice>{});
+    case ScreenId::Prescriptions: return f(Entry<Prescriptions>{});
+    case ScreenId::PriceListEditor: return f(Entry<PriceListEditor>{});
+    case ScreenId::PatientQueries: return f(Entry<PatientQueries>{});
+    case ScreenId::QueryPeriodPicker: return f(Entry<QueryPeriodPicker>{});
+    case ScreenId::AppointmentBook: return f(Entry<AppointmentBook>{});
+    case ScreenId::EuroConverter: return f(Entry<EuroConverter>{});
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace
+
+Screen& App::screen(ScreenId id) {
+    return visit(id, [this](auto entry) -> Screen& { return entry.made(*this); });
+}
+
+Screen* App::loaded(ScreenId id) const {
+    return visit(id, [this](auto entry) { return entry.loaded(*this); });
+}
+
+void App::hideIfLoaded(ScreenId id) {
+    if (Screen* s = loaded(id))
+        hide(*s);
+}
+
+QString App::databasePath() {
+    return screen<DatabaseLocation>().databasePath();
+}
+
+PatientInHand App::patientInHand() const {
+    const PatientCard* card = loaded<PatientCard>();
+    return card ? card->patientInHand() : PatientInHand{};
+}
+
+bool App::openForPatient(ScreenId id, const PatientInHand& patient, Screen& from) {
+    return patient.isStored() && screen(id).takePatient(patient, from);
+}
+
+bool App::standOnPatient(qint64 id) {
+    return screen<PatientCard>().standOn(id);
+}
+
+bool App::writeCardEdits() {
+    PatientCard* card = loaded<PatientCard>();
+    return !card || card->writePendingEdits();
+}
+
+void App::followPatientInDiary(const PatientInHand& patient) {
+    PatientDiary& diary = screen<PatientDiary>();
+    diary.setPatient(QString::number(patient.id), patient.firstName, patient.surname);
+    hide(diary);
+}
+
+void App::writePatientColumn(qint64 id, const QString& column, const QString& value) {
+    PatientCard* card = loaded<PatientCard>();
+    try {
+        if (card && card->standsOn(id))
+            card->storeColumnNow(column, value);
+        else
+            patientcolumns::write(databasePath(), id, column, value);
+    } catch (const StoreError& error) {
+        if (Screen* reporter = card ? card : activeScreen())
+            reporter->reportStoreError(error);
+    }
+}
+
+bool App::clinicalAttentionNeeded(qint64 id) {
+    ClinicalRecord& record = screen<ClinicalRecord>();
+    try {
+        return record.records().seek(Recordset::Index::PrimaryKey, id) && record.attentionNeeded();
+    } catch (const StoreError&) {
+        // The clinical record keeps edits it cannot write; it reports them when it saves.
+        return false;
+    }
+}
+
+bool App::addClinicalNote(qint64 id, const QString& line) {
+    ClinicalRecord& record = screen<ClinicalRecord>();
+    if (!record.records().seek(Recordset::Index::PrimaryKey, id))
+        return false;
+    record.addNotesLine(line);
+    return true;
+}
+
+QString App::clinicalNotesOf(qint64 id) {
+    ClinicalRecord& record = screen<ClinicalRecord>();
+    if (!record.records().seek(Recordset::Index::PrimaryKey, id))
+        return {};
+    return record.notes()->toPlainText();
+}
+
+ToothSlots& App::chartSlotsOn(qint64 id) {
+    WorksChart& chart = screen<WorksChart>();
+    if (!chart.records().seek(Recordset::Index::PrimaryKey, id))
+        throw StoreError(StoreErrorCode::RowMissing, QString::number(id));
+    return chart.toothSlots();
+}
+
+bool App::logToEstimate(qint64 id, const QString& entry) {
+    return screen<Estimate>().logForPatient(id, entry);
+}
+
+bool App::writeNotesEdits() {
+    CardNotes* notes = loaded<CardNotes>();
+    return !notes || !notes->records().hasCurrent() || notes->saveRow(notes->records());
+}
+
+void App::rereadNotes() {
+    CardNotes* notes = loaded<CardNotes>();
+    if (!notes || !notes->records().hasCurrent())
+        return;
+    const qint64 id = notes->records().id();
+    notes->records().refresh();
+    notes->records().seek(Recordset::Index::PrimaryKey, id);
+}
+
+void App::reopenCard() {
+    screen<PatientCard>().reopen();
+}
+
+void App::newCardFromMenu() {
+    screen<PatientCard>().newCardFromMenu();
+}
+
+void App::openPrescriptionsFromMenu() {
+    screen<Prescriptions>().openFromMenu();
+}
+
+bool App::showCardFromQueries(qint64 id) {
+    PatientCard& card = screen<PatientCard>();
+    card.showQueriesButton();
+    return card.showPatient(id);
+}
+
+bool App::deletionDisabled() {
+    return screen<PracticeSettings>().deletionDisabled();
+}
