@@ -180,6 +180,10 @@ int benchIterations(int iterations) {
     return qEnvironmentVariableIsSet("CORVELLA_BENCH_ONCE") ? 1 : iterations;
 }
 
+void fixedRuns(benchmark::internal::Benchmark* bench) {
+    bench->Unit(benchmark::kMillisecond)->Iterations(benchIterations(3))->Repetitions(1);
+}
+
 double peakMemoryMb() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
 
@@ -37,5 +38,8 @@ void addTableRow(const TableRow& row);
 // Cases that change data run a fixed, small number of times: once when CORVELLA_BENCH_ONCE is
 // set (the tests run every benchmark once on a tiny practice).
 int benchIterations(int iterations);
+// Registers such a case, or one that writes a long document: three runs in milliseconds, not
+// repeated (its figure is their mean): BENCHMARK(BM_EraseEverything)->Apply(fixedRuns).
+void fixedRuns(benchmark::internal::Benchmark* bench);
 // The most resident memory this process has held so far (VmHWM), in MB.
 double peakMemoryMb();

@@ -12,12 +12,12 @@
 #include "app/App.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
-#include "ledger/Summaries.h"
 #include "accounting/AccountingHub.h"
-#include "accounting/CashEntry.h"
-#include "queries/PatientQueries.h"
-#include "ledger/SummaryPeriodPicker.h"
 #include "accounting/AccountsPeriodPicker.h"
+#include "accounting/CashEntry.h"
+#include "ledger/Summaries.h"
+#include "ledger/SummaryPeriodPicker.h"
+#include "queries/PatientQueries.h"
 #include "store/Database.h"
 #include "store/Erasure.h"
 #include "store/Ledger.h"
@@ -58,10 +58,14 @@ QString copyPractice(const QString& name) {
     return path;
 }
 
+// The year's totals on the bare engine, prepared: run with the first and last day's numbers.
+int prepareYearTotals() {
+    return g_bare->prepare(kTotals.arg(ledger::dayNumberBetween(QStringLiteral("DateDiffer"))));
+}
+
 // The aggregate the screens run, by the bare engine.
 void BM_YearTotalsBareSum(benchmark::State& state) {
-    const int sum =
-        g_bare->prepare(kTotals.arg(ledger::dayNumberBetween(QStringLiteral("DateDiffer"))));
+    const int sum = prepareYearTotals();
     for (auto _ : state)
         benchmark::DoNotOptimize(g_bare->run(sum, {fmt::dayNumber(kFirst), fmt::dayNumber(kLast)}));
 }
@@ -101,14 +105,10 @@ void BM_GeneralAccountingBecomesActive(benchmark::State& state) {
 }
 BENCHMARK(BM_GeneralAccountingBecomesActive)->Unit(benchmark::kMillisecond);
 
-// The general accounting's selection and totals by the bare engine.
-void BM_GeneralAccountingBare(benchmark::State& state) {
-    const int rows = g_bare->prepare(ledger::periodSelect(QStringLiteral(
-        "Fatti.ID, Fatti.Data, Fatti.Riferimento, Fatti.PagamentiCtn, Fatti.PagamentiBanca, "
-        "Fatti.versamentoCC, Fatti.Prelievi, Fatti.Dovuto, Fatti.Pagato, Fatti.Fatturato, "
-        "Fatti.Cognome, Fatti.Nome, Fatti.DateDiffer")));
-    const int sum =
-        g_bare->prepare(kTotals.arg(ledger::dayNumberBetween(QStringLiteral("DateDiffer"))));
+// A money screen's selection over the year and the year's totals, by the bare engine.
+void runBareSelectionAndTotals(benchmark::State& state, const QString& selection) {
+    const int rows = g_bare->prepare(selection);
+    const int sum = prepareYearTotals();
     const QVariantList period = {fmt::dayNumber(kFirst), fmt::dayNumber(kLast)};
     qint64 read = 0;
     for (auto _ : state) {
@@ -116,6 +116,16 @@ void BM_GeneralAccountingBare(benchmark::State& state) {
         benchmark::DoNotOptimize(g_bare->run(sum, period));
     }
     state.counters["rows"] = double(read);
+}
+
+// The general accounting's selection and totals by the bare engine.
+void BM_GeneralAccountingBare(benchmark::State& state) {
+    runBareSelectionAndTotals(
+        state,
+        ledger::periodSelect(QStringLiteral(
+            "Fatti.ID, Fatti.Data, Fatti.Riferimento, Fatti.PagamentiCtn, Fatti.PagamentiBanca, "
+            "Fatti.versamentoCC, Fatti.Prelievi, Fatti.Dovuto, Fatti.Pagato, Fatti.Fatturato, "
+            "Fatti.Cognome, Fatti.Nome, Fatti.DateDiffer")));
 }
 BENCHMARK(BM_GeneralAccountingBare)->Unit(benchmark::kMillisecond);
 
@@ -143,18 +153,11 @@ BENCHMARK(BM_SummaryLoads)->Unit(benchmark::kMillisecond);
 
 // The summary's selection and totals by the bare engine.
 void BM_SummaryBare(benchmark::State& state) {
-    const int rows = g_bare->prepare(ledger::periodSelectNewestDayFirst(QStringLiteral(
-        "Fatti.Data, Fatti.Nome, Fatti.Cognome, Fatti.Dovuto, Fatti.Pagato, Fatti.Fatturato, "
-        "Fatti.ID, Fatti.CodicePaziente, Fatti.\"Prestazione eseguita\", Fatti.DateDiffer")));
-    const int sum =
-        g_bare->prepare(kTotals.arg(ledger::dayNumberBetween(QStringLiteral("DateDiffer"))));
-    const QVariantList period = {fmt::dayNumber(kFirst), fmt::dayNumber(kLast)};
-    qint64 read = 0;
-    for (auto _ : state) {
-        read = g_bare->run(rows, period).rows;
-        benchmark::DoNotOptimize(g_bare->run(sum, period));
-    }
-    state.counters["rows"] = double(read);
+    runBareSelectionAndTotals(
+        state,
+        ledger::periodSelectNewestDayFirst(QStringLiteral(
+            "Fatti.Data, Fatti.Nome, Fatti.Cognome, Fatti.Dovuto, Fatti.Pagato, Fatti.Fatturato, "
+            "Fatti.ID, Fatti.CodicePaziente, Fatti.\"Prestazione eseguita\", Fatti.DateDiffer")));
 }
 BENCHMARK(BM_SummaryBare)->Unit(benchmark::kMillisecond);
 
@@ -213,10 +216,7 @@ void BM_RemoveIrregularCards(benchmark::State& state) {
     }
     state.counters["ledger_rows_removed"] = double(rowsBefore - rowsAfter);
 }
-BENCHMARK(BM_RemoveIrregularCards)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(benchIterations(3))
-    ->Repetitions(1);
+BENCHMARK(BM_RemoveIrregularCards)->Apply(fixedRuns);
 
 void BM_EraseEverything(benchmark::State& state) {
     for (auto _ : state) {
@@ -227,10 +227,7 @@ void BM_EraseEverything(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_EraseEverything)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(benchIterations(3))
-    ->Repetitions(1);
+BENCHMARK(BM_EraseEverything)->Apply(fixedRuns);
 
 void BM_BackupCopy(benchmark::State& state) {
     auto db = Database::open(g_app->databasePath());
@@ -243,10 +240,7 @@ void BM_BackupCopy(benchmark::State& state) {
     }
     state.counters["MB"] = double(QFileInfo(copy).size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_BackupCopy)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(benchIterations(3))
-    ->Repetitions(1);
+BENCHMARK(BM_BackupCopy)->Apply(fixedRuns);
 
 } // namespace
 

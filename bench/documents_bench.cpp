@@ -113,10 +113,7 @@ void BM_PrintLongDiaryGrid(benchmark::State& state) {
     }
     state.counters["pages"] = pages;
 }
-BENCHMARK(BM_PrintLongDiaryGrid)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(benchIterations(3))
-    ->Repetitions(1);
+BENCHMARK(BM_PrintLongDiaryGrid)->Apply(fixedRuns);
 
 } // namespace
 
