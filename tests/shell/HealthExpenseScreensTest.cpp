@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "documents/Invoice.h"
-#include "ledger/AccountingHub.h"
+#include "accounting/AccountingHub.h"
 #include "registry/PatientCard.h"
 #include "shell/MainMenu.h"
 #include "shell/PracticeSettings.h"
