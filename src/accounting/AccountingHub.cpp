@@ -2,11 +2,11 @@
 
 #include "accounting/AccountingHub.h"
 
+#include "accounting/AccountsPeriodPicker.h"
+#include "accounting/CashEntry.h"
 #include "app/App.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
-#include "accounting/CashEntry.h"
-#include "accounting/AccountsPeriodPicker.h"
 #include "store/Database.h"
 #include "store/HealthExpenseExport.h"
 #include "store/StoreError.h"
@@ -124,10 +124,13 @@ void AccountingHub::healthExpenses() {
                                  .arg(folder, from.toString(QStringLiteral("yyyyMMdd")),
                                       to.toString(QStringLiteral("yyyyMMdd")));
         const int written = healthexpense::exportTo(plan, path);
-        dialogs.inform(this, QStringLiteral("Scritti %1 documenti di spesa nel file\n%2\n"
-                                            "Caricarlo sul portale del Sistema Tessera Sanitaria.")
-                                 .arg(written)
-                                 .arg(path));
+        dialogs.inform(
+            this,
+            (written == 1 ? QStringLiteral("Scritto 1 documento di spesa nel file")
+                          : QStringLiteral("Scritti %1 documenti di spesa nel file").arg(written)) +
+                QStringLiteral("\n%1\nCaricarlo sul portale del Sistema Tessera "
+                               "Sanitaria.")
+                    .arg(path));
     } catch (const healthexpense::ExportError& error) {
         dialogs.inform(this, error.message, Dialogs::Icon::Warning);
     } catch (const StoreError& error) {

@@ -2,11 +2,11 @@
 
 #include "accounting/CashEntry.h"
 
+#include "accounting/AccountingHub.h"
 #include "accounting/GeneralAccounts.h"
 #include "app/App.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
-#include "accounting/AccountingHub.h"
 #include "store/Recordset.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"

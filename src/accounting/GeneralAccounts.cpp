@@ -2,10 +2,10 @@
 
 #include "accounting/GeneralAccounts.h"
 
-#include "app/App.h"
 #include "accounting/AccountingHub.h"
-#include "accounting/CashEntry.h"
 #include "accounting/AccountsPeriodPicker.h"
+#include "accounting/CashEntry.h"
+#include "app/App.h"
 #include "store/Ledger.h"
 #include "store/Recordset.h"
 #include "ui/RecordGrid.h"

@@ -11,8 +11,8 @@ class QTableView;
 class Recordset;
 class RecordsetTableModel;
 
-// "Contabilità generale": every ledger row of the period chosen on AccountsPeriodPicker, with the period's
-// ten totals. Only reads; rows are written in the cash entry.
+// "Contabilità generale": every ledger row of the period chosen on AccountsPeriodPicker, with the
+// period's ten totals. Only reads; rows are written in the cash entry.
 class GeneralAccounts : public Screen {
     Q_OBJECT
 public:

@@ -53,8 +53,8 @@ public:
     void hideIfLoaded(ScreenId id);
 
     // Where the screens meet. A screen asks App for what another screen holds or does; these
-    // are the only calls between screens, and navigation/ScreenDirectory.cpp is the one file that knows
-    // every screen's class.
+    // are the only calls between screens, and navigation/ScreenDirectory.cpp is the one file that
+    // knows every screen's class.
     //
     // The patient in hand: the card's stored row (none while the card stands on no stored row).
     PatientInHand patientInHand() const;

@@ -2,20 +2,19 @@
 
 #include "chart/WorksChart.h"
 
-
 #include "app/App.h"
 #include "app/PatientInHand.h"
-#include "ui/ToothSlots.h"
 #include "store/PatientFiles.h"
 #include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
-#include "ui/Odontogram.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
 #include "ui/FormTable.h"
 #include "ui/Logo.h"
 #include "ui/NotYet.h"
+#include "ui/Odontogram.h"
+#include "ui/ToothSlots.h"
 #include "ui/Twips.h"
 
 #include <QAbstractButton>

@@ -39,9 +39,9 @@ public:
     // The slots, notes box and "Fine Ciclo" flag, as other screens write them.
     ToothSlots& toothSlots() const { return *m_slots; }
 
-    void backToCard();   // "&Scheda", F2
-    void goToDiary();    // "Diario", F1: the diary on the card's patient, unsaved edits pending
-    void print();        // "&Stampa"
+    void backToCard(); // "&Scheda", F2
+    void goToDiary();  // "Diario", F1: the diary on the card's patient, unsaved edits pending
+    void print();      // "&Stampa"
     // "Preventivo / Piano di trattamento": the chart's edits saved, the card and the estimate
     // positioned on the patient, the estimate shown.
     void goToEstimate();

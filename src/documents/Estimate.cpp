@@ -4,7 +4,6 @@
 
 #include "app/App.h"
 #include "app/PatientInHand.h"
-#include "ui/ToothSlots.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
 #include "documents/EstimateDocument.h"
@@ -13,14 +12,15 @@
 #include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
-#include "ui/OdontogramPainter.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/FormTable.h"
 #include "ui/LengthLimit.h"
+#include "ui/OdontogramPainter.h"
 #include "ui/RefillingComboBox.h"
 #include "ui/TextLines.h"
+#include "ui/ToothSlots.h"
 #include "ui/Twips.h"
 
 #include <QAbstractButton>

@@ -2,9 +2,9 @@
 
 #include "documents/EstimateDocument.h"
 
-#include "ui/ToothSlots.h"
 #include "common/ItalianFormats.h"
 #include "store/PrintSurface.h"
+#include "ui/ToothSlots.h"
 
 #include <QRegularExpression>
 

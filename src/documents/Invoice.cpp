@@ -329,7 +329,7 @@ void Invoice::closing() {
 }
 
 void Invoice::openForPatient(Screen& diary, qint64 id, const QString& firstName,
-                                 const QString& surname) {
+                             const QString& surname) {
     m_diary = &diary;
     m_patient = DiaryPatient{id, firstName, surname};
     try {

@@ -61,8 +61,8 @@ bool Cleanup::erase(Erasure kind) {
     const QString path = app().databasePath();
     // A server's practice is copied into a database file in the program's folder.
     const bool server = Database::isServerLocation(path);
-    const QString backup = erasure::backupPath(
-        server ? app().folder().defaultDatabasePath() : path, app().clock().now());
+    const QString backup = erasure::backupPath(server ? app().folder().defaultDatabasePath() : path,
+                                               app().clock().now());
     const QString whom = kind == Erasure::Everything
                              ? QStringLiteral("di tutti i pazienti archiviati")
                              : QStringLiteral("di tutti i pazienti che presentano irregolarità "

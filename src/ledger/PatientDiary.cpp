@@ -126,7 +126,8 @@ void PatientDiary::buildToolbar(QWidget* client) {
         QColor colour;
         void (PatientDiary::*command)();
     } buttons[] = {
-        {"Preventivo", 240, "Preventivo", "€", QColor(0x6a, 0x1b, 0x9a), &PatientDiary::goToEstimate},
+        {"Preventivo", 240, "Preventivo", "€", QColor(0x6a, 0x1b, 0x9a),
+         &PatientDiary::goToEstimate},
         {"Stampa", 1215, "Stampa", "P", QColor(0x45, 0x5a, 0x64), &PatientDiary::print},
         {"Cartella  Cl.", 2190, "Cartella clinica", "CC", QColor(0x45, 0x5a, 0x64),
          &PatientDiary::goToClinicalRecord},
@@ -402,7 +403,8 @@ bool PatientDiary::positionCard() {
 }
 
 PatientInHand PatientDiary::patient() const {
-    return {.id = patientId().toLongLong(), .surname = patientSurname(), .firstName = patientName()};
+    return {
+        .id = patientId().toLongLong(), .surname = patientSurname(), .firstName = patientName()};
 }
 
 void PatientDiary::openOnPatient(ScreenId target) {

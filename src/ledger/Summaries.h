@@ -11,8 +11,9 @@ class QTableView;
 class Recordset;
 class RecordsetTableModel;
 
-// "Riepiloghi": the ledger rows of the period chosen on SummaryPeriodPicker, newest day first, with what was
-// charged, collected and invoiced. Closed whenever it is left, so it loads afresh each time.
+// "Riepiloghi": the ledger rows of the period chosen on SummaryPeriodPicker, newest day first, with
+// what was charged, collected and invoiced. Closed whenever it is left, so it loads afresh each
+// time.
 class Summaries : public Screen {
     Q_OBJECT
 public:

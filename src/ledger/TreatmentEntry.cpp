@@ -3,20 +3,20 @@
 #include "ledger/TreatmentEntry.h"
 
 #include "app/App.h"
-#include "ui/ToothSlots.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
 #include "ledger/PatientDiary.h"
 #include "store/PriceList.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
-#include "ui/Odontogram.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
 #include "ui/EntryChecks.h"
-#include "ui/RefillingComboBox.h"
-#include "ui/Twips.h"
 #include "ui/LengthLimit.h"
+#include "ui/Odontogram.h"
+#include "ui/RefillingComboBox.h"
+#include "ui/ToothSlots.h"
+#include "ui/Twips.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -198,7 +198,8 @@ void TreatmentEntry::fillPriceList() {
     m_priceList->setCurrentIndex(-1);
 }
 
-bool TreatmentEntry::startNew(const QString& patientId, const QString& name, const QString& surname) {
+bool TreatmentEntry::startNew(const QString& patientId, const QString& name,
+                              const QString& surname) {
     try {
         m_rows->setDatabaseName(app().databasePath());
         m_rows->setRecordSource(kRowSource, {qint64(0)});
@@ -353,9 +354,12 @@ void TreatmentEntry::recordInChart(ChartStatus status) {
     const QString today = fmt::dateText(app().clock().today());
     try {
         if (reference.startsWith(kAltro)) {
-            app().chartSlotsOn(patientId()).addNotesLine(
-                today + (done ? QStringLiteral("  Eseguito:  ") : QStringLiteral("  In corso:  ")) +
-                description);
+            app()
+                .chartSlotsOn(patientId())
+                .addNotesLine(
+                    today +
+                    (done ? QStringLiteral("  Eseguito:  ") : QStringLiteral("  In corso:  ")) +
+                    description);
         } else if (ToothSlots::boxOf(reference) >= 0) {
             const QString entry = (done ? QStringLiteral("Fatto:") : QStringLiteral("In Corso:")) +
                                   description.mid(3).left(100) + QString(6, u' ') +
@@ -375,7 +379,8 @@ void TreatmentEntry::addClinicalNote() {
     const QString today = fmt::dateText(app().clock().today());
     try {
         if (!app().addClinicalNote(patientId(), QStringLiteral("   ") + today +
-                                                    QStringLiteral("  Importante:  ") + description))
+                                                    QStringLiteral("  Importante:  ") +
+                                                    description))
             return;
     } catch (const StoreError& error) {
         reportStoreError(error);

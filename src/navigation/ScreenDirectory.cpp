@@ -52,38 +52,70 @@ template <class T> struct Entry {
 
 template <class F> decltype(auto) visit(ScreenId id, F&& f) {
     switch (id) {
-    case ScreenId::DatabaseLocation: return f(Entry<DatabaseLocation>{});
-    case ScreenId::Splash: return f(Entry<Splash>{});
-    case ScreenId::MainMenu: return f(Entry<MainMenu>{});
-    case ScreenId::PracticeSettings: return f(Entry<PracticeSettings>{});
-    case ScreenId::BackupRestore: return f(Entry<BackupRestore>{});
-    case ScreenId::PracticeRegisters: return f(Entry<PracticeRegisters>{});
-    case ScreenId::ManualViewer: return f(Entry<ManualViewer>{});
-    case ScreenId::PatientCard: return f(Entry<PatientCard>{});
-    case ScreenId::PatientSearch: return f(Entry<PatientSearch>{});
-    case ScreenId::PatientList: return f(Entry<PatientList>{});
-    case ScreenId::CardNotes: return f(Entry<CardNotes>{});
-    case ScreenId::CallerLookup: return f(Entry<CallerLookup>{});
-    case ScreenId::ClinicalRecord: return f(Entry<ClinicalRecord>{});
-    case ScreenId::PhotoArchive: return f(Entry<PhotoArchive>{});
-    case ScreenId::WorksChart: return f(Entry<WorksChart>{});
-    case ScreenId::PatientDiary: return f(Entry<PatientDiary>{});
-    case ScreenId::TreatmentEntry: return f(Entry<TreatmentEntry>{});
-    case ScreenId::Summaries: return f(Entry<Summaries>{});
-    case ScreenId::SummaryPeriodPicker: return f(Entry<SummaryPeriodPicker>{});
-    case ScreenId::Cleanup: return f(Entry<Cleanup>{});
-    case ScreenId::AccountingHub: return f(Entry<AccountingHub>{});
-    case ScreenId::CashEntry: return f(Entry<CashEntry>{});
-    case ScreenId::GeneralAccounts: return f(Entry<GeneralAccounts>{});
-    case ScreenId::AccountsPeriodPicker: return f(Entry<AccountsPeriodPicker>{});
-    case ScreenId::Estimate: return f(Entry<Estimate>{});
-    case ScreenId::Invoice: return f(Entry<Invoice>{});
-    case ScreenId::Prescriptions: return f(Entry<Prescriptions>{});
-    case ScreenId::PriceListEditor: return f(Entry<PriceListEditor>{});
-    case ScreenId::PatientQueries: return f(Entry<PatientQueries>{});
-    case ScreenId::QueryPeriodPicker: return f(Entry<QueryPeriodPicker>{});
-    case ScreenId::AppointmentBook: return f(Entry<AppointmentBook>{});
-    case ScreenId::EuroConverter: return f(Entry<EuroConverter>{});
+    case ScreenId::DatabaseLocation:
+        return f(Entry<DatabaseLocation>{});
+    case ScreenId::Splash:
+        return f(Entry<Splash>{});
+    case ScreenId::MainMenu:
+        return f(Entry<MainMenu>{});
+    case ScreenId::PracticeSettings:
+        return f(Entry<PracticeSettings>{});
+    case ScreenId::BackupRestore:
+        return f(Entry<BackupRestore>{});
+    case ScreenId::PracticeRegisters:
+        return f(Entry<PracticeRegisters>{});
+    case ScreenId::ManualViewer:
+        return f(Entry<ManualViewer>{});
+    case ScreenId::PatientCard:
+        return f(Entry<PatientCard>{});
+    case ScreenId::PatientSearch:
+        return f(Entry<PatientSearch>{});
+    case ScreenId::PatientList:
+        return f(Entry<PatientList>{});
+    case ScreenId::CardNotes:
+        return f(Entry<CardNotes>{});
+    case ScreenId::CallerLookup:
+        return f(Entry<CallerLookup>{});
+    case ScreenId::ClinicalRecord:
+        return f(Entry<ClinicalRecord>{});
+    case ScreenId::PhotoArchive:
+        return f(Entry<PhotoArchive>{});
+    case ScreenId::WorksChart:
+        return f(Entry<WorksChart>{});
+    case ScreenId::PatientDiary:
+        return f(Entry<PatientDiary>{});
+    case ScreenId::TreatmentEntry:
+        return f(Entry<TreatmentEntry>{});
+    case ScreenId::Summaries:
+        return f(Entry<Summaries>{});
+    case ScreenId::SummaryPeriodPicker:
+        return f(Entry<SummaryPeriodPicker>{});
+    case ScreenId::Cleanup:
+        return f(Entry<Cleanup>{});
+    case ScreenId::AccountingHub:
+        return f(Entry<AccountingHub>{});
+    case ScreenId::CashEntry:
+        return f(Entry<CashEntry>{});
+    case ScreenId::GeneralAccounts:
+        return f(Entry<GeneralAccounts>{});
+    case ScreenId::AccountsPeriodPicker:
+        return f(Entry<AccountsPeriodPicker>{});
+    case ScreenId::Estimate:
+        return f(Entry<Estimate>{});
+    case ScreenId::Invoice:
+        return f(Entry<Invoice>{});
+    case ScreenId::Prescriptions:
+        return f(Entry<Prescriptions>{});
+    case ScreenId::PriceListEditor:
+        return f(Entry<PriceListEditor>{});
+    case ScreenId::PatientQueries:
+        return f(Entry<PatientQueries>{});
+    case ScreenId::QueryPeriodPicker:
+        return f(Entry<QueryPeriodPicker>{});
+    case ScreenId::AppointmentBook:
+        return f(Entry<AppointmentBook>{});
+    case ScreenId::EuroConverter:
+        return f(Entry<EuroConverter>{});
     }
     Q_UNREACHABLE();
 }

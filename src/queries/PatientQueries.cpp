@@ -121,7 +121,7 @@ QVariantList PatientQueries::periodBounds() const {
 }
 
 void PatientQueries::run(const QString& condition, const QVariantList& params, Form form,
-                    const QString& third) {
+                         const QString& third) {
     m_lines->setStringList({});
     QStringList lines;
     try {

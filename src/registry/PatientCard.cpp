@@ -81,7 +81,7 @@ PatientCard::PatientCard(App& app)
 }
 
 QLineEdit* PatientCard::field(const QString& caption, const QString& column, int labelLeft,
-                            int labelTop, int labelWidth, int left, int top, int width) {
+                              int labelTop, int labelWidth, int left, int top, int width) {
     auto* label = new QLabel(caption, centralWidget());
     label->setFont(layoutFont(QStringLiteral("Verdana"), 8.25));
     twips::place(label, labelLeft, labelTop, labelWidth, 255);

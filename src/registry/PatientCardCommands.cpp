@@ -7,8 +7,8 @@
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
 #include "registry/CardNotes.h"
-#include "registry/PatientSearch.h"
 #include "registry/PatientList.h"
+#include "registry/PatientSearch.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
 #include "ui/Binder.h"
@@ -121,7 +121,8 @@ void PatientCard::buildToolbarAndMenus() {
     view->addSeparator();
     connect(item(view, QStringLiteral("&Tariffario")), &QAction::triggered, this,
             &PatientCard::goToPriceList);
-    connect(item(nullptr, QStringLiteral("&Stampa")), &QAction::triggered, this, &PatientCard::print);
+    connect(item(nullptr, QStringLiteral("&Stampa")), &QAction::triggered, this,
+            &PatientCard::print);
     connect(item(nullptr, QStringLiteral("&Fatture emesse")), &QAction::triggered, this,
             &PatientCard::goToNotes);
     connect(item(nullptr, QStringLiteral("&Diario")), &QAction::triggered, this,

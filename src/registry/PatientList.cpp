@@ -4,8 +4,8 @@
 
 #include "app/App.h"
 #include "common/ItalianFormats.h"
-#include "registry/PatientSearch.h"
 #include "registry/PatientCard.h"
+#include "registry/PatientSearch.h"
 #include "store/Recordset.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"

@@ -84,8 +84,8 @@ PatientSearch::PatientSearch(App& app)
     }
 }
 
-QString PatientSearch::resultLine(const QString& surname, const QString& name, const QString& status,
-                             qint64 id) {
+QString PatientSearch::resultLine(const QString& surname, const QString& name,
+                                  const QString& status, qint64 id) {
     return surname + QStringLiteral(",    ") + name + QStringLiteral(";     ") + status +
            QStringLiteral(";     ") + QStringLiteral("ID:      ") + QString::number(id);
 }

@@ -164,11 +164,14 @@ Plan prepare(Database& db, const QDate& from, const QDate& to) {
     Statement patient(
         db, QStringLiteral("SELECT cognome, Nome, CodFiscalePaz, Opposizione730 FROM Pazienti "
                            "WHERE ID = ?"));
+    // A number repeats within its whole year, not only within the period: a month sent on its
+    // own must not carry a number another month of the year already used.
     QHash<QString, int> numbersOfYear; // "year/number" -> invoices carrying it
+    for (const auto& inv :
+         invoiceregister::issuedBetween(db, QDate(from.year(), 1, 1), QDate(to.year(), 12, 31)))
+        ++numbersOfYear[QStringLiteral("%1/%2").arg(inv.date.year()).arg(inv.number)];
     const QList<invoiceregister::IssuedInvoice> issued =
         invoiceregister::issuedBetween(db, from, to);
-    for (const auto& inv : issued)
-        ++numbersOfYear[QStringLiteral("%1/%2").arg(inv.date.year()).arg(inv.number)];
 
     for (const auto& inv : issued) {
         auto it = patients.find(inv.patientId);

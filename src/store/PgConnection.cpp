@@ -176,19 +176,11 @@ public:
     QVariant value(int column) const override {
         if (PQgetisnull(m_result, m_row, column))
             return {};
+        if (const std::optional<qint64> whole = wholeNumber(column))
+            return QVariant::fromValue<qint64>(*whole);
         const char* text = PQgetvalue(m_result, m_row, column);
         switch (PQftype(m_result, column)) {
-        case kBool:
-        case kInt2:
-        case kInt4:
-        case kInt8:
-        case kOid:
-            return QVariant::fromValue<qint64>(int64(column));
-        case kNumeric:
-            // Sums of whole numbers come back as numeric.
-            if (!std::strchr(text, '.'))
-                return QVariant::fromValue<qint64>(std::strtoll(text, nullptr, 10));
-            return std::strtod(text, nullptr);
+        case kNumeric: // a number with decimals; sums of whole numbers were read above
         case kFloat4:
         case kFloat8:
             return std::strtod(text, nullptr);

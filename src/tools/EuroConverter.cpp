@@ -2,13 +2,12 @@
 
 #include "tools/EuroConverter.h"
 
-
 #include "app/App.h"
 #include "tools/EuroConversion.h"
 #include "ui/Fonts.h"
+#include "ui/LengthLimit.h"
 #include "ui/Logo.h"
 #include "ui/Twips.h"
-#include "ui/LengthLimit.h"
 
 #include <QAbstractButton>
 #include <QFrame>

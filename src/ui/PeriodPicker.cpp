@@ -2,10 +2,10 @@
 
 #include "ui/PeriodPicker.h"
 
+#include "accounting/AccountingHub.h"
 #include "app/App.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
-#include "accounting/AccountingHub.h"
 #include "ui/Dialogs.h"
 #include "ui/Logo.h"
 #include "ui/Twips.h"

@@ -19,12 +19,13 @@ public:
         , m_edit(edit)
         , m_dialogs(dialogs) {
         edit->installEventFilter(this);
+        // Codes hold no blanks and are stored upper case, however they were typed or pasted.
         connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) {
-            const QString upper = text.toUpper();
-            if (upper == text)
+            const QString code = taxcode::normalized(text);
+            if (code == text)
                 return;
-            const int cursor = m_edit->cursorPosition();
-            m_edit->setText(upper);
+            const int cursor = taxcode::normalized(text.left(m_edit->cursorPosition())).size();
+            m_edit->setText(code);
             m_edit->setCursorPosition(cursor);
         });
     }

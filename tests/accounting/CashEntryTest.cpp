@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "accounting/CashEntry.h"
+#include "accounting/AccountingHub.h"
 #include "accounting/GeneralAccounts.h"
 #include "common/ItalianFormats.h"
-#include "accounting/AccountingHub.h"
-#include "accounting/CashEntry.h"
 #include "shell/MainMenu.h"
 #include "store/Database.h"
 #include "store/Recordset.h"

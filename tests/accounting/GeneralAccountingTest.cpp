@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "accounting/GeneralAccounts.h"
 #include "accounting/AccountingHub.h"
-#include "accounting/CashEntry.h"
 #include "accounting/AccountsPeriodPicker.h"
+#include "accounting/CashEntry.h"
+#include "accounting/GeneralAccounts.h"
 #include "shell/MainMenu.h"
 #include "store/Database.h"
 #include "store/Recordset.h"

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "chart/WorksChart.h"
-#include "ui/ToothSlots.h"
 #include "ledger/PatientDiary.h"
 #include "registry/PatientCard.h"
 #include "store/PatientFiles.h"
 #include "store/Recordset.h"
 #include "support/CardFixture.h"
 #include "support/Printers.h"
+#include "ui/ToothSlots.h"
 #include "ui/Twips.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "clinical/ClinicalRecord.h"
 #include "chart/WorksChart.h"
 #include "clinical/PhotoArchive.h"
-#include "clinical/ClinicalRecord.h"
 #include "registry/PatientCard.h"
 #include "shell/MainMenu.h"
 #include "store/Recordset.h"

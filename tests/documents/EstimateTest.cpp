@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "documents/EstimateDocument.h"
-#include "chart/WorksChart.h"
-#include "ui/ToothSlots.h"
-#include "common/QuotedLineFile.h"
 #include "documents/Estimate.h"
+#include "chart/WorksChart.h"
+#include "common/QuotedLineFile.h"
+#include "documents/EstimateDocument.h"
 #include "ledger/PatientDiary.h"
 #include "registry/PatientCard.h"
 #include "store/PatientFiles.h"
@@ -12,6 +11,7 @@
 #include "store/Recordset.h"
 #include "support/CardFixture.h"
 #include "support/Printers.h"
+#include "ui/ToothSlots.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -48,8 +48,7 @@ protected:
         e.findChild<QComboBox*>("cmbPrestazione")->setEditText(service);
         e.findChild<QLineEdit*>("txtImporto")->setText(amount);
     }
-    void add(Estimate& e, const QString& reference, const QString& service,
-             const QString& amount) {
+    void add(Estimate& e, const QString& reference, const QString& service, const QString& amount) {
         type(e, reference, service, amount);
         TestApp::click(e.centralWidget(), kAdd);
     }
@@ -58,9 +57,7 @@ protected:
         list->setCurrentIndex(list->model()->index(row, 0));
     }
     static QString total(Estimate& e) { return e.findChild<QLineEdit*>("int2")->text(); }
-    static QString log(Estimate& e) {
-        return e.findChild<QTextEdit*>("abitviz")->toPlainText();
-    }
+    static QString log(Estimate& e) { return e.findChild<QTextEdit*>("abitviz")->toPlainText(); }
     QString listPath(qint64 id, const QString& surname) {
         return PatientFiles(ProgramFolder(t.folder())).path(id, surname);
     }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "common/QuotedLineFile.h"
 #include "ledger/Cleanup.h"
 #include "accounting/AccountingHub.h"
+#include "common/QuotedLineFile.h"
 #include "registry/CallerLookup.h"
 #include "registry/PatientCard.h"
 #include "shell/DatabaseLocation.h"

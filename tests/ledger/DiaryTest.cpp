@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "chart/WorksChart.h"
-#include "ui/ToothSlots.h"
 #include "clinical/ClinicalRecord.h"
 #include "common/ItalianFormats.h"
 #include "documents/Estimate.h"
-#include "ledger/TreatmentEntry.h"
 #include "ledger/PatientDiary.h"
+#include "ledger/TreatmentEntry.h"
 #include "registry/PatientCard.h"
 #include "shell/MainMenu.h"
 #include "store/PriceList.h"
 #include "store/Recordset.h"
 #include "support/CardFixture.h"
 #include "ui/RecordsetTableModel.h"
+#include "ui/ToothSlots.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -239,9 +239,10 @@ TEST_F(DiaryTest, GridHeaderAndOnlyTheModifyColumnOpensARow) {
     db->exec("UPDATE Fatti SET \"Prestazione eseguita\" = '25:  Estrazione' WHERE ID = 7");
     PatientDiary& d = openDiary(3);
     EXPECT_EQ(d.grid().headerData(PatientDiary::kIdColumn, Qt::Horizontal).toString().size(), 52);
-    EXPECT_EQ(
-        d.grid().headerData(PatientDiary::kIdColumn, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(),
-        QColor(128, 128, 255));
+    EXPECT_EQ(d.grid()
+                  .headerData(PatientDiary::kIdColumn, Qt::Horizontal, Qt::BackgroundRole)
+                  .value<QColor>(),
+              QColor(128, 128, 255));
     auto* grid = d.findChild<QTableView*>("Griglia");
     const QRect amount = grid->visualRect(d.grid().index(0, 2)); // "12" is no row ID
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, amount.center());

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "accounting/GeneralAccounts.h"
-#include "ledger/Summaries.h"
 #include "accounting/AccountingHub.h"
-#include "ledger/TreatmentEntry.h"
 #include "accounting/CashEntry.h"
+#include "accounting/GeneralAccounts.h"
 #include "ledger/PatientDiary.h"
-#include "ui/PeriodPicker.h"
+#include "ledger/Summaries.h"
+#include "ledger/TreatmentEntry.h"
 #include "registry/PatientCard.h"
 #include "shell/MainMenu.h"
 #include "support/CardFixture.h"
 #include "support/LedgerRows.h"
 #include "support/TestEngine.h"
 #include "ui/MoneyFigures.h"
+#include "ui/PeriodPicker.h"
 #include "ui/RecordsetTableModel.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "ledger/Summaries.h"
 #include "accounting/AccountingHub.h"
+#include "ledger/Summaries.h"
 #include "ledger/SummaryPeriodPicker.h"
 #include "shell/MainMenu.h"
 #include "store/Database.h"

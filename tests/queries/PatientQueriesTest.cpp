@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "common/ItalianFormats.h"
-#include "accounting/AccountingHub.h"
 #include "queries/PatientQueries.h"
+#include "accounting/AccountingHub.h"
+#include "common/ItalianFormats.h"
 #include "queries/QueryPeriodPicker.h"
 #include "registry/PatientCard.h"
 #include "shell/MainMenu.h"

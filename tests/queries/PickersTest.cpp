@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "accounting/AccountingHub.h"
+#include "accounting/AccountsPeriodPicker.h"
 #include "common/ItalianFormats.h"
 #include "ledger/Summaries.h"
-#include "accounting/AccountingHub.h"
 #include "ledger/SummaryPeriodPicker.h"
-#include "accounting/AccountsPeriodPicker.h"
 #include "queries/QueryPeriodPicker.h"
 #include "shell/MainMenu.h"
 #include "support/Printers.h"

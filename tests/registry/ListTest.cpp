@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "registry/CallerLookup.h"
-#include "registry/PatientList.h"
 #include "registry/PatientCard.h"
+#include "registry/PatientList.h"
 #include "shell/MainMenu.h"
 #include "store/Database.h"
 #include "store/Recordset.h"

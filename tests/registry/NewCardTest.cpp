@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chart/WorksChart.h"
-#include "clinical/PhotoArchive.h"
 #include "clinical/ClinicalRecord.h"
+#include "clinical/PhotoArchive.h"
 #include "documents/Estimate.h"
 #include "ledger/PatientDiary.h"
 #include "registry/PatientCard.h"
@@ -73,10 +73,10 @@ const QList<Road>& roads() {
          [](Screen* s) { return s->findChild<QTextEdit*>("16"); }},
         {"Immagini", [](App& a) { return shown(&a.screen<PhotoArchive>()); },
          [](Screen* s) { return static_cast<PhotoArchive*>(s)->picture(1); }},
-        {"Preventivo / Impostazione lavori da eseguire  ", [](App& a) { return shown(&a.screen<Estimate>()); },
-         [](Screen* s) { return s->findChild<QComboBox*>("cmbPrestazione"); }},
-        {"&Preventivo / Piano di trattamento",
+        {"Preventivo / Impostazione lavori da eseguire  ",
          [](App& a) { return shown(&a.screen<Estimate>()); },
+         [](Screen* s) { return s->findChild<QComboBox*>("cmbPrestazione"); }},
+        {"&Preventivo / Piano di trattamento", [](App& a) { return shown(&a.screen<Estimate>()); },
          [](Screen* s) { return s->findChild<QComboBox*>("cmbPrestazione"); }},
         {"&Diario", [](App& a) { return shown(&a.screen<PatientDiary>()); },
          [](Screen* s) { return TestApp::button(s, "Inserimento dati"); }},

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "registry/PatientSearch.h"
 #include "registry/PatientCard.h"
+#include "registry/PatientSearch.h"
 #include "shell/MainMenu.h"
 #include "store/Database.h"
 #include "store/Recordset.h"

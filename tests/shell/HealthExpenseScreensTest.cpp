@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "documents/Invoice.h"
 #include "accounting/AccountingHub.h"
+#include "documents/Invoice.h"
 #include "registry/PatientCard.h"
 #include "shell/MainMenu.h"
 #include "shell/PracticeSettings.h"
@@ -61,6 +61,7 @@ TEST_F(TaxCodeBoxes, KeepWhatIsTypedAndNameAWrongCodeOnce) {
     } codes[] = {
         {"12345678903", "12345678903", ""},
         {"rssmra80a01h501u", "RSSMRA80A01H501U", ""},
+        {"rssmra 80a01 h501u ", "RSSMRA80A01H501U", ""},
         {"12345678901", "12345678901",
          "La partita IVA non è valida: la cifra di controllo dovrebbe essere 3."},
         {"rssmra80a01h501k", "RSSMRA80A01H501K",
@@ -145,7 +146,7 @@ TEST_F(HealthExpenseButton, WritesTheLastYearOrMonthAfterListingWhatCannotGo) {
                            "BIANCHI Anna fattura 3 del 20/02/2026: manca il codice fiscale del "
                            "paziente (e non c'è opposizione)\n\nScrivere il file con le altre 1?";
     auto written = [&](const QString& file) {
-        return "Scritti 1 documenti di spesa nel file\n" + folder() + "/" + file +
+        return "Scritto 1 documento di spesa nel file\n" + folder() + "/" + file +
                "\nCaricarlo sul portale del Sistema Tessera Sanitaria.";
     };
     const struct {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "shell/MainMenu.h"
 #include "registry/PatientCard.h"
 #include "shell/DatabaseLocation.h"
 #include "shell/ManualViewer.h"
-#include "shell/MainMenu.h"
 #include "shell/PracticeSettings.h"
 #include "shell/Splash.h"
 #include "store/Database.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "shell/PracticeRegisters.h"
 #include "shell/MainMenu.h"
+#include "shell/PracticeRegisters.h"
 #include "store/Database.h"
 #include "support/Printers.h"
 #include "support/TestApp.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/LengthLimit.h"
 #include "clinical/ClinicalRecord.h"
 #include "documents/Invoice.h"
 #include "registry/PatientCard.h"
 #include "support/CardFixture.h"
-#include "ui/LengthLimit.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -36,9 +36,7 @@ TEST_F(LengthLimitTest, TextPastTheLimitIsRefusedWithAMessage) {
              return invoice.findChild<QPlainTextEdit*>("Descrizione");
          }},
         {"surname", "Cognome", 30,
-         [this]() -> QWidget* {
-             return openCard(3).findChild<QLineEdit*>("cognome");
-         }},
+         [this]() -> QWidget* { return openCard(3).findChild<QLineEdit*>("cognome"); }},
     };
     for (const auto& c : cases) {
         QWidget* box = c.open();

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Odontogram.h"
 #include "chart/WorksChart.h"
-#include "ui/ToothSlots.h"
 #include "documents/Estimate.h"
-#include "ledger/TreatmentEntry.h"
 #include "ledger/PatientDiary.h"
+#include "ledger/TreatmentEntry.h"
 #include "registry/PatientCard.h"
 #include "shell/ManualViewer.h"
 #include "store/PatientFiles.h"
 #include "support/CardFixture.h"
 #include "support/Printers.h"
 #include "ui/OdontogramLayout.h"
+#include "ui/ToothSlots.h"
 #include "ui/Twips.h"
 
 #include <QAccessible>
