@@ -191,8 +191,9 @@ TEST_F(HealthExpenseButton, WritesTheLastYearOrMonthAfterListingWhatCannotGo) {
         const QStringList files =
             QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         EXPECT_EQ(files, c.file ? QStringList{c.file} : QStringList{});
-        if (c.file)
+        if (c.file) {
             EXPECT_GT(QFile(folder() + "/" + c.file).size(), 0);
+        }
     }
 }
 
