@@ -439,8 +439,5 @@ void WorksChart::closeBoxClicked() {
 }
 
 bool WorksChart::takePatient(const PatientInHand& patient, Screen&) {
-    if (!seekPatient(*m_rows, patient.id))
-        return false;
-    app().show(*this);
-    return true;
+    return showPatientRow(*m_rows, patient.id);
 }

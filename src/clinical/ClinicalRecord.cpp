@@ -161,8 +161,5 @@ void ClinicalRecord::closeBoxClicked() {
 }
 
 bool ClinicalRecord::takePatient(const PatientInHand& patient, Screen&) {
-    if (!seekPatient(*m_rows, patient.id))
-        return false;
-    app().show(*this);
-    return true;
+    return showPatientRow(*m_rows, patient.id);
 }

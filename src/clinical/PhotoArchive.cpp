@@ -139,8 +139,5 @@ void PhotoArchive::closeBoxClicked() {
 
 bool PhotoArchive::takePatient(const PatientInHand& patient, Screen& from) {
     setOpenedFrom(from);
-    if (!seekPatient(*m_rows, patient.id))
-        return false;
-    app().show(*this);
-    return true;
+    return showPatientRow(*m_rows, patient.id);
 }

@@ -311,10 +311,7 @@ void Estimate::load() {
 }
 
 bool Estimate::takePatient(const PatientInHand& patient, Screen&) {
-    if (!seekPatient(*m_rows, patient.id))
-        return false;
-    app().show(*this);
-    return true;
+    return showPatientRow(*m_rows, patient.id);
 }
 
 bool Estimate::logForPatient(qint64 id, const QString& entry) {

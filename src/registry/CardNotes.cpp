@@ -69,8 +69,5 @@ void CardNotes::closeBoxClicked() {
 }
 
 bool CardNotes::takePatient(const PatientInHand& patient, Screen&) {
-    if (!seekPatient(*m_cards, patient.id))
-        return false;
-    app().show(*this);
-    return true;
+    return showPatientRow(*m_cards, patient.id);
 }

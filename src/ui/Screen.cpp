@@ -132,10 +132,12 @@ bool Screen::takePatient(const PatientInHand&, Screen&) {
     return false;
 }
 
-bool Screen::seekPatient(Recordset& source, qint64 id) {
+bool Screen::showPatientRow(Recordset& source, qint64 id) {
     try {
-        if (source.seek(Recordset::Index::PrimaryKey, id))
+        if (source.seek(Recordset::Index::PrimaryKey, id)) {
+            app().show(*this);
             return true;
+        }
         app().dialogs().inform(this,
                                QStringLiteral("Questa scheda non è più nel database: è stata "
                                               "cancellata da un'altra postazione."),

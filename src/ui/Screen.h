@@ -51,9 +51,10 @@ public:
 
     // Shows the message of a failed store operation.
     void reportStoreError(const StoreError& error);
-    // Puts a per-patient source on the patient's row. A card deleted meanwhile (on another
-    // workstation) opens nothing and the user is told; a store failure is reported.
-    bool seekPatient(Recordset& source, qint64 id);
+    // A per-patient screen's way to take its patient: its source on the patient's row, then the
+    // window to the front. A card deleted meanwhile (on another workstation) opens nothing and
+    // the user is told; a store failure is reported. False when nothing opened.
+    bool showPatientRow(Recordset& source, qint64 id);
     // A command leaving the screen failed: pending edits that cannot be written show
     // "Corvella ha intercettato un errore!" and close the screen; other failures are reported.
     void leavingFailedClosing(const StoreError& error);
