@@ -95,12 +95,16 @@ void AccountingHub::healthExpenses() {
     const QDate today = app().clock().today();
     const QDate lastMonth = today.addMonths(-1);
     const int lastYear = today.year() - 1;
-    const bool wholeYear =
-        dialogs.askYesNo(this, QStringLiteral("Esportare le spese sanitarie dell'anno %1?\n"
-                                              "Rispondere No per il solo mese di %2 %3.")
-                                   .arg(lastYear)
-                                   .arg(fmt::monthName(lastMonth.month()))
-                                   .arg(lastMonth.year()));
+    const Dialogs::Answer period = dialogs.show(
+        this, {QStringLiteral("Esportare le spese sanitarie dell'anno %1?\n"
+                              "Rispondere No per il solo mese di %2 %3.")
+                   .arg(lastYear)
+                   .arg(fmt::monthName(lastMonth.month()))
+                   .arg(lastMonth.year()),
+               Dialogs::kQuestionTitle, Dialogs::Icon::Question, Dialogs::Buttons::YesNoCancel});
+    if (period == Dialogs::Answer::Cancel)
+        return;
+    const bool wholeYear = period == Dialogs::Answer::Yes;
     const QDate from =
         wholeYear ? QDate(lastYear, 1, 1) : QDate(lastMonth.year(), lastMonth.month(), 1);
     const QDate to = wholeYear ? QDate(lastYear, 12, 31) : from.addMonths(1).addDays(-1);

@@ -44,6 +44,9 @@ Dialogs::Answer QtDialogs::show(QWidget* parent, const Message& message) {
     case Buttons::OkCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         break;
+    case Buttons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
     }
     if (message.defaultAnswer) {
         switch (*message.defaultAnswer) {

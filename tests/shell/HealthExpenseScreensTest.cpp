@@ -171,6 +171,7 @@ TEST_F(HealthExpenseButton, WritesTheLastYearOrMonthAfterListingWhatCannotGo) {
          {A::No, A::Yes},
          {which, listed, written("spese_sanitarie_20260201_20260228.zip")},
          "spese_sanitarie_20260201_20260228.zip"},
+        {"the question cancelled", nullptr, {A::Cancel}, {which}, nullptr},
         {"no certificate in the settings",
          "UPDATE Setup SET CertificatoTS = ''",
          {A::Yes},
