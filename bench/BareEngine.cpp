@@ -27,7 +27,7 @@ BareEngine::BareEngine(const QString& location) {
     if (sqlite3_open_v2(location.toUtf8().constData(), &m_sqlite, SQLITE_OPEN_READWRITE, nullptr) !=
         SQLITE_OK)
         fail(QString::fromUtf8(sqlite3_errmsg(m_sqlite)));
-    // The program's own settings (store/SqliteConnection.cpp).
+    // The program's own settings (store/FileConnection.cpp).
     for (const char* pragma :
          {"PRAGMA synchronous=FULL", "PRAGMA cache_size=-32000", "PRAGMA temp_store=MEMORY"})
         if (sqlite3_exec(m_sqlite, pragma, nullptr, nullptr, nullptr) != SQLITE_OK)

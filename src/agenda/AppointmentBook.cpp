@@ -10,7 +10,7 @@
 #include "store/StoreError.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
-#include "ui/FormTable.h"
+#include "ui/LayoutTable.h"
 #include "ui/Twips.h"
 
 #include <QAbstractButton>

@@ -10,7 +10,7 @@
 #include "store/StoreError.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
-#include "ui/FormTable.h"
+#include "ui/LayoutTable.h"
 #include "ui/Logo.h"
 #include "ui/NotYet.h"
 #include "ui/Odontogram.h"

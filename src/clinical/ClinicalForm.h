@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "ui/FormTable.h"
+#include "ui/LayoutTable.h"
 
 // The controls of the clinical record's tabs, as a layout table. Positions count from the tab
 // set's corner, tab rows included; frames hold their rows at positions inside them.

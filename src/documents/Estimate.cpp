@@ -15,7 +15,7 @@
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
-#include "ui/FormTable.h"
+#include "ui/LayoutTable.h"
 #include "ui/LengthLimit.h"
 #include "ui/OdontogramPainter.h"
 #include "ui/RefillingComboBox.h"

@@ -14,7 +14,7 @@
 #include "ui/Dialogs.h"
 #include "ui/EntryChecks.h"
 #include "ui/Fonts.h"
-#include "ui/FormTable.h"
+#include "ui/LayoutTable.h"
 #include "ui/LengthLimit.h"
 #include "ui/TaxCodeBox.h"
 #include "ui/TextFit.h"

@@ -10,7 +10,7 @@
 #include "store/Recordset.h"
 #include "store/StoreError.h"
 #include "ui/Binder.h"
-#include "ui/FormTable.h"
+#include "ui/LayoutTable.h"
 #include "ui/Twips.h"
 
 #include <QEvent>

@@ -5,11 +5,11 @@
 #include "common/ItalianFormats.h"
 #include "common/OwnerOnly.h"
 #include "store/Connection.h"
+#include "store/FileConnection.h"
 #include "store/FileSystem.h"
 #include "store/InvoiceRegister.h"
 #include "store/PgConnection.h"
 #include "store/Schema.h"
-#include "store/SqliteConnection.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,8 +49,8 @@ struct ScratchFile {
     ~ScratchFile() { removeDatabaseFiles(path); }
 };
 
-SqliteConnection& fileOf(Database& db) {
-    auto* file = dynamic_cast<SqliteConnection*>(&db.connection());
+FileConnection& fileOf(Database& db) {
+    auto* file = dynamic_cast<FileConnection*>(&db.connection());
     if (!file)
         fail(StoreErrorCode::CannotCreate,
              QStringLiteral("le copie di un database su server si fanno sul server"));
@@ -250,7 +250,7 @@ bool Database::isServer() const {
 std::unique_ptr<Connection> Database::connect(const QString& location) {
     if (isServerLocation(location))
         return std::make_unique<PgConnection>(location);
-    return std::make_unique<SqliteConnection>(location);
+    return std::make_unique<FileConnection>(location);
 }
 
 int Database::checkedVersion() {
@@ -285,12 +285,12 @@ std::shared_ptr<Database> Database::open(const QString& location) {
         server ? PgConnection::withoutPassword(location) : location, connect(location)));
     // Read the mark before anything could write: a foreign or newer database is never touched.
     const int version = db->checkedVersion();
-    if (auto* file = dynamic_cast<SqliteConnection*>(db->m_connection.get()))
+    if (auto* file = dynamic_cast<FileConnection*>(db->m_connection.get()))
         file->configure(isOnNetworkShare(location));
     // A damaged file is found here, at open, rather than by the first screen that reads it.
     db->m_connection->checkReadable();
     if (version < schema::kVersion) {
-        if (auto* file = dynamic_cast<SqliteConnection*>(db->m_connection.get())) {
+        if (auto* file = dynamic_cast<FileConnection*>(db->m_connection.get())) {
             file->checkpoint();
             const QString copy = QStringLiteral("%1.v%2.bak").arg(location).arg(version);
             QFile::remove(copy);
@@ -337,7 +337,7 @@ std::shared_ptr<Database> Database::createWith(const QString& location,
         fail(StoreErrorCode::CannotCreate,
              reason.isEmpty() ? location : location + QStringLiteral(": ") + reason);
     try {
-        auto file = std::make_unique<SqliteConnection>(location);
+        auto file = std::make_unique<FileConnection>(location);
         file->configure(isOnNetworkShare(location));
         Database db(location, std::move(file));
         db.build(fill);
@@ -386,7 +386,7 @@ void Database::backupTo(const QString& path) {
 }
 
 void Database::restoreFrom(const QString& copyPath) {
-    SqliteConnection& live = fileOf(*this);
+    FileConnection& live = fileOf(*this);
     const QFileInfo info(copyPath);
     if (!info.exists())
         fail(StoreErrorCode::DatabaseMissing, copyPath);
@@ -398,12 +398,12 @@ void Database::restoreFrom(const QString& copyPath) {
     removeDatabaseFiles(scratch.path);
     int version = 0;
     {
-        Database copy(copyPath, std::make_unique<SqliteConnection>(copyPath));
+        Database copy(copyPath, std::make_unique<FileConnection>(copyPath));
         version = copy.checkedVersion();
         copy.backupTo(scratch.path);
     }
-    auto workFile = std::make_unique<SqliteConnection>(scratch.path);
-    SqliteConnection& work = *workFile;
+    auto workFile = std::make_unique<FileConnection>(scratch.path);
+    FileConnection& work = *workFile;
     work.configure(isOnNetworkShare(scratch.path));
     Database workDb(scratch.path, std::move(workFile));
     if (workDb.scalar(QStringLiteral("PRAGMA quick_check")).toString() != u"ok")

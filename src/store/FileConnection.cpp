@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "store/SqliteConnection.h"
+#include "store/FileConnection.h"
 
 #include "common/OwnerOnly.h"
 
@@ -240,7 +240,7 @@ private:
 
 } // namespace
 
-SqliteConnection::SqliteConnection(const QString& path) {
+FileConnection::FileConnection(const QString& path) {
     const QByteArray file = QFile::encodeName(path);
     const int rc = sqlite3_open_v2(file.constData(), &m_db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -253,15 +253,15 @@ SqliteConnection::SqliteConnection(const QString& path) {
     sqlite3_extended_result_codes(m_db, 1);
 }
 
-SqliteConnection::~SqliteConnection() {
+FileConnection::~FileConnection() {
     sqlite3_close_v2(m_db);
 }
 
-QString SqliteConnection::lastError() const {
+QString FileConnection::lastError() const {
     return errorOf(m_db);
 }
 
-void SqliteConnection::configure(bool onNetworkShare) {
+void FileConnection::configure(bool onNetworkShare) {
     // Durability rests on the journal: a file system that refuses the mode asked for would
     // silently fall back to another one, so the mode in effect is checked. The write-ahead
     // journal needs memory shared between the programs using the file, which a network share
@@ -285,7 +285,7 @@ void SqliteConnection::configure(bool onNetworkShare) {
     registerFunctions();
 }
 
-void SqliteConnection::registerFunctions() {
+void FileConnection::registerFunctions() {
     if (sqlite3_create_function_v2(m_db, "it_like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    itLike, nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(StoreErrorCode::SetupFailed, QStringLiteral("it_like: ") + lastError());
@@ -294,29 +294,29 @@ void SqliteConnection::registerFunctions() {
         fail(StoreErrorCode::SetupFailed, QStringLiteral("ITNOCASE: ") + lastError());
 }
 
-std::unique_ptr<Cursor> SqliteConnection::prepare(const QString& sql) {
+std::unique_ptr<Cursor> FileConnection::prepare(const QString& sql) {
     return std::make_unique<SqliteCursor>(m_db, sql);
 }
 
-int SqliteConnection::changes() const {
+int FileConnection::changes() const {
     return sqlite3_changes(m_db);
 }
 
-bool SqliteConnection::isEmpty() {
+bool FileConnection::isEmpty() {
     return scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema")).toInt() == 0;
 }
 
-std::pair<qint64, int> SqliteConnection::versionMark() {
+std::pair<qint64, int> FileConnection::versionMark() {
     return {scalar(QStringLiteral("PRAGMA application_id")).toLongLong(),
             scalar(QStringLiteral("PRAGMA user_version")).toInt()};
 }
 
-void SqliteConnection::setVersionMark(qint64 applicationId, int version) {
+void FileConnection::setVersionMark(qint64 applicationId, int version) {
     run(QStringLiteral("PRAGMA application_id=%1").arg(applicationId));
     run(QStringLiteral("PRAGMA user_version=%1").arg(version));
 }
 
-QSet<QString> SqliteConnection::columnsOf(const QString& table) {
+QSet<QString> FileConnection::columnsOf(const QString& table) {
     auto info = prepare(QStringLiteral("PRAGMA table_info(%1)").arg(schema::quoted(table)));
     info->bind({});
     QSet<QString> present;
@@ -325,7 +325,7 @@ QSet<QString> SqliteConnection::columnsOf(const QString& table) {
     return present;
 }
 
-qint64 SqliteConnection::nextId(const TableDef& table) {
+qint64 FileConnection::nextId(const TableDef& table) {
     const QString name = table.name;
     const qint64 seq =
         scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {name})
@@ -341,27 +341,27 @@ qint64 SqliteConnection::nextId(const TableDef& table) {
     return next;
 }
 
-qint64 SqliteConnection::counter(const TableDef& table) {
+qint64 FileConnection::counter(const TableDef& table) {
     return scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table.name})
         .toLongLong();
 }
 
-void SqliteConnection::setCounter(const TableDef& table, qint64 value) {
+void FileConnection::setCounter(const TableDef& table, qint64 value) {
     run(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {table.name});
     run(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
         {table.name, value});
 }
 
-void SqliteConnection::checkReadable() {
+void FileConnection::checkReadable() {
     // Reading the table list parses the whole schema.
     scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema"));
 }
 
-void SqliteConnection::checkpoint() {
+void FileConnection::checkpoint() {
     run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
-void SqliteConnection::backupTo(const QString& path) {
+void FileConnection::backupTo(const QString& path) {
     if (QString refused; !owneronly::createFile(path, &refused))
         fail(StoreErrorCode::CannotCreate, refused);
     const QByteArray file = QFile::encodeName(path);
@@ -383,7 +383,7 @@ void SqliteConnection::backupTo(const QString& path) {
     }
 }
 
-void SqliteConnection::keepHigherCounters(SqliteConnection& other) {
+void FileConnection::keepHigherCounters(FileConnection& other) {
     auto counters = other.prepare(QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
     counters->bind({});
     while (counters->step()) {
@@ -394,7 +394,7 @@ void SqliteConnection::keepHigherCounters(SqliteConnection& other) {
     }
 }
 
-void SqliteConnection::replaceContentWith(SqliteConnection& source) {
+void FileConnection::replaceContentWith(FileConnection& source) {
     sqlite3_backup* backup = sqlite3_backup_init(m_db, "main", source.m_db, "main");
     if (!backup)
         fail(StoreErrorCode::Sql, lastError());

@@ -7,12 +7,12 @@
 struct sqlite3;
 
 // A practice database in a file of its own, through the embedded SQLite engine.
-class SqliteConnection : public Connection {
+class FileConnection : public Connection {
 public:
     // Opens a file that exists; the engine never creates one (new files are made owner-only
     // first). Throws CannotCreate when the engine cannot open it.
-    explicit SqliteConnection(const QString& path);
-    ~SqliteConnection() override;
+    explicit FileConnection(const QString& path);
+    ~FileConnection() override;
 
     // Sets up the connection as the store needs it: durable journal, the screens' Like and
     // case-insensitive comparison. On a network share, where the write-ahead journal cannot work,
@@ -34,9 +34,9 @@ public:
     // A complete copy in a new file, made by the engine's online backup. Throws CannotCreate.
     void backupTo(const QString& path);
     // Replaces this database's whole content with that of another one, in one write.
-    void replaceContentWith(SqliteConnection& source);
+    void replaceContentWith(FileConnection& source);
     // Gives this database every ID counter of `other` that is higher than its own.
-    void keepHigherCounters(SqliteConnection& other);
+    void keepHigherCounters(FileConnection& other);
     // Writes the journal back into the file, so the file alone is the whole database.
     void checkpoint();
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "ui/FormTable.h"
+#include "ui/LayoutTable.h"
 
 #include "ui/Binder.h"
 #include "ui/Fonts.h"
