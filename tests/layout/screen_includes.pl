@@ -1,7 +1,9 @@
 #!/usr/bin/perl
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Keeps the screens apart: a screen folder includes only app/, ui/, store/, common/ and itself, and
-# no circle of includes between folders passes through two screen folders. Prints each fault.
+# no circle of includes between folders passes through two screen folders. And no source keeps a
+# name of the old forms (frm..., Form..., Sql...): files are named for what they are. Prints each
+# fault.
 use strict;
 use warnings;
 use File::Find;
@@ -15,6 +17,7 @@ my (%edges, @faults);
 find(sub {
     return unless /\.(h|cpp)$/;
     my $rel = substr($File::Find::name, length($src) + 1);
+    push @faults, "$rel: a source named after the old forms" if /^(frm|form|sql)/i;
     my ($folder) = $rel =~ m{^([^/]+)/} or return;
     open my $fh, '<', $_ or die "$rel: $!\n";
     while (<$fh>) {
