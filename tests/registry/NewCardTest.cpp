@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/PatientInHand.h"
 #include "chart/WorksChart.h"
 #include "clinical/ClinicalRecord.h"
 #include "clinical/PhotoArchive.h"
@@ -178,6 +179,46 @@ TEST_F(NewCardTest, TheArchiveGoesBackToTheWindowItWasOpenedFrom) {
         EXPECT_TRUE(again.isVisible()) << leave;
         EXPECT_FALSE(diary.isVisible()) << leave;
         t.app().hide(again);
+    }
+}
+
+// The patient in hand is the card's stored row: a card still being made is not in hand until
+// it is saved.
+TEST_F(NewCardTest, ThePatientInHandIsTheCardsStoredRow) {
+    openCard(3);
+    const PatientInHand rossi = t.app().patientInHand();
+    EXPECT_EQ(rossi.id, 3);
+    EXPECT_EQ(rossi.surname, "ROSSI");
+    EXPECT_EQ(rossi.firstName, "Mario");
+    EXPECT_EQ(rossi.birthDate, "14/05/1970");
+
+    const qint64 id = newCard();
+    EXPECT_FALSE(t.app().patientInHand().isStored()) << "a card not yet saved";
+    TestApp::trigger(&card(), "&Diario");
+    EXPECT_EQ(t.app().patientInHand().id, id);
+    EXPECT_EQ(t.app().patientInHand().surname, "VERDI");
+}
+
+// Another screen writing a column of a card: stored at once, through the card when it stands on
+// that patient (its own pending edits stay pending, its box shows the value), straight into the
+// row otherwise.
+TEST_F(NewCardTest, ACardColumnFromAnotherScreenIsStoredAtOnce) {
+    const struct {
+        qint64 shown;
+        qint64 written;
+    } cases[] = {{3, 3}, {4, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        db->exec("UPDATE Pazienti SET \"Data richiamo\" = NULL, Indirizzo = NULL");
+        PatientCard& shown = openCard(c.shown);
+        QTest::keyClicks(box("Indirizzo"), "Via Roma 1");
+        t.app().writePatientColumn(c.written, "Data richiamo", "05/03/2027");
+        EXPECT_EQ(stored("Data richiamo", c.written).toString(), "05/03/2027");
+        EXPECT_TRUE(stored("Indirizzo", c.shown).isNull()) << "the card's own edit stays pending";
+        EXPECT_EQ(box("Data richiamo")->text(), c.shown == c.written ? "05/03/2027" : "");
+        ASSERT_TRUE(shown.writePendingEdits());
+        EXPECT_EQ(stored("Indirizzo", c.shown).toString(), "Via Roma 1");
+        EXPECT_EQ(stored("Data richiamo", c.written).toString(), "05/03/2027");
     }
 }
 
