@@ -71,8 +71,8 @@ std::optional<QByteArray> readBytes(const QString& path) {
 bool looksLikeText(const QByteArray& content) {
     for (const char c : content) {
         const auto byte = static_cast<unsigned char>(c);
-        const bool control = (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') ||
-                             byte == 0x7f;
+        const bool control =
+            (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') || byte == 0x7f;
         const bool undefined =
             byte == 0x81 || byte == 0x8d || byte == 0x8f || byte == 0x90 || byte == 0x9d;
         if (control || undefined)
@@ -82,13 +82,17 @@ bool looksLikeText(const QByteArray& content) {
 }
 
 bool write(const QString& path, const QStringList& items, QString* error) {
+    return writeBytes(path, format(items), error);
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile file(path);
     // A file replaced keeps its permissions (the temporary file takes them); a new one is made
     // owner-only before anything is written into it.
     const bool isNew = !QFileInfo::exists(path);
     const bool written = file.open(QIODevice::WriteOnly) &&
                          (!isNew || file.setPermissions(owneronly::kFile)) &&
-                         file.write(format(items)) >= 0 && file.commit();
+                         file.write(bytes) >= 0 && file.commit();
     if (!written) {
         if (error)
             *error = file.errorString();

@@ -32,6 +32,8 @@ bool looksLikeText(const QByteArray& content);
 // A new file is owner-only; a replaced one keeps its permissions. On failure the previous file
 // stays as it was and `error`, when given, says why.
 bool write(const QString& path, const QStringList& items, QString* error = nullptr);
+// The same with the file's bytes as they are (a file kept as it was read).
+bool writeBytes(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // Creates an empty file when none exists. Returns whether the file exists afterwards.
 bool createIfMissing(const QString& path);

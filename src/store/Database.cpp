@@ -152,6 +152,18 @@ const QList<std::function<void(Database&)>>& migrations() {
             db.exec(QStringLiteral("CREATE INDEX FattureEmesseData ON FattureEmesse(DataFattura)"));
             invoiceregister::recoverFromLedger(db);
         },
+        // The appointment days, the per-patient lists and the price list move into the store;
+        // the program folder's files are imported when the practice is opened, not here.
+        [](Database& db) {
+            addMissingColumns(db, QStringLiteral("Setup"), {QStringLiteral("TariffarioOriginale")});
+            for (const QString& name : schema::programFileTables()) {
+                const TableDef& table = *schema::table(name);
+                if (db.connection().columnsOf(table.name).isEmpty())
+                    db.exec(schema::createTableSql(table, db.connection().dialect()));
+            }
+            for (const QString& sql : schema::programFileIndexes())
+                db.exec(sql);
+        },
     };
     return steps;
 }

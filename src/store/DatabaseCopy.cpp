@@ -7,6 +7,7 @@
 #include "store/Ledger.h"
 #include "store/Schema.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 
 namespace databasecopy {
@@ -29,6 +30,29 @@ ledger::AmountSums figuresOf(Database& db, const TableDef& table) {
     return ledger::sumAmounts(db, table.name, {QStringLiteral("1 = 1"), {}}, amounts);
 }
 
+// A checksum of every value of the table in ID order, the same on every engine: text and
+// numbers as their UTF-8 text, bytes as they are, each with its kind and length.
+QByteArray checksumOf(Database& db, const TableDef& table) {
+    Statement rows(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY ID")
+                           .arg(columnList(table), schema::quoted(table.name)));
+    rows.bind({});
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    while (rows.step()) {
+        for (int c = 0; c < table.columns.size(); ++c) {
+            const QVariant value = rows.value(c);
+            const bool bytes = value.typeId() == QMetaType::QByteArray;
+            const QByteArray data = !value.isValid() || value.isNull() ? QByteArray()
+                                    : bytes                            ? value.toByteArray()
+                                                                       : value.toString().toUtf8();
+            const char kind = !value.isValid() || value.isNull() ? 'n' : bytes ? 'b' : 't';
+            hash.addData(QByteArrayView(&kind, 1));
+            hash.addData(QByteArray::number(data.size()) + ':');
+            hash.addData(data);
+        }
+    }
+    return hash.result();
+}
+
 // Copies the table's rows and counter; returns how many rows were copied.
 qint64 copyTable(Database& source, Database& target, const TableDef& table) {
     const QString columns = columnList(table);
@@ -49,10 +73,11 @@ qint64 copyTable(Database& source, Database& target, const TableDef& table) {
     target.connection().setCounter(table, source.connection().counter(table));
     const ledger::AmountSums expected = figuresOf(source, table);
     const ledger::AmountSums copied = figuresOf(target, table);
-    if (copied != expected)
+    if (copied != expected ||
+        (table.checksummed && checksumOf(source, table) != checksumOf(target, table)))
         throw StoreError(StoreErrorCode::Sql,
                          QStringLiteral("la copia della tabella %1 non corrisponde all'originale "
-                                        "(righe e totali)")
+                                        "(righe, totali e contenuto)")
                              .arg(table.name));
     return copied.rows;
 }

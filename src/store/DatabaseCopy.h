@@ -16,8 +16,9 @@ struct TableCount {
 // Copies every row of every table (pictures byte for byte, the ID counters too) from the
 // practice at `from` into a new practice at `to`: a file that does not exist yet, or an empty
 // server database. The target is made and filled in one transaction, and the row counts and the
-// money totals of every table are compared before it commits: on any failure the target is left
-// without a practice (no file, nothing on the server). Throws StoreError.
+// money totals of every table, and a checksum of every value of the tables marked `checksummed`
+// (the appointment days, lists, price list), are compared before it commits: on any failure the
+// target is left without a practice (no file, nothing on the server). Throws StoreError.
 QList<TableCount> copy(const QString& from, const QString& to);
 
 } // namespace databasecopy

@@ -3,6 +3,7 @@
 #include "store/PriceList.h"
 
 #include "common/QuotedLineFile.h"
+#include "store/Database.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -53,6 +54,42 @@ std::optional<QStringList> read(const QString& path) {
 
 bool write(const QString& path, const QStringList& entries) {
     return quotedfile::write(path, entries);
+}
+
+QStringList readStored(Database& db) {
+    Statement st(db, QStringLiteral("SELECT Voce FROM Tariffario ORDER BY Posizione"));
+    st.bind({});
+    QStringList entries;
+    while (st.step())
+        entries << st.text(0);
+    return entries;
+}
+
+std::optional<QByteArray> storedOriginal(Database& db) {
+    const QVariant bytes = db.scalar(QStringLiteral(
+        "SELECT TariffarioOriginale FROM Setup WHERE TariffarioOriginale IS NOT NULL"));
+    if (!bytes.isValid())
+        return std::nullopt;
+    return bytes.toByteArray();
+}
+
+void writeStored(Database& db, const QStringList& entries, const std::optional<QStringList>& asRead,
+                 const std::optional<QByteArray>& original) {
+    Transaction tx(db);
+    db.lockForBulkWrite({QStringLiteral("Tariffario")});
+    if (asRead && readStored(db) != *asRead)
+        throw StoreError(StoreErrorCode::ChangedElsewhere, QStringLiteral("Tariffario"));
+    db.exec(QStringLiteral("DELETE FROM Tariffario"));
+    Statement insert(db, QStringLiteral("INSERT INTO Tariffario (Posizione, Voce, Descrizione, "
+                                        "Importo) VALUES (?, ?, ?, ?)"));
+    for (int i = 0; i < entries.size(); ++i) {
+        // The line format carries no line break and no double quote, as in the file.
+        const QString entry = cleanDescription(entries[i]);
+        insert.bind({i + 1, entry, description(entry), editorFee(entry)}).run();
+    }
+    db.exec(QStringLiteral("UPDATE Setup SET TariffarioOriginale = ?"),
+            {original ? QVariant(*original) : QVariant()});
+    tx.commit();
 }
 
 } // namespace pricelist

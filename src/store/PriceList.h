@@ -2,9 +2,12 @@
 
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+class Database;
 
 // The price list file Tariffario: one quoted entry per line, each the description, the marker
 // " ( )", 251 blanks and the fee as typed (or nothing), in case-insensitive alphabetical order.
@@ -34,5 +37,19 @@ void sortEntries(QStringList& entries);
 // The entries of the file; a missing file is an empty list. Nothing when it cannot be read.
 std::optional<QStringList> read(const QString& path);
 bool write(const QString& path, const QStringList& entries);
+
+// The price list in the store (Tariffario): its entries in order, each kept whole, so every
+// screen reads description and fee with the rules above. One indexed read. Throws StoreError.
+QStringList readStored(Database& db);
+// The bytes of the Tariffario file the stored list was imported from, while it was not written
+// since.
+std::optional<QByteArray> storedOriginal(Database& db);
+// Replaces the stored list in one transaction, other workstations kept out meanwhile. With
+// `asRead` (what `readStored` gave), only while the store still holds it: otherwise nothing is
+// written and ChangedElsewhere is thrown. `original`: the file's bytes, for the import; any other
+// write drops them. Throws StoreError.
+void writeStored(Database& db, const QStringList& entries,
+                 const std::optional<QStringList>& asRead = std::nullopt,
+                 const std::optional<QByteArray>& original = std::nullopt);
 
 } // namespace pricelist

@@ -147,6 +147,8 @@ TableDef setup() {
     add(t, "CertificatoTS", K::Text, 255);
     add(t, "BolloVoceSeparata", K::Flag);
     add(t, "DispositivoTS", K::Number);
+    // The bytes of the Tariffario file the price list was imported from, NULL once it is written.
+    add(t, "TariffarioOriginale", K::Picture);
     return t;
 }
 
@@ -175,6 +177,59 @@ TableDef agenda() {
     return t;
 }
 
+// One row per date of the appointment book, keyed by its day number (text, as the ledger's
+// DateDiffer). "Riga1".."Riga124" are the lines of the day's page; NULL past the lines the day
+// holds (an imported file with fewer lines), so a page shows the weekday's times there.
+// "Originale" keeps the bytes of the file the day was imported from, NULL once it is written.
+TableDef agendaGiorni() {
+    TableDef t{QStringLiteral("AgendaGiorni"), {}, 0, {}};
+    t.checksummed = true;
+    add(t, "ID", K::Counter);
+    add(t, "Giorno", K::Text, 10);
+    addAll(t, numbered("Riga", 1, kDayLines), K::Text);
+    add(t, "Originale", K::Picture);
+    return t;
+}
+
+// One row per list of a card: the works-to-do list ("Lavori") and the memo ("Memo"). The items
+// are one text, a line each, so the whole list is read, written and checked against what was read
+// as one value. "Originale" as in AgendaGiorni.
+TableDef elenchiPazienti() {
+    TableDef t{QStringLiteral("ElenchiPazienti"), {}, 0, {}};
+    t.checksummed = true;
+    add(t, "ID", K::Counter);
+    add(t, "IDPaziente", K::Number);
+    add(t, "Tipo", K::Text, 10);
+    add(t, "Voci", K::Memo);
+    add(t, "Originale", K::Picture);
+    return t;
+}
+
+// The price list, a row per line in order. "Voce" is the line as the file held it, which every
+// screen reads with the pricelist:: rules; "Descrizione" and "Importo" are written from it.
+TableDef tariffario() {
+    TableDef t{QStringLiteral("Tariffario"), {}, 0, {}};
+    t.checksummed = true;
+    add(t, "ID", K::Counter);
+    add(t, "Posizione", K::Number);
+    add(t, "Voce", K::Text);
+    add(t, "Descrizione", K::Text, 100);
+    add(t, "Importo", K::Text, 10);
+    return t;
+}
+
+// Every file of a program folder the import has looked at, by its name under the folder and the
+// SHA-256 of its bytes, so the same file is never taken in twice (from any workstation).
+TableDef fileImportati() {
+    TableDef t{QStringLiteral("FileImportati"), {}, 0, {}};
+    t.checksummed = true;
+    add(t, "ID", K::Counter);
+    add(t, "Nome", K::Text);
+    add(t, "Impronta", K::Text, 64);
+    add(t, "Esito", K::Text);
+    return t;
+}
+
 TableDef contabilita() {
     TableDef t{QStringLiteral("Contabilità"), {}, 0, {}};
     add(t, "ID", K::Counter);
@@ -184,7 +239,9 @@ TableDef contabilita() {
 }
 
 QList<TableDef> buildTables() {
-    QList<TableDef> all{pazienti(), fatti(), setup(), agenda(), contabilita(), fattureEmesse()};
+    QList<TableDef> all{pazienti(),    fatti(),         setup(),        agenda(),
+                        contabilita(), fattureEmesse(), agendaGiorni(), elenchiPazienti(),
+                        tariffario(),  fileImportati()};
     for (TableDef& t : all)
         for (int i = 0; i < t.columns.size(); ++i)
             t.lookup.insert(t.columns[i].name.toLower(), i);
@@ -303,6 +360,24 @@ QString dayNumberIndexSql(Dialect dialect) {
         .arg(dialect == Dialect::Postgres ? u'(' + expr + u')' : expr);
 }
 
+QStringList programFileTables() {
+    return {QStringLiteral("AgendaGiorni"), QStringLiteral("ElenchiPazienti"),
+            QStringLiteral("Tariffario"), QStringLiteral("FileImportati")};
+}
+
+QStringList programFileIndexes() {
+    // Each read of a day, a list or the price list is one lookup in its index. "IF NOT EXISTS":
+    // the migration makes them also where a table was already there.
+    return {QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS AgendaGiorniGiorno "
+                           "ON AgendaGiorni(Giorno)"),
+            QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ElenchiPazientiLista "
+                           "ON ElenchiPazienti(IDPaziente, Tipo)"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS TariffarioPosizione "
+                           "ON Tariffario(Posizione)"),
+            QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS FileImportatiFile "
+                           "ON FileImportati(Nome, Impronta)")};
+}
+
 QString createTableSql(const TableDef& table, Dialect dialect) {
     QStringList cols;
     for (const ColumnDef& c : table.columns)
@@ -320,7 +395,8 @@ QStringList createStatements(Dialect dialect) {
         << QStringLiteral("CREATE INDEX PazientiCognome ON Pazienti(cognome)")
         << QStringLiteral("CREATE INDEX PazientiNome ON Pazienti(Nome)")
         << QStringLiteral("CREATE INDEX AgendaGiorno ON Agenda(giorno)")
-        << QStringLiteral("CREATE INDEX FattureEmesseData ON FattureEmesse(DataFattura)");
+        << QStringLiteral("CREATE INDEX FattureEmesseData ON FattureEmesse(DataFattura)")
+        << programFileIndexes();
     for (const ViewDef& v : views())
         sql << QStringLiteral("CREATE VIEW %1 AS %2").arg(quoted(v.name), v.select);
     return sql;

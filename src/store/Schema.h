@@ -36,6 +36,9 @@ struct TableDef {
     QHash<QString, int> lookup; // lower-cased name -> index
     // A date or amount that once held a value cannot go back to empty (the ledger's rule).
     bool filledStaysFilled = false;
+    // A copy of the practice compares a checksum of every value besides the row count (the
+    // tables that hold text moved in from the program folder's files).
+    bool checksummed = false;
 };
 
 // A saved query of the database and the table its rows are written back to.
@@ -51,7 +54,9 @@ namespace schema {
 // only the schema's types and the engines' own bookkeeping differ.
 enum class Dialect { Sqlite, Postgres };
 
-inline constexpr int kVersion = 4;
+inline constexpr int kVersion = 5;
+// The lines of one page of the appointment book (AgendaGiorni's Riga1..Riga124).
+inline constexpr int kDayLines = 124;
 // Marks a SQLite file as a Corvella database (PRAGMA application_id).
 inline constexpr int kApplicationId = 0x436F7276;
 
@@ -80,6 +85,10 @@ QStringList createStatements(Dialect dialect);
 QString columnSql(const ColumnDef& column, Dialect dialect);
 // One table of the catalogue as it is made, for a migration that adds it.
 QString createTableSql(const TableDef& table, Dialect dialect);
+// The tables of the appointment days, the per-patient lists, the price list and the record of
+// imported files, and their indexes (schema version 5).
+QStringList programFileTables();
+QStringList programFileIndexes();
 // The index over the ledger's day numbers (dropped and made again when its expression changes).
 QString dayNumberIndexSql(Dialect dialect);
 

@@ -56,6 +56,18 @@ void fillPractice(Database& db) {
     db.exec("UPDATE Setup SET numeroprogr = '42'");
     db.exec("INSERT INTO FattureEmesse (Numero, DataFattura, IDPaziente, Onorario, Bollo, Totale, "
             "Tracciabile, RigaFatti) VALUES (41, '2026-03-05', 3, 1500000, 20000, 1520000, 1, 1)");
+    // What moved in from the program folder's files: a day with the bytes of its file, a list,
+    // the price list and the record of an imported file.
+    db.exec("INSERT INTO AgendaGiorni (Giorno, Riga1, Riga2, Riga124, Originale) "
+            "VALUES ('24170', 'Rossi Niccolò', '', 'ultima', ?)",
+            {QByteArray("\"Rossi Niccol\xF2\"\r\n\"\"\r\n")});
+    db.exec(
+        "INSERT INTO ElenchiPazienti (IDPaziente, Tipo, Voci) VALUES (3, 'Lavori', 'uno\ndue')");
+    db.exec("INSERT INTO Tariffario (Posizione, Voce, Descrizione, Importo) "
+            "VALUES (1, 'Visita ( )  50', 'Visita ( )', '50')");
+    db.exec("UPDATE Setup SET TariffarioOriginale = ?", {QByteArray("\"Visita ( )  50\"\r\n")});
+    db.exec("INSERT INTO FileImportati (Nome, Impronta, Esito) "
+            "VALUES ('Tariffario', 'e3b0c442', 'importato')");
 }
 
 TEST(DatabaseCopyTest, APracticeCopiedToTheOtherEngineAndBackIsIdentical) {
@@ -70,8 +82,9 @@ TEST(DatabaseCopyTest, APracticeCopiedToTheOtherEngineAndBackIsIdentical) {
     databasecopy::copy(middle, back);
 
     QList<databasecopy::TableCount> expected{
-        {"Pazienti", 3}, {"Fatti", 2},       {"Setup", 1},
-        {"Agenda", 7},   {"Contabilità", 1}, {"FattureEmesse", 1}};
+        {"Pazienti", 3},    {"Fatti", 2},         {"Setup", 1},        {"Agenda", 7},
+        {"Contabilità", 1}, {"FattureEmesse", 1}, {"AgendaGiorni", 1}, {"ElenchiPazienti", 1},
+        {"Tariffario", 1},  {"FileImportati", 1}};
     ASSERT_EQ(counts.size(), expected.size());
     for (int i = 0; i < counts.size(); ++i) {
         EXPECT_EQ(counts[i].table, expected[i].table);
