@@ -6,6 +6,7 @@
 #include "common/QuotedLineFile.h"
 #include "store/Database.h"
 #include "store/PatientFiles.h"
+#include "store/ProgramFiles.h"
 #include "store/ProgramFolder.h"
 #include "store/Schema.h"
 
@@ -422,4 +423,16 @@ ScratchPractice::ScratchPractice()
         giveUp(QStringLiteral("cannot copy the bench practice %1: %2")
                    .arg(practice.folder, QString::fromStdString(error.message())));
     quotedfile::write(m_folder.locdbPath(), {m_folder.defaultDatabasePath()});
+    // The store as the program leaves it after its first opening: the day files, lists and price
+    // list taken in, so the screens' benchmarks measure the store and not the files.
+    try {
+        const auto db = Database::open(m_folder.defaultDatabasePath());
+        const programfiles::ImportReport report = programfiles::importFrom(*db, m_folder);
+        if (!report.problems.isEmpty())
+            giveUp(QStringLiteral("the bench practice's files were not all taken in:\n%1")
+                       .arg(report.summary()));
+    } catch (const StoreError& error) {
+        giveUp(QStringLiteral("cannot take the bench practice's files into the copy: %1")
+                   .arg(error.detail()));
+    }
 }

@@ -51,7 +51,8 @@ BenchPractice benchPractice();
 
 // A copy of the bench practice in a temporary program folder (database, price list, patient
 // and agenda files, and a Locdb naming the copy), removed with this object, safety copies
-// included.
+// included. Its store holds the days, lists and price list taken in from those files, as the
+// program's first opening leaves it.
 class ScratchPractice {
 public:
     ScratchPractice();
