@@ -5,29 +5,31 @@
 #include "app/App.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
-#include "common/QuotedLineFile.h"
+#include "store/AppointmentDays.h"
+#include "store/Database.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
-#include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/LayoutTable.h"
+#include "ui/StoreMessages.h"
 #include "ui/Twips.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QDir>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QTimer>
 #include <array>
 
 namespace {
 
-const QString kAgd = QStringLiteral("Agd");
-
 // The page as its layout table gives it: each column's place and, row by row, the index of the
-// field (its line in the day file). Time columns show template slots `firstSlot` onwards.
+// field (its line of the day). Time columns show template slots `firstSlot` onwards.
 struct PageColumn {
     const char* caption; // accessible name of its fields, followed by the slot
     int left;
@@ -54,6 +56,8 @@ constexpr PageColumn kColumns[] = {
 constexpr int kFirstRowTop = 1440;
 constexpr int kRowStep = 360;
 constexpr int kFieldHeight = 375;
+// How often an open agenda looks for another workstation's changes of its day.
+constexpr int kRefreshMs = 2000;
 // The four free lines closing the page, top to bottom.
 constexpr std::array<int, 4> kFreeLines = {120, 121, 123, 122};
 constexpr int kFreeLinesTop = 8640;
@@ -81,6 +85,14 @@ AppointmentBook::AppointmentBook(App& app)
     m_agenda->setRecordSource(QStringLiteral("Agenda"));
     buildPage();
     buildCommands();
+    // Polling rather than the server's notifications or the file's data version: one indexed
+    // read of the day every two seconds costs little on either engine, survives the server
+    // dropping and the store reconnecting, and sees changes made by other processes on a file
+    // exactly as on the server.
+    m_refresh = new QTimer(this);
+    m_refresh->setInterval(kRefreshMs);
+    connect(m_refresh, &QTimer::timeout, this, &AppointmentBook::refreshFromStore);
+    m_refresh->start();
 }
 
 void AppointmentBook::buildPage() {
@@ -131,10 +143,6 @@ void AppointmentBook::buildPage() {
         edit->setFont(time ? bold : plain);
         edit->setPalette(palette);
         edit->installEventFilter(this);
-        connect(edit, &QLineEdit::textChanged, this, [this] {
-            if (!m_loading)
-                m_edited = true;
-        });
         m_fields[index] = edit;
     };
     for (const PageColumn& column : kColumns)
@@ -189,7 +197,6 @@ void AppointmentBook::load() {
 }
 
 void AppointmentBook::activated() {
-    app().folder().ensureSubfolder(kAgd);
     showToday();
 }
 
@@ -199,6 +206,7 @@ void AppointmentBook::deactivated() {
 
 void AppointmentBook::closing() {
     saveIfEdited();
+    m_refresh->stop();
     m_agenda->close();
 }
 
@@ -217,9 +225,18 @@ QStringList AppointmentBook::templateTimes(const QString& weekday) {
             for (int slot = 1; slot <= kSlots; ++slot)
                 times << m_agenda->text(QString::number(slot));
     } catch (const StoreError& error) {
+        QScopedValueRollback inDialog(m_inDialog, true);
         reportStoreError(error);
     }
     return times;
+}
+
+QStringList AppointmentBook::templatePage(const QDate& date) {
+    QStringList page(kFields);
+    const QStringList times = templateTimes(fmt::weekdayName(date));
+    for (int slot = 0; slot < times.size(); ++slot)
+        page[m_slotField[slot]] = times[slot];
+    return page;
 }
 
 void AppointmentBook::showDate(const QDate& date) {
@@ -229,41 +246,33 @@ void AppointmentBook::showDate(const QDate& date) {
         m_calendar->setSelectedDate(m_date);
         return;
     }
-    QStringList page(kFields);
-    const QStringList times = templateTimes(fmt::weekdayName(date));
-    for (int slot = 0; slot < times.size(); ++slot)
-        page[m_slotField[slot]] = times[slot];
-
-    const ProgramFolder& folder = app().folder();
-    const QString path = folder.agendaDayPath(date);
-    bool damaged = false;
-    if (const std::optional<QByteArray> content = quotedfile::readBytes(path)) {
-        const QStringList items = quotedfile::parse(*content);
-        const qsizetype count = std::min<qsizetype>(items.size(), kFields);
-        for (qsizetype i = 0; i < count; ++i)
-            page[i] = items.at(i);
-        damaged = items.size() > kFields || !quotedfile::looksLikeText(*content);
-    } else {
-        // A file that was read has its folder; only a date never opened needs it made. Its
-        // empty file carries nothing, so failing to make it loses nothing: the first save
-        // reports what is wrong.
-        folder.ensureSubfolder(kAgd);
-        quotedfile::createIfMissing(path);
+    agendadays::StoredDay day;
+    try {
+        day = agendadays::read(*Database::open(app().databasePath()), date);
+    } catch (const StoreError& error) {
+        m_calendar->setSelectedDate(m_date);
+        QScopedValueRollback inDialog(m_inDialog, true);
+        reportStoreError(error);
+        return;
     }
-
-    m_loading = true;
+    m_template = templatePage(date);
     m_date = date;
     m_caption->setText(fmt::longDate(date));
     m_calendar->setSelectedDate(date);
+    showStored(day);
+    if (day.damaged() && !m_toldDamaged.contains(date)) {
+        m_toldDamaged.insert(date);
+        tell(damagedDayMessage(date, app().folder().agendaDayPath(date)), Dialogs::Icon::Warning);
+    }
+}
+
+void AppointmentBook::showStored(const agendadays::StoredDay& day) {
+    const QStringList page = day.page(m_template);
+    QScopedValueRollback loading(m_loading, true);
     for (int i = 0; i < kFields; ++i)
         if (m_fields[i]->text() != page[i])
             m_fields[i]->setText(page[i]);
-    m_loading = false;
-    m_edited = false;
-    if (damaged && !m_toldDamaged.contains(date)) {
-        m_toldDamaged.insert(date);
-        app().dialogs().inform(this, damagedDayMessage(date, path), Dialogs::Icon::Warning);
-    }
+    m_shown = page;
 }
 
 QString AppointmentBook::damagedDayMessage(const QDate& date, const QString& path) {
@@ -273,30 +282,78 @@ QString AppointmentBook::damagedDayMessage(const QDate& date, const QString& pat
         .arg(fmt::longDate(date), QDir::toNativeSeparators(path));
 }
 
+bool AppointmentBook::isEdited() const {
+    for (int i = 0; i < kFields; ++i)
+        if (m_fields[i]->text() != m_shown.value(i))
+            return true;
+    return false;
+}
+
 bool AppointmentBook::saveDay() {
-    if (!m_date.isValid() || m_reporting)
+    if (!m_date.isValid() || m_inDialog || m_saving)
         return false;
-    QStringList items;
-    items.reserve(kFields);
+    QScopedValueRollback saving(m_saving, true);
+    QStringList typed;
+    typed.reserve(kFields);
     for (const QLineEdit* edit : m_fields)
-        items << edit->text();
-    app().folder().ensureSubfolder(kAgd);
-    QString reason;
-    if (quotedfile::write(app().folder().agendaDayPath(m_date), items, &reason)) {
-        m_edited = false;
-        return true;
+        typed << edit->text();
+    agendadays::WriteResult result;
+    try {
+        result = agendadays::write(*Database::open(app().databasePath()), m_date, m_shown, typed);
+    } catch (const StoreError& error) {
+        tell(QStringLiteral("Impossibile salvare l'agenda di %1: %2")
+                 .arg(fmt::longDate(m_date), storeErrorMessage(error)),
+             Dialogs::Icon::Warning);
+        return false;
     }
-    m_reporting = true;
-    app().dialogs().inform(
-        this,
-        QStringLiteral("Impossibile salvare l'agenda di %1: %2").arg(fmt::longDate(m_date), reason),
-        Dialogs::Icon::Warning);
-    m_reporting = false;
+    showStored(result.stored);
+    if (result.refused.isEmpty())
+        return true;
+    // Told as a card tells edits another workstation overtook, each line by its field's caption.
+    const StoreError refused(StoreErrorCode::ChangedElsewhere, QString(), result.refused);
+    tell(storeErrorMessage(refused,
+                           [this](const QString& column) {
+                               for (int i = 0; i < kFields; ++i)
+                                   if (agendadays::lineColumn(i) == column)
+                                       return m_fields[i]->accessibleName();
+                               return column;
+                           }),
+         Dialogs::Icon::Critical);
     return false;
 }
 
 bool AppointmentBook::saveIfEdited() {
-    return !m_edited || saveDay();
+    return !isEdited() || saveDay();
+}
+
+void AppointmentBook::refreshFromStore() {
+    if (!m_date.isValid() || !isVisible() || m_loading || m_saving || m_inDialog ||
+        QApplication::activeModalWidget())
+        return;
+    agendadays::StoredDay day;
+    try {
+        day = agendadays::read(*Database::open(app().databasePath()), m_date);
+    } catch (const StoreError&) {
+        // Told at the next save or change of date; the page stays as it is until then.
+        return;
+    }
+    const QStringList page = day.page(m_template);
+    QScopedValueRollback loading(m_loading, true);
+    for (int i = 0; i < kFields; ++i) {
+        QLineEdit* edit = m_fields[i];
+        // A field being typed in keeps what is typed and what it was shown, so its write is
+        // refused if the line changed meanwhile; the field in hand is left alone until it is
+        // left, so neither its text nor its cursor moves under the user.
+        if (page[i] == m_shown[i] || edit->text() != m_shown[i] || edit->hasFocus())
+            continue;
+        edit->setText(page[i]);
+        m_shown[i] = page[i];
+    }
+}
+
+void AppointmentBook::tell(const QString& text, Dialogs::Icon icon) {
+    QScopedValueRollback inDialog(m_inDialog, true);
+    app().dialogs().inform(this, text, icon);
 }
 
 void AppointmentBook::keepTimesForWeekday() {
@@ -307,8 +364,11 @@ void AppointmentBook::keepTimesForWeekday() {
         QStringLiteral(". Vuoi che le impostazioni degli orari così come appaiono oggi vengano "
                        "mantenute anche per tutti i futuri giorni della settimana di") +
         QStringLiteral(" ") + weekday + QStringLiteral("?");
-    if (!app().dialogs().askYesNo(this, question, QStringLiteral("A T T E N Z I O N E !!!!")))
-        return;
+    {
+        QScopedValueRollback inDialog(m_inDialog, true);
+        if (!app().dialogs().askYesNo(this, question, QStringLiteral("A T T E N Z I O N E !!!!")))
+            return;
+    }
     try {
         // A weekday missing from the table gets its row here; rows are never deleted.
         if (!m_agenda->findFirst(QStringLiteral("giorno = ?"), {weekday})) {
@@ -320,6 +380,7 @@ void AppointmentBook::keepTimesForWeekday() {
         m_agenda->update();
     } catch (const StoreError& error) {
         m_agenda->cancelUpdate();
+        QScopedValueRollback inDialog(m_inDialog, true);
         reportStoreError(error);
     }
 }

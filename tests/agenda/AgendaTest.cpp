@@ -1,20 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "agenda/AppointmentBook.h"
-#include "common/Cp1252.h"
 #include "common/QuotedLineFile.h"
 #include "shell/MainMenu.h"
+#include "store/AppointmentDays.h"
 #include "store/Database.h"
+#include "store/ProgramFiles.h"
 #include "support/Printers.h"
 #include "support/TestApp.h"
+#include "support/TestEngine.h"
 
 #include <QCalendarWidget>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,15 +36,19 @@ protected:
         ASSERT_NE(agenda, nullptr);
     }
     QString dayPath(const QDate& day) const { return ProgramFolder(t.folder()).agendaDayPath(day); }
-    QByteArray dayFile(const QDate& day) const {
-        QFile f(dayPath(day));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    agendadays::StoredDay stored(const QDate& day) const { return agendadays::read(*db, day); }
+    QString storedLine(const QDate& day, int index) const {
+        return stored(day).lines.value(index).value_or("<none>");
     }
-    void writeDay(const QDate& day, const QByteArray& bytes) const {
+    // Day files in the program folder, taken into the store as an older practice's are.
+    void importDays(const QList<std::pair<QDate, QByteArray>>& days) const {
         QDir().mkpath(ProgramFolder(t.folder()).agdPath());
-        QFile f(dayPath(day));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        for (const auto& [day, bytes] : days) {
+            QFile f(dayPath(day));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        programfiles::importFrom(*db, ProgramFolder(t.folder()));
     }
     QString text(int index) const { return agenda->field(index)->text(); }
     // Types into a field and moves the focus on, as the user does.
@@ -55,6 +61,7 @@ protected:
         TestApp::settle();
     }
     QString caption() const { return agenda->findChild<QLabel*>("lblData")->text(); }
+    bool agdMade() const { return QDir(ProgramFolder(t.folder()).agdPath()).exists(); }
 
     TestApp t;
     std::shared_ptr<Database> db;
@@ -96,7 +103,7 @@ TEST_F(Agenda, PageHoldsEveryIndexOnceWhereTheLayoutPutsIt) {
     EXPECT_EQ(calendar->locale().language(), QLocale::Italian);
 }
 
-TEST_F(Agenda, DateNeverOpenedShowsTheTemplateAndLeavesAnEmptyFile) {
+TEST_F(Agenda, DateNeverOpenedShowsTheTemplateAndStoresNothing) {
     open();
     EXPECT_FALSE(menu->isVisible());
     EXPECT_EQ(t.app().activeScreen(), agenda);
@@ -111,39 +118,84 @@ TEST_F(Agenda, DateNeverOpenedShowsTheTemplateAndLeavesAnEmptyFile) {
                   {72, ""},      {120, ""},      {122, ""}};
     for (const auto& f : fields)
         EXPECT_EQ(text(f.index), f.shown) << f.index;
-    EXPECT_EQ(dayFile(kToday), QByteArray());
+    EXPECT_FALSE(stored(kToday).exists);
+    EXPECT_FALSE(agdMade()) << "no day files any more";
     EXPECT_TRUE(t.dialogs().messages.isEmpty());
 }
 
-TEST_F(Agenda, TypingANameWritesTheWholeDayOnLeavingTheField) {
+TEST_F(Agenda, TypingANameStoresTheWholeDayOnLeavingTheField) {
     open();
     type(23, QString::fromUtf8("Rossi Niccolò"), 72);
-    const QStringList items = quotedfile::parse(dayFile(kToday));
-    ASSERT_EQ(items.size(), AppointmentBook::kFields);
-    EXPECT_EQ(dayFile(kToday).count("\r\n"), AppointmentBook::kFields);
-    EXPECT_EQ(items[23], QString::fromUtf8("Rossi Niccolò"));
-    EXPECT_EQ(items[0], "09:00");
-    EXPECT_EQ(items[103], "14:30");
-    EXPECT_TRUE(dayFile(kToday).startsWith("\"09:00\"\r\n\"09:15\"\r\n"));
-    EXPECT_TRUE(dayFile(kToday).contains("\"Rossi Niccol\xF2\"\r\n")) << "cp1252";
+    agendadays::StoredDay day = stored(kToday);
+    EXPECT_EQ(day.heldLines().size(), AppointmentBook::kFields) << "the whole page, as a file";
+    EXPECT_EQ(day.lines[23], QString::fromUtf8("Rossi Niccolò"));
+    EXPECT_EQ(day.lines[0], "09:00");
+    EXPECT_EQ(day.lines[103], "14:30");
+    EXPECT_EQ(day.lines[72], "");
 
-    // A time typed for the day stays in the day file only.
+    // A time typed for the day stays in the day only.
     type(0, "08:40", 23);
-    EXPECT_EQ(quotedfile::parse(dayFile(kToday))[0], "08:40");
+    EXPECT_EQ(storedLine(kToday, 0), "08:40");
     EXPECT_EQ(
         db->scalar("SELECT \"1\" FROM Agenda WHERE giorno = ?", {QString::fromUtf8("giovedì")})
             .toString(),
         "09:00");
 
-    // Leaving the day and coming back shows what was written.
+    // Leaving the day and coming back shows what was stored.
     TestApp::click(agenda, "Il giorno successivo");
     EXPECT_EQ(text(23), "");
     TestApp::click(agenda, "Il giorno precedente");
     EXPECT_EQ(text(23), QString::fromUtf8("Rossi Niccolò"));
     EXPECT_EQ(text(0), "08:40");
+    EXPECT_FALSE(stored(kToday.addDays(1)).exists) << "a day only looked at stays unstored";
+    EXPECT_FALSE(agdMade());
 }
 
-TEST_F(Agenda, DayFilesOfEveryLengthFillTheFieldsInIndexOrder) {
+// Every way of leaving a field typed in stores it, and the agenda shows it when it comes back.
+TEST_F(Agenda, RoadsThroughTheAgendaStoreWhatIsTypedAndShowItAgain) {
+    open();
+    const struct {
+        const char* road;
+        std::function<void(AppointmentBook&)> leave;
+    } roads[] = {
+        {"another field", [](AppointmentBook& a) { a.field(72)->setFocus(); }},
+        {"the next day", [](AppointmentBook& a) { TestApp::click(&a, "Il giorno successivo"); }},
+        {"the day before", [](AppointmentBook& a) { TestApp::click(&a, "Il giorno precedente"); }},
+        {"a week on", [](AppointmentBook& a) { TestApp::click(&a, "Una settimana avanti"); }},
+        {"a week back", [](AppointmentBook& a) { TestApp::click(&a, "Una settimana indietro"); }},
+        {"the calendar",
+         [](AppointmentBook& a) {
+             emit a.findChild<QCalendarWidget*>()->clicked(QDate(2026, 4, 1));
+         }},
+        {"the menu (deactivated)", [](AppointmentBook& a) { TestApp::click(&a, "Menu"); }},
+        {"Chiudi l'agenda", [](AppointmentBook& a) { TestApp::click(&a, "Chiudi l'agenda"); }},
+        {"the close box", [](AppointmentBook& a) { a.close(); }},
+        {"the window closing", [this](AppointmentBook& a) { t.app().closeScreen(a); }},
+    };
+    int index = 23;
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        const QString typed = QString::fromUtf8(r.road);
+        QLineEdit* edit = agenda->field(index);
+        edit->setFocus();
+        edit->selectAll();
+        edit->insert(typed);
+        r.leave(*agenda);
+        TestApp::settle();
+        EXPECT_EQ(storedLine(kToday, index), typed);
+
+        t.app().show(*menu);
+        TestApp::click(menu, "Agenda");
+        agenda = t.app().loaded<AppointmentBook>();
+        ASSERT_NE(agenda, nullptr);
+        EXPECT_EQ(agenda->currentDate(), kToday);
+        EXPECT_EQ(text(index), typed);
+        --index;
+    }
+    EXPECT_TRUE(t.dialogs().messages.isEmpty()) << t.dialogs().texts().join('\n').toStdString();
+}
+
+TEST_F(Agenda, ImportedDayFilesOfEveryLengthFillTheFieldsInIndexOrder) {
     QByteArray long130;
     for (int i = 0; i < 130; ++i)
         long130 += "\"v" + QByteArray::number(i) + "\"\r\n";
@@ -177,8 +229,10 @@ TEST_F(Agenda, DayFilesOfEveryLengthFillTheFieldsInIndexOrder) {
          "",
          true},
     };
+    QList<std::pair<QDate, QByteArray>> files;
     for (const auto& c : cases)
-        writeDay(c.day, c.content);
+        files.append({c.day, c.content});
+    importDays(files);
     open();
     for (const auto& c : cases) {
         t.dialogs().clear();
@@ -197,19 +251,21 @@ TEST_F(Agenda, DayFilesOfEveryLengthFillTheFieldsInIndexOrder) {
         EXPECT_EQ((QStringList{text(0), text(1), text(2)}), c.first3);
         EXPECT_EQ(text(3), c.field3);
         EXPECT_EQ(text(123), c.field123);
-        // Moving through the fields without typing rewrites nothing.
+        // Moving through the fields without typing writes nothing: the file's bytes stay.
         agenda->field(23)->setFocus();
         agenda->field(72)->setFocus();
         TestApp::settle();
-        EXPECT_EQ(dayFile(c.day), c.content);
+        EXPECT_EQ(stored(c.day).original.value_or(QByteArray()), c.content);
     }
-    // Once edited, a long day keeps its 124 fields and nothing else.
-    agenda->showDate(QDate(2026, 3, 9));
+    // Once edited, a long day keeps its 124 fields and nothing else; it is no longer damaged.
+    const QDate longDay(2026, 3, 9);
+    agenda->showDate(longDay);
     type(23, "Bianchi", 72);
-    const QStringList items = quotedfile::parse(dayFile(QDate(2026, 3, 9)));
-    ASSERT_EQ(items.size(), AppointmentBook::kFields);
-    EXPECT_EQ(items[23], "Bianchi");
-    EXPECT_EQ(items[123], "v123");
+    const agendadays::StoredDay day = stored(longDay);
+    EXPECT_EQ(day.heldLines().size(), AppointmentBook::kFields);
+    EXPECT_EQ(day.lines[23], "Bianchi");
+    EXPECT_EQ(day.lines[123], "v123");
+    EXPECT_FALSE(day.damaged());
 }
 
 TEST_F(Agenda, MovingTheDate) {
@@ -229,13 +285,13 @@ TEST_F(Agenda, MovingTheDate) {
         TestApp::click(agenda, s.button);
         EXPECT_EQ(agenda->currentDate(), s.expected) << s.button;
         EXPECT_EQ(agenda->findChild<QCalendarWidget*>()->selectedDate(), s.expected);
-        EXPECT_TRUE(QFile::exists(dayPath(s.expected))) << s.button;
     }
     EXPECT_EQ(caption(), QString::fromUtf8("giovedì 5 marzo  2026"));
     emit agenda->findChild<QCalendarWidget*>()->clicked(QDate(2026, 3, 8));
     EXPECT_EQ(agenda->currentDate(), QDate(2026, 3, 8));
     EXPECT_EQ(caption(), "domenica 8 marzo  2026");
     EXPECT_EQ(text(0), "") << "Sunday's template is empty";
+    EXPECT_TRUE(agendadays::storedDates(*db).isEmpty()) << "days only looked at";
 }
 
 TEST_F(Agenda, AnotherScreenAndBackReturnsToToday) {
@@ -265,7 +321,7 @@ TEST_F(Agenda, AnotherScreenAndBackReturnsToToday) {
 
 TEST_F(Agenda, TimeTemplateChangesOnlyDatesNotYetSaved) {
     const QDate saved(2026, 3, 19), fresh(2026, 3, 26);
-    writeDay(saved, quotedfile::format({"09:00"}));
+    importDays({{saved, quotedfile::format({"09:00"})}});
     open();
     type(0, "08:00", 1);
     type(103, "15:00", 1);
@@ -297,8 +353,8 @@ TEST_F(Agenda, TimeTemplateChangesOnlyDatesNotYetSaved) {
     EXPECT_EQ(text(0), "08:00");
     EXPECT_EQ(text(103), "15:00");
     agenda->showDate(saved);
-    EXPECT_EQ(text(0), "09:00") << "a saved date keeps the times in its file";
-    EXPECT_EQ(text(103), "15:00") << "where its file has no item, the template shows";
+    EXPECT_EQ(text(0), "09:00") << "a stored day keeps its own times";
+    EXPECT_EQ(text(103), "15:00") << "where the day holds no line, the template shows";
     agenda->showDate(QDate(2026, 3, 27));
     EXPECT_EQ(text(0), "09:00") << "other weekdays keep theirs";
 }
@@ -321,82 +377,115 @@ TEST_F(Agenda, WeekdayWithoutARowShowsNoTimesUntilTheTemplateIsSet) {
     EXPECT_EQ(text(0), "10:00");
 }
 
-TEST_F(Agenda, FileNameIsTheItalianLongDateWhateverTheLocale) {
+TEST_F(Agenda, TheDayIsItsDateWhateverTheLocale) {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     t.clock().set(QDateTime(QDate(2006, 3, 3), QTime(9, 0)));
     open();
+    type(23, "Neri", 72);
     QLocale::setDefault(before);
     EXPECT_EQ(caption(), QString::fromUtf8("venerdì 3 marzo  2006"));
-    const QStringList names = QDir(ProgramFolder(t.folder()).agdPath()).entryList(QDir::Files);
-    ASSERT_EQ(names.size(), 1);
-    EXPECT_EQ(QFile::encodeName(names[0]), QByteArray("venerd\xC3\xAC 3 marzo  2006"));
+    EXPECT_EQ(agendadays::storedDates(*db), QList<QDate>{QDate(2006, 3, 3)});
 }
 
-// Makes a folder refuse new files, even for root (where the immutable flag does it); false
-// when this machine offers no way.
-bool makeUnwritable(const QString& folder, bool unwritable) {
-    QFile::setPermissions(folder, unwritable
-                                      ? QFile::ReadOwner | QFile::ExeOwner
-                                      : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile probe(folder + "/probe");
-    if (unwritable && probe.open(QIODevice::WriteOnly)) {
-        probe.close();
-        probe.remove();
-        QProcess::execute("chattr", {"+i", folder});
-        if (probe.open(QIODevice::WriteOnly)) {
-            probe.close();
-            probe.remove();
-            return false;
-        }
-    } else if (!unwritable) {
-        QProcess::execute("chattr", {"-i", folder});
-    }
-    return true;
-}
-
-TEST_F(Agenda, UnwritableDayShowsWhyAndLosesNothing) {
+TEST_F(Agenda, AWriteTheStoreRefusesShowsWhyAndLosesNothing) {
     open();
     type(23, "Neri", 72);
-    const QByteArray before = dayFile(kToday);
-    const QString agd = ProgramFolder(t.folder()).agdPath();
-    if (!makeUnwritable(agd, true))
-        GTEST_SKIP() << "no way to make a folder unwritable here";
+    testengine::refuseUpdates(*db, "AgendaGiorni");
     type(22, "Gialli", 72);
-    makeUnwritable(agd, false);
 
     ASSERT_EQ(t.dialogs().messages.size(), 1);
-    EXPECT_TRUE(t.dialogs().messages[0].text.startsWith(
-        QString::fromUtf8("Impossibile salvare l'agenda di giovedì 5 marzo  2026: ")))
-        << t.dialogs().messages[0].text.toStdString();
-    EXPECT_GT(t.dialogs().messages[0].text.size(), 55) << "the reason follows";
-    EXPECT_EQ(dayFile(kToday), before);
+    const QString message = t.dialogs().messages[0].text;
+    EXPECT_TRUE(
+        message.startsWith(QString::fromUtf8("Impossibile salvare l'agenda di giovedì 5 marzo  "
+                                             "2026: ")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains("scrittura rifiutata")) << "the reason follows";
+    EXPECT_EQ(storedLine(kToday, 22), "");
+    EXPECT_EQ(storedLine(kToday, 23), "Neri");
     EXPECT_EQ(text(22), "Gialli");
     EXPECT_EQ(text(23), "Neri");
-    EXPECT_EQ(QDir(agd).entryList(QDir::Files).size(), 1) << "no temporary file left behind";
 
-    // Once the folder takes files again, the next focus loss writes the day.
+    // An edited day that cannot be written keeps the agenda on it.
+    TestApp::click(agenda, "Il giorno successivo");
+    EXPECT_EQ(agenda->currentDate(), kToday);
+    EXPECT_EQ(agenda->findChild<QCalendarWidget*>()->selectedDate(), kToday);
+    EXPECT_EQ(text(22), "Gialli");
+    for (const QString& told : t.dialogs().texts())
+        EXPECT_TRUE(told.startsWith("Impossibile salvare")) << told.toStdString();
+
+    // Once the store takes writes again, the next focus loss writes the day.
+    testengine::allowUpdates(*db, "AgendaGiorni");
+    t.dialogs().clear();
     agenda->field(22)->setFocus();
     agenda->field(72)->setFocus();
     TestApp::settle();
-    EXPECT_EQ(quotedfile::parse(dayFile(kToday))[22], "Gialli");
-    EXPECT_EQ(t.dialogs().messages.size(), 1);
-}
-
-TEST_F(Agenda, EditedDayThatCannotBeWrittenKeepsTheAgendaOnIt) {
-    open();
-    const QString agd = ProgramFolder(t.folder()).agdPath();
-    if (!makeUnwritable(agd, true))
-        GTEST_SKIP() << "no way to make a folder unwritable here";
-    agenda->field(23)->setText("Blu");
-    TestApp::click(agenda, "Il giorno successivo");
-    makeUnwritable(agd, false);
-    EXPECT_EQ(agenda->currentDate(), kToday);
-    EXPECT_EQ(text(23), "Blu");
-    EXPECT_FALSE(t.dialogs().messages.isEmpty());
+    EXPECT_EQ(storedLine(kToday, 22), "Gialli");
+    EXPECT_TRUE(t.dialogs().messages.isEmpty());
     TestApp::click(agenda, "Il giorno successivo");
     EXPECT_EQ(agenda->currentDate(), kToday.addDays(1));
-    EXPECT_EQ(quotedfile::parse(dayFile(kToday))[23], "Blu");
+}
+
+TEST_F(Agenda, ADayThatCannotBeReadKeepsThePageOnScreen) {
+    open();
+    type(23, "Neri", 72);
+    db->exec("ALTER TABLE AgendaGiorni RENAME TO AgendaAltrove");
+    TestApp::click(agenda, "Il giorno successivo");
+    ASSERT_EQ(t.dialogs().messages.size(), 1);
+    EXPECT_EQ(agenda->currentDate(), kToday);
+    EXPECT_EQ(agenda->findChild<QCalendarWidget*>()->selectedDate(), kToday);
+    EXPECT_EQ(caption(), QString::fromUtf8("giovedì 5 marzo  2026"));
+    EXPECT_EQ(text(23), "Neri");
+    EXPECT_EQ(text(0), "09:00");
+
+    // A refresh that cannot read changes nothing and says nothing.
+    agenda->refreshFromStore();
+    EXPECT_EQ(text(23), "Neri");
+    EXPECT_EQ(t.dialogs().messages.size(), 1);
+
+    agenda->field(22)->setText("Gialli");
+    db->exec("ALTER TABLE AgendaAltrove RENAME TO AgendaGiorni");
+    TestApp::click(agenda, "Il giorno successivo");
+    EXPECT_EQ(agenda->currentDate(), kToday.addDays(1));
+    EXPECT_EQ(text(23), "");
+    EXPECT_EQ(storedLine(kToday, 22), "Gialli");
+}
+
+// Another workstation's writes, made straight into the store, as the open agenda picks them up.
+TEST_F(Agenda, ARefreshShowsStoredLinesAndKeepsWhatIsBeingTyped) {
+    open();
+    type(23, "Rossi", 72);
+    const QStringList shown = stored(kToday).page({});
+    QStringList elsewhere = shown;
+    elsewhere[22] = "Altrove 22";   // shown, not edited here: updated
+    elsewhere[21] = "Altrove 21";   // being typed here: kept
+    elsewhere[72] = "Altrove 72";   // has the focus here: left alone
+    elsewhere[120] = "Riga libera"; // a free line
+    agendadays::write(*db, kToday, shown, elsewhere);
+
+    agenda->field(21)->setText("Qui");
+    agenda->field(72)->setFocus();
+    agenda->field(72)->setCursorPosition(0);
+    agenda->refreshFromStore();
+    EXPECT_EQ(text(22), "Altrove 22");
+    EXPECT_EQ(text(120), "Riga libera");
+    EXPECT_EQ(text(21), "Qui");
+    EXPECT_EQ(text(72), "");
+    EXPECT_TRUE(agenda->field(72)->hasFocus());
+    EXPECT_EQ(text(23), "Rossi");
+
+    // The field typed in was changed elsewhere since shown: its write is refused and told.
+    agenda->field(21)->setFocus();
+    agenda->field(23)->setFocus();
+    TestApp::settle();
+    ASSERT_EQ(t.dialogs().messages.size(), 1);
+    EXPECT_EQ(t.dialogs().messages[0].text,
+              QString::fromUtf8("Questi dati sono stati modificati da un'altra postazione. "
+                                "Vengono mostrati i dati aggiornati.\n\nModifiche non "
+                                "memorizzate:\nPaziente 3: Qui"));
+    EXPECT_EQ(text(21), "Altrove 21") << "the stored text is shown";
+    EXPECT_EQ(text(72), "Altrove 72") << "after a write the page is the stored day";
+    EXPECT_EQ(storedLine(kToday, 21), "Altrove 21");
 }
 
 } // namespace
