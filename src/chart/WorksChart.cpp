@@ -4,7 +4,8 @@
 
 #include "app/App.h"
 #include "app/PatientInHand.h"
-#include "store/PatientFiles.h"
+#include "store/Database.h"
+#include "store/PatientLists.h"
 #include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
@@ -325,11 +326,21 @@ void WorksChart::activated() {
     m_slots->colour();
     showView(rememberedView());
     refreshDrawing();
-    const PatientFiles files(app().folder());
-    files.ensureFolder();
     if (m_rows->isOpen() && m_rows->hasCurrent())
-        files.createIfMissing(m_rows->id(), m_rows->text(QStringLiteral("cognome")),
-                              QStringLiteral("Memo"));
+        keepMemo(m_rows->id());
+}
+
+void WorksChart::keepMemo(qint64 id) {
+    using patientlists::Kind;
+    try {
+        const std::shared_ptr<Database> db = Database::open(app().databasePath());
+        if (!patientlists::read(*db, id, Kind::Memo).exists)
+            patientlists::write(*db, id, Kind::Memo, {}, QStringList());
+    } catch (const StoreError& error) {
+        // A memo another workstation stored meanwhile is the one kept.
+        if (error.code() != StoreErrorCode::ChangedElsewhere)
+            reportStoreError(error);
+    }
 }
 
 void WorksChart::closing() {

@@ -71,6 +71,8 @@ private:
     void refreshDrawing();
     View rememberedView() const;
     void rememberView(View view);
+    // Every card whose chart was shown has a memo in the store: an empty one when it had none.
+    void keepMemo(qint64 id);
 
     Recordset* m_rows;
     Binder* m_binder;

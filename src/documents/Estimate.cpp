@@ -7,7 +7,8 @@
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
 #include "documents/EstimateDocument.h"
-#include "store/PatientFiles.h"
+#include "store/Database.h"
+#include "store/PatientLists.h"
 #include "store/PriceList.h"
 #include "store/PrintSurface.h"
 #include "store/Recordset.h"
@@ -19,6 +20,7 @@
 #include "ui/LengthLimit.h"
 #include "ui/OdontogramPainter.h"
 #include "ui/RefillingComboBox.h"
+#include "ui/StoreMessages.h"
 #include "ui/TextLines.h"
 #include "ui/ToothSlots.h"
 #include "ui/Twips.h"
@@ -38,6 +40,8 @@
 namespace {
 
 using form::Item;
+
+constexpr patientlists::Kind kLines = patientlists::Kind::WorksToDo;
 using form::Kind;
 
 const QColor kPink(0xFF, 0xC0, 0xFF);
@@ -157,10 +161,6 @@ QList<Item> otherItems() {
          {},
          blue},
     };
-}
-
-QString fileName(qint64 id, const QString& surname) {
-    return PatientFiles::fileName(id, surname, QString());
 }
 
 } // namespace
@@ -324,7 +324,8 @@ bool Estimate::logForPatient(qint64 id, const QString& entry) {
     if (!m_rows->hasCurrent())
         return false;
     appendLog(entry);
-    return true;
+    // Stored at once: the estimate may stay hidden, and other workstations read the log too.
+    return saveRow(*m_rows);
 }
 
 QStringList Estimate::lines() const {
@@ -332,7 +333,6 @@ QStringList Estimate::lines() const {
 }
 
 void Estimate::activated() {
-    PatientFiles(app().folder()).ensureFolder();
     m_freeText->setFocus();
     readSetup();
     fillServices();
@@ -348,10 +348,17 @@ void Estimate::readSetup() {
 }
 
 void Estimate::fillServices() {
+    QStringList entries;
+    try {
+        entries = pricelist::readStored(*Database::open(app().databasePath()));
+    } catch (const StoreError& error) {
+        // The services shown stay; an empty list would look like a price list with nothing in it.
+        reportStoreError(error);
+        return;
+    }
+    pricelist::sortEntries(entries);
     const QString typed = m_service->currentText();
     m_service->clear();
-    QStringList entries = pricelist::read(app().folder().tariffarioPath()).value_or(QStringList());
-    pricelist::sortEntries(entries);
     m_service->addItems(entries);
     m_service->setCurrentIndex(-1);
     m_service->setEditText(typed);
@@ -367,40 +374,66 @@ void Estimate::serviceChosen(int index) {
 void Estimate::loadLines() {
     if (!m_rows->isOpen() || !m_rows->hasCurrent())
         return;
-    const qint64 id = m_rows->id();
-    const QString surname = m_rows->text(QStringLiteral("cognome"));
-    // A list whose write failed is the only copy: it goes to its own file before another is read.
+    // A list whose write failed is the only copy: it goes to the store before another is read.
     if (m_unsaved && !writeLines())
         return;
-    m_fileId = id;
-    m_fileSurname = surname;
-    const std::optional<QStringList> items = PatientFiles(app().folder()).readOrCreate(id, surname);
-    m_unreadable = !items;
-    m_model->setStringList(items.value_or(QStringList()));
+    m_listId = m_rows->id();
     m_linesLoaded = true;
-    if (m_unreadable)
-        app().dialogs().inform(this,
-                               QStringLiteral("Impossibile leggere il preventivo dal file %1.")
-                                   .arg(fileName(id, surname)));
+    readLines();
+}
+
+void Estimate::readLines() {
+    try {
+        const patientlists::StoredList stored =
+            patientlists::read(*Database::open(app().databasePath()), m_listId, kLines);
+        m_model->setStringList(stored.items);
+        m_asRead = stored.items;
+        m_stored = stored.exists;
+        m_unreadable = false;
+    } catch (const StoreError& error) {
+        // Another patient's lines never stand for these; nothing is written over the stored list.
+        m_model->setStringList({});
+        m_unreadable = true;
+        reportStoreError(error);
+    }
 }
 
 bool Estimate::writeLines() {
-    if (!PatientFiles(app().folder()).write(m_fileId, m_fileSurname, lines())) {
-        m_unsaved = true;
-        app().dialogs().inform(this,
-                               QStringLiteral("Impossibile salvare il preventivo nel file %1.")
-                                   .arg(fileName(m_fileId, m_fileSurname)));
-        return false;
+    const QStringList typed = lines();
+    // An untouched list is not written again: a list brought in from a file keeps its bytes.
+    if (m_stored && typed == m_asRead)
+        return true;
+    try {
+        patientlists::write(*Database::open(app().databasePath()), m_listId, kLines, typed,
+                            m_asRead);
+        m_asRead = typed;
+        m_stored = true;
+        m_unsaved = false;
+        return true;
+    } catch (const StoreError& error) {
+        if (error.code() != StoreErrorCode::ChangedElsewhere) {
+            m_unsaved = true;
+            reportStoreError(error);
+            return false;
+        }
     }
+    // Another workstation changed the list since it was read: its list is shown, and the lines
+    // as they were typed are in the message.
     m_unsaved = false;
-    return true;
+    const QString caption = m_list->accessibleName() + u':';
+    const QString typedLines = typed.isEmpty() ? caption + QStringLiteral(" nessuna riga")
+                                               : caption + u'\n' + typed.join(u'\n');
+    app().dialogs().inform(
+        this, storeErrorMessage(StoreError(StoreErrorCode::ChangedElsewhere, typedLines)),
+        Dialogs::Icon::Critical);
+    readLines();
+    return false;
 }
 
 bool Estimate::linesLocked() {
     if (m_unreadable)
-        app().dialogs().inform(this,
-                               QStringLiteral("Impossibile leggere il preventivo dal file %1.")
-                                   .arg(fileName(m_fileId, m_fileSurname)));
+        app().dialogs().inform(
+            this, QStringLiteral("Il preventivo non è stato letto: non è possibile modificarlo."));
     return m_unreadable;
 }
 
@@ -408,7 +441,7 @@ void Estimate::deactivated() {
     saveRow(*m_rows);
     if (!m_linesLoaded)
         return;
-    // An unreadable file is left as it is; a list that cannot be written stays on screen.
+    // A list that was not read is left as stored; one that cannot be written stays on screen.
     if (!m_unreadable && !writeLines())
         return;
     m_model->setStringList({});

@@ -24,9 +24,9 @@ namespace odontogram {
 struct Picture;
 }
 
-// "Preventivo": the estimate of one patient. Its lines are the patient's works-to-do file, read
-// when the screen becomes active and written back when it stops being so; the total, agreement,
-// free text and log are columns of the patient's row. Openers position it on the patient
+// "Preventivo": the estimate of one patient. Its lines are the card's works-to-do list in the
+// store, read when the screen becomes active and written back when it stops being so; the total,
+// agreement, free text and log are columns of the patient's row. Openers position it on the patient
 // (`showPatient`, or a seek on records()) before showing it.
 class Estimate : public Screen {
     Q_OBJECT
@@ -42,8 +42,8 @@ public:
     void closing() override;
 
     Recordset& records() const { return *m_rows; }
-    // Adds a line at the end of this patient's estimate log; it is stored with the estimate's
-    // next save or move. False, after the message, when the row cannot be reached.
+    // Adds a line at the end of this patient's estimate log and stores the row. False, after the
+    // message, when the row cannot be reached or written.
     bool logForPatient(qint64 id, const QString& entry);
 
     QStringList lines() const;
@@ -75,7 +75,9 @@ private:
     void enableEntry();
     void readSetup();
     void loadLines();
-    // Writes the lines to the file they were read from; false, with the message, when it fails.
+    void readLines();
+    // Writes the lines to the card they were read from; false, with the message, when it fails
+    // (a list changed elsewhere meanwhile is shown as stored).
     bool writeLines();
     bool linesLocked();
     void appendLog(const QString& entry);
@@ -105,10 +107,12 @@ private:
     QAction* m_summaryTeeth = nullptr;
     QAction* m_detailedTeeth = nullptr;
 
-    // The file the lines belong to, named at activation.
-    qint64 m_fileId = 0;
-    QString m_fileSurname;
+    // The card the lines belong to, named at activation, and its list as read from the store:
+    // a list changed elsewhere since is never overwritten.
+    qint64 m_listId = 0;
+    QStringList m_asRead;
+    bool m_stored = false; // the card has a stored list, possibly empty
     bool m_linesLoaded = false;
-    bool m_unreadable = false; // the file exists but could not be read: the list stays as it is
+    bool m_unreadable = false; // the list could not be read: nothing is written over it
     bool m_unsaved = false;    // the last write failed: the list on screen is the only copy
 };

@@ -4,7 +4,9 @@
 
 #include "app/App.h"
 #include "common/ItalianFormats.h"
+#include "store/Database.h"
 #include "store/PriceList.h"
+#include "store/StoreError.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Twips.h"
@@ -68,42 +70,53 @@ QStringList PriceListEditor::entries() const {
 
 void PriceListEditor::activated() {
     m_description->setFocus();
-    m_model->setStringList({});
-    const std::optional<QStringList> read = pricelist::read(app().folder().tariffarioPath());
-    m_fileRead = read.has_value();
-    if (!read) {
-        app().dialogs().inform(this, QStringLiteral("Impossibile leggere il file Tariffario."),
-                               Dialogs::Icon::Warning);
-        return;
+    readList();
+}
+
+bool PriceListEditor::readList() {
+    try {
+        m_asRead = pricelist::readStored(*Database::open(app().databasePath()));
+    } catch (const StoreError& error) {
+        // The rows on screen stay, but cannot be changed: written whole, they would replace a
+        // price list that was not read.
+        m_listRead = false;
+        reportStoreError(error);
+        return false;
     }
-    QStringList sorted = *read;
+    m_listRead = true;
+    QStringList sorted = m_asRead;
     pricelist::sortEntries(sorted);
     m_model->setStringList(sorted);
+    return true;
 }
 
-void PriceListEditor::writeFile(const QStringList& entries) {
-    if (!pricelist::write(app().folder().tariffarioPath(), entries))
-        app().dialogs().inform(
-            this,
-            QStringLiteral("Impossibile scrivere il file Tariffario: le modifiche "
-                           "non sono state salvate."),
-            Dialogs::Icon::Warning);
+bool PriceListEditor::writeList(const QStringList& entries) {
+    try {
+        pricelist::writeStored(*Database::open(app().databasePath()), entries, m_asRead);
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        // Another workstation's list is shown as stored; any other failure keeps the rows.
+        if (error.code() == StoreErrorCode::ChangedElsewhere)
+            readList();
+        return false;
+    }
+    m_asRead = entries;
+    m_model->setStringList(entries);
+    return true;
 }
 
-bool PriceListEditor::fileReadOrSay() {
-    // The list on screen is rewritten as the whole file: without a successful read it would
-    // replace the practice's price list with an empty one.
-    if (!m_fileRead)
+bool PriceListEditor::listReadOrSay() {
+    if (!m_listRead)
         app().dialogs().inform(this,
-                               QStringLiteral("Il file Tariffario non è stato letto: non è "
-                                              "possibile modificarlo."),
+                               QStringLiteral("Il tariffario non è stato letto: non è possibile "
+                                              "modificarlo."),
                                Dialogs::Icon::Warning);
-    return m_fileRead;
+    return m_listRead;
 }
 
 void PriceListEditor::add() {
     Dialogs& dialogs = app().dialogs();
-    if (!fileReadOrSay() || !checkFee())
+    if (!listReadOrSay() || !checkFee())
         return;
     if (m_description->text().isEmpty()) {
         dialogs.inform(this, QStringLiteral("Devi specificare una dicitura!"));
@@ -117,18 +130,19 @@ void PriceListEditor::add() {
     QStringList list = entries();
     list << pricelist::makeEntry(m_description->text(), m_fee->text());
     pricelist::sortEntries(list);
-    m_model->setStringList(list);
-    writeFile(list);
+    if (!writeList(list))
+        return;
     m_description->clear();
     m_fee->clear();
 }
 
 void PriceListEditor::removeSelected() {
     const QModelIndex current = m_list->currentIndex();
-    if (!current.isValid() || !m_list->selectionModel()->isSelected(current) || !fileReadOrSay())
+    if (!current.isValid() || !m_list->selectionModel()->isSelected(current) || !listReadOrSay())
         return;
-    m_model->removeRow(current.row());
-    writeFile(entries());
+    QStringList list = entries();
+    list.removeAt(current.row());
+    writeList(list);
 }
 
 void PriceListEditor::clearDescription() {

@@ -4,12 +4,15 @@
 
 #include "ui/Screen.h"
 
+#include <QStringList>
+
 class QLineEdit;
 class QListView;
 class QStringListModel;
 
-// "Tariffario - Elenco delle voci": the price list editor. The file is the only store: the list
-// is read again on every activation and every change is written at once.
+// "Tariffario - Elenco delle voci": the price list editor. The list is read from the store again
+// on every activation and every change is written at once, whole; a list another workstation
+// changed since it was read is not overwritten.
 class PriceListEditor : public Screen {
     Q_OBJECT
 public:
@@ -35,13 +38,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void writeFile(const QStringList& entries);
-    bool fileReadOrSay();
+    // False, after the message, when the store cannot be read: the rows on screen stay.
+    bool readList();
+    // Stores the list and shows it; on a failure the rows stay as they were, or show the store's
+    // list when another workstation changed it meanwhile.
+    bool writeList(const QStringList& entries);
+    bool listReadOrSay();
 
     QLineEdit* m_description;
     QLineEdit* m_fee;
     QListView* m_list;
     QStringListModel* m_model;
     bool m_checking = false;
-    bool m_fileRead = false;
+    bool m_listRead = false;
+    QStringList m_asRead; // as stored, in the store's order
 };

@@ -6,6 +6,7 @@
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
 #include "ledger/PatientDiary.h"
+#include "store/Database.h"
 #include "store/PriceList.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
@@ -188,12 +189,17 @@ void TreatmentEntry::activated() {
 }
 
 void TreatmentEntry::fillPriceList() {
-    m_priceList->clear();
-    std::optional<QStringList> entries = pricelist::read(app().folder().tariffarioPath());
-    if (!entries)
+    QStringList entries;
+    try {
+        entries = pricelist::readStored(*Database::open(app().databasePath()));
+    } catch (const StoreError& error) {
+        // The services shown stay; an empty list would look like a price list with nothing in it.
+        reportStoreError(error);
         return;
-    pricelist::sortEntries(*entries);
-    for (const QString& entry : *entries)
+    }
+    pricelist::sortEntries(entries);
+    m_priceList->clear();
+    for (const QString& entry : entries)
         m_priceList->addItem(pricelist::description(entry), entry);
     m_priceList->setCurrentIndex(-1);
 }

@@ -47,7 +47,7 @@ public:
     void discard();                         // "Annulla", "Esci"
     // The checks on pointer movement over the background: date, then the amounts.
     void runPointerChecks();
-    // The price list, read again from the file.
+    // The price list, read again from the store; on a failure the list shown stays.
     void fillPriceList();
 
 protected:

@@ -6,7 +6,6 @@
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
 #include "common/TreatmentStatuses.h"
-#include "store/PatientFiles.h"
 #include "store/Recordset.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
@@ -299,7 +298,6 @@ void PatientCard::load() {
 }
 
 void PatientCard::activated() {
-    PatientFiles(app().folder()).ensureFolder();
     updateWarning();
     showAge();
     fillStatusLine();

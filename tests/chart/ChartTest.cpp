@@ -3,7 +3,6 @@
 #include "chart/WorksChart.h"
 #include "ledger/PatientDiary.h"
 #include "registry/PatientCard.h"
-#include "store/PatientFiles.h"
 #include "store/Recordset.h"
 #include "support/CardFixture.h"
 #include "support/Printers.h"
@@ -11,7 +10,6 @@
 #include "ui/Twips.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
@@ -171,18 +169,6 @@ TEST_F(ChartTest, ClickEnlargesDoubleClickRestores) {
     TestApp::trigger(&chart, "&Scheda");
     TestApp::trigger(&card(), kOpenChart);
     EXPECT_EQ(box->size(), large);
-}
-
-TEST_F(ChartTest, ActivationMakesTheMemoFileEmptyAndLeavesAnExistingOne) {
-    const PatientFiles files(ProgramFolder(t.folder()));
-    openChart(3);
-    QFile memo(files.path(3, "ROSSI", "Memo"));
-    ASSERT_TRUE(memo.exists());
-    EXPECT_EQ(memo.size(), 0);
-
-    ASSERT_TRUE(files.write(4, "BIANCHI", {"una riga"}, "Memo"));
-    openChart(4);
-    EXPECT_EQ(files.read(4, "BIANCHI", "Memo"), QStringList{"una riga"});
 }
 
 TEST_F(ChartTest, LayoutAndCommands) {

@@ -2,20 +2,20 @@
 
 #include "documents/Estimate.h"
 #include "chart/WorksChart.h"
-#include "common/QuotedLineFile.h"
 #include "documents/EstimateDocument.h"
+#include "documents/PriceListEditor.h"
 #include "ledger/PatientDiary.h"
 #include "registry/PatientCard.h"
-#include "store/PatientFiles.h"
+#include "shell/MainMenu.h"
+#include "store/PatientLists.h"
 #include "store/PriceList.h"
 #include "store/Recordset.h"
 #include "support/CardFixture.h"
 #include "support/Printers.h"
+#include "support/TestEngine.h"
 #include "ui/ToothSlots.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <functional>
 
 namespace {
 
@@ -58,15 +59,12 @@ protected:
     }
     static QString total(Estimate& e) { return e.findChild<QLineEdit*>("int2")->text(); }
     static QString log(Estimate& e) { return e.findChild<QTextEdit*>("abitviz")->toPlainText(); }
-    QString listPath(qint64 id, const QString& surname) {
-        return PatientFiles(ProgramFolder(t.folder())).path(id, surname);
+    QStringList storedLines(qint64 id) {
+        return patientlists::read(*db, id, patientlists::Kind::WorksToDo).items;
     }
-    QStringList fileItems(qint64 id, const QString& surname) {
-        return quotedfile::read(listPath(id, surname)).value_or(QStringList{"<missing>"});
-    }
-    void writeFile(qint64 id, const QString& surname, const QStringList& items) {
-        QDir(t.folder()).mkpath("Prv");
-        ASSERT_TRUE(quotedfile::write(listPath(id, surname), items));
+    // As another workstation stores a list.
+    void storeLines(qint64 id, const QStringList& items) {
+        patientlists::write(*db, id, patientlists::Kind::WorksToDo, items);
     }
     void leave(Estimate& e) { TestApp::trigger(&e, "&Scheda"); }
     QStringList texts() {
@@ -130,7 +128,7 @@ TEST_F(EstimateTest, LinesAreBuiltExactlyAndTheTotalFollowsThem) {
 
     leave(e);
     EXPECT_EQ(stored("int2", 3).toString(), "72.5");
-    EXPECT_EQ(fileItems(3, "ROSSI").size(), 3);
+    EXPECT_EQ(storedLines(3).size(), 3);
 }
 
 TEST_F(EstimateTest, AddingChecksServiceAmountAndReferenceInOrder) {
@@ -154,70 +152,173 @@ TEST_F(EstimateTest, AddingChecksServiceAmountAndReferenceInOrder) {
     EXPECT_EQ(total(e), "");
 }
 
-TEST_F(EstimateTest, TheFileIsReadOnActivationAndWrittenOnDeactivation) {
-    writeFile(3, "ROSSI", {"11:  Corona ( )      600     01/03/2026"});
-    ASSERT_TRUE(pricelist::write(ProgramFolder(t.folder()).tariffarioPath(),
-                                 {pricelist::makeEntry("Visita", "50")}));
-    Estimate& e = openEstimate(3);
-    EXPECT_EQ(e.lines(), QStringList{"11:  Corona ( )      600     01/03/2026"});
-    auto* services = e.findChild<QComboBox*>("cmbPrestazione");
-    ASSERT_EQ(services->count(), 1);
-    services->activated(0);
-    EXPECT_EQ(services->currentText(), "Visita ( )");
-    EXPECT_EQ(e.findChild<QLineEdit*>("txtImporto")->text(), "50");
-    e.findChild<QComboBox*>("cmbRiferimento")->setEditText("Altro");
-    TestApp::click(e.centralWidget(), kAdd);
-    leave(e);
-    EXPECT_EQ(fileItems(3, "ROSSI"), (QStringList{"11:  Corona ( )      600     01/03/2026",
-                                                  "Altro:  Visita ( )      50     05/03/2026"}));
-    EXPECT_TRUE(e.lines().isEmpty());
-
-    // A patient with no file gets an empty one.
-    Estimate& other = openEstimate(4);
-    EXPECT_TRUE(other.lines().isEmpty());
-    EXPECT_TRUE(QFile::exists(listPath(4, "BIANCHI")));
+TEST_F(EstimateTest, RoadsThroughTheStore) {
+    const QString corona = "11:  Corona ( )      600     01/03/2026";
+    const QString visita = "Altro:  Visita ( )      50     05/03/2026";
+    const QString elsewhere = "21:  Ponte ( )      900     04/03/2026";
+    const struct {
+        const char* name;
+        std::function<void()> road;
+    } roads[] = {
+        {"the lines are read on activation and written on deactivation",
+         [&] {
+             storeLines(3, {corona});
+             pricelist::writeStored(*db, {pricelist::makeEntry("Visita", "50")});
+             Estimate& e = openEstimate(3);
+             EXPECT_EQ(e.lines(), QStringList{corona});
+             auto* services = e.findChild<QComboBox*>("cmbPrestazione");
+             ASSERT_EQ(services->count(), 1);
+             services->activated(0);
+             EXPECT_EQ(services->currentText(), "Visita ( )");
+             EXPECT_EQ(e.findChild<QLineEdit*>("txtImporto")->text(), "50");
+             e.findChild<QComboBox*>("cmbRiferimento")->setEditText("Altro");
+             TestApp::click(e.centralWidget(), kAdd);
+             EXPECT_EQ(storedLines(3), QStringList{corona}) << "written when it stops being active";
+             leave(e);
+             EXPECT_EQ(storedLines(3), (QStringList{corona, visita}));
+             EXPECT_TRUE(e.lines().isEmpty());
+         }},
+        {"a card with no list gets an empty one",
+         [&] {
+             leave(openEstimate(4));
+             const patientlists::StoredList list =
+                 patientlists::read(*db, 4, patientlists::Kind::WorksToDo);
+             EXPECT_TRUE(list.exists);
+             EXPECT_TRUE(list.items.isEmpty());
+         }},
+        {"a line logged from the diary is stored at once",
+         [&] {
+             EXPECT_TRUE(t.app().logToEstimate(3, "05/03/2026:   Stampato foglio di fine ciclo."));
+             EXPECT_EQ(stored("abitviz", 3).toString().contains("Stampato foglio di fine ciclo"),
+                       true);
+         }},
+        {"the chart stores an empty memo and keeps a stored one",
+         [&] {
+             patientlists::write(*db, 4, patientlists::Kind::Memo, {"una riga"});
+             for (const qint64 id : {3, 4}) {
+                 TestApp::trigger(&openCard(id), "Lavori da eseguire / Memorandum");
+                 EXPECT_TRUE(t.app().screen<WorksChart>().isVisible());
+                 TestApp::trigger(&t.app().screen<WorksChart>(), "&Scheda");
+             }
+             const patientlists::StoredList empty =
+                 patientlists::read(*db, 3, patientlists::Kind::Memo);
+             EXPECT_TRUE(empty.exists);
+             EXPECT_TRUE(empty.items.isEmpty());
+             EXPECT_EQ(patientlists::read(*db, 4, patientlists::Kind::Memo).items,
+                       QStringList{"una riga"});
+         }},
+        {"the editor's list is what the estimate offers",
+         [&] {
+             TestApp::trigger(menu, "&Tariffario");
+             auto* editor = t.app().loaded<PriceListEditor>();
+             ASSERT_TRUE(editor && editor->isVisible());
+             editor->findChild<QLineEdit*>("Text1")->setText("Sigillatura");
+             editor->findChild<QLineEdit*>("TextPrezzo")->setText("35");
+             TestApp::click(editor, "Aggiungi");
+             TestApp::click(editor, "OK");
+             auto* services = openEstimate(3).findChild<QComboBox*>("cmbPrestazione");
+             ASSERT_EQ(services->count(), 1);
+             services->activated(0);
+             EXPECT_EQ(services->currentText(), "Sigillatura ( )");
+         }},
+        {"a price list that cannot be read is reported, the services shown stay",
+         [&] {
+             pricelist::writeStored(*db, {pricelist::makeEntry("Visita", "50")});
+             Estimate& e = openEstimate(3);
+             db->exec("ALTER TABLE Tariffario RENAME TO Altrove");
+             e.fillServices();
+             db->exec("ALTER TABLE Altrove RENAME TO Tariffario");
+             EXPECT_EQ(t.dialogs().messages.size(), 1);
+             EXPECT_EQ(e.findChild<QComboBox*>("cmbPrestazione")->count(), 1);
+         }},
+        {"a list changed elsewhere since it was read is shown, what was typed is named",
+         [&] {
+             storeLines(3, {corona});
+             Estimate& e = openEstimate(3);
+             add(e, "16", "Visita", "50");
+             storeLines(3, {elsewhere});
+             leave(e);
+             ASSERT_EQ(t.dialogs().messages.size(), 1);
+             const QString message = t.dialogs().messages[0].text;
+             EXPECT_TRUE(message.startsWith("Questi dati sono stati modificati da un'altra "
+                                            "postazione."));
+             EXPECT_TRUE(message.endsWith(":\n" + corona + "\n16:  Visita      50     05/03/2026"))
+                 << message.toStdString();
+             EXPECT_EQ(e.lines(), QStringList{elsewhere});
+             EXPECT_EQ(storedLines(3), QStringList{elsewhere});
+             leave(openEstimate(3));
+             EXPECT_EQ(storedLines(3), QStringList{elsewhere});
+         }},
+        {"a write that fails keeps the lines on screen, and they are stored before another list "
+         "is read",
+         [&] {
+             storeLines(3, {corona});
+             Estimate& e = openEstimate(3);
+             add(e, "16", "Visita", "50");
+             testengine::refuseUpdates(*db, "ElenchiPazienti");
+             leave(e);
+             EXPECT_EQ(t.dialogs().messages.size(), 1);
+             EXPECT_EQ(e.lines().size(), 2);
+             EXPECT_EQ(storedLines(3), QStringList{corona});
+             testengine::allowUpdates(*db, "ElenchiPazienti");
+             t.dialogs().clear();
+             openEstimate(4);
+             EXPECT_TRUE(t.dialogs().messages.isEmpty());
+             EXPECT_EQ(storedLines(3).size(), 2);
+             EXPECT_TRUE(e.lines().isEmpty()) << "the other patient's list, empty";
+         }},
+        {"a list that cannot be read is never written over",
+         [&] {
+             storeLines(3, {corona});
+             db->exec("ALTER TABLE ElenchiPazienti RENAME TO Altrove");
+             Estimate& e = openEstimate(3);
+             EXPECT_EQ(t.dialogs().messages.size(), 1);
+             EXPECT_TRUE(e.lines().isEmpty());
+             t.dialogs().clear();
+             add(e, "16", "Visita", "50");
+             EXPECT_EQ(
+                 t.dialogs().texts(),
+                 QStringList{"Il preventivo non è stato letto: non è possibile modificarlo."});
+             EXPECT_TRUE(e.lines().isEmpty());
+             db->exec("ALTER TABLE Altrove RENAME TO ElenchiPazienti");
+             t.dialogs().clear();
+             leave(e);
+             EXPECT_TRUE(t.dialogs().messages.isEmpty());
+             EXPECT_EQ(storedLines(3), QStringList{corona});
+         }},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.name);
+        db->exec("DELETE FROM ElenchiPazienti");
+        pricelist::writeStored(*db, {});
+        t.dialogs().clear();
+        r.road();
+        if (Estimate* e = t.app().loaded<Estimate>(); e && e->isVisible())
+            leave(*e);
+    }
 }
 
-TEST_F(EstimateTest, AnUnreadableFileIsLeftAloneAndAFailedWriteLosesNothing) {
-    // A folder where the file should be: it exists and cannot be read.
-    QDir(t.folder()).mkpath("Prv/3ROSSI");
+TEST_F(EstimateTest, ASurnameCorrectedOnTheCardKeepsTheEstimateLines) {
+    const QString line = "16:  Otturazione ( )      60     05/03/2026";
     Estimate& e = openEstimate(3);
-    EXPECT_EQ(t.dialogs().texts(),
-              QStringList{"Impossibile leggere il preventivo dal file 3ROSSI."});
-    t.dialogs().clear();
-    add(e, "16", "Visita", "50");
-    EXPECT_TRUE(e.lines().isEmpty());
-    EXPECT_EQ(t.dialogs().texts(),
-              QStringList{"Impossibile leggere il preventivo dal file 3ROSSI."});
+    add(e, "16", "Otturazione ( )", "60");
     leave(e);
-    EXPECT_TRUE(QFileInfo(listPath(3, "ROSSI")).isDir());
-    ASSERT_TRUE(QDir(listPath(3, "ROSSI")).removeRecursively());
-
-    // The file cannot be written: the list stays on screen and goes to its file later.
-    t.dialogs().clear();
-    openEstimate(3);
-    add(e, "16", "Visita", "50");
-    ASSERT_TRUE(QFile::remove(listPath(3, "ROSSI")));
-    QDir(t.folder()).mkpath("Prv/3ROSSI");
-    leave(e);
-    EXPECT_EQ(t.dialogs().texts(),
-              QStringList{"Impossibile salvare il preventivo nel file 3ROSSI."});
-    EXPECT_EQ(e.lines().size(), 1);
-    ASSERT_TRUE(QDir(listPath(3, "ROSSI")).removeRecursively());
-    t.dialogs().clear();
-    openEstimate(4);
-    EXPECT_EQ(fileItems(3, "ROSSI"), QStringList{"16:  Visita      50     05/03/2026"});
-    EXPECT_TRUE(e.lines().isEmpty()) << "the other patient's list, empty";
+    QLineEdit* surname = card().findChild<QLineEdit*>("cognome");
+    surname->clear();
+    QTest::keyClicks(surname, "ROSSINI");
+    TestApp::trigger(&card(), kOpenEstimate);
+    EXPECT_EQ(stored("cognome", 3).toString(), "ROSSINI");
+    EXPECT_EQ(t.app().screen<Estimate>().lines(), QStringList{line});
 }
 
 TEST_F(EstimateTest, SavingAllPutsToothLinesInFrontAndOtherLinesInTheNotes) {
     db->exec("UPDATE Pazienti SET \"21\" = 'Fatto: vecchia otturazione' WHERE ID = 3");
-    writeFile(3, "ROSSI",
-              {"16:  Otturazione ( )      60     01/03/2026",
-               "Altro:  Igiene ( )      80     01/03/2026",
-               "21:  Corona ( )      600     02/03/2026", "XY:  Consulenza      0     02/03/2026",
-               "16:  Devitalizzazione ( )      200     03/03/2026",
-               "Altro:  Sbiancamento ( )      150     03/03/2026"});
+    storeLines(3,
+               {"16:  Otturazione ( )      60     01/03/2026",
+                "Altro:  Igiene ( )      80     01/03/2026",
+                "21:  Corona ( )      600     02/03/2026", "XY:  Consulenza      0     02/03/2026",
+                "16:  Devitalizzazione ( )      200     03/03/2026",
+                "Altro:  Sbiancamento ( )      150     03/03/2026"});
     Estimate& e = openEstimate(3);
     e.findChild<QLineEdit*>("int2")->setText("1090");
     TestApp::click(e.centralWidget(), "Salva tutto in odontogramma");
@@ -234,13 +335,13 @@ TEST_F(EstimateTest, SavingAllPutsToothLinesInFrontAndOtherLinesInTheNotes) {
               "Altro:  Sbiancamento ( )      150     03/03/2026   > Note:");
     EXPECT_EQ(log(e), "05/03/2026:   Salvato in ODG preventivo di Euro  1090  ");
     EXPECT_EQ(stored("abitviz", 3).isNull(), false);
-    EXPECT_EQ(fileItems(3, "ROSSI").size(), 6) << "the lines stay in the estimate";
+    EXPECT_EQ(storedLines(3).size(), 6) << "the lines stay in the estimate";
 }
 
 TEST_F(EstimateTest, AddingTheSelectedLine) {
-    writeFile(3, "ROSSI",
-              {"XY:  Consulenza      0     02/03/2026", "21:  Corona ( )      600     02/03/2026",
-               "Altro:  Igiene ( )      80     01/03/2026"});
+    storeLines(3,
+               {"XY:  Consulenza      0     02/03/2026", "21:  Corona ( )      600     02/03/2026",
+                "Altro:  Igiene ( )      80     01/03/2026"});
     Estimate& e = openEstimate(3);
     TestApp::click(e.centralWidget(), "Aggiungi selezionato in odontogramma");
     ASSERT_EQ(t.dialogs().messages.size(), 1);

@@ -1,20 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "store/PriceList.h"
-#include "common/Cp1252.h"
-#include "common/QuotedLineFile.h"
 #include "documents/PriceListEditor.h"
 #include "shell/MainMenu.h"
+#include "store/Database.h"
 #include "support/Printers.h"
 #include "support/TestApp.h"
+#include "support/TestEngine.h"
 
 #include <QAbstractButton>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,6 +46,7 @@ class PriceListEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         menu = &t.startToMenu();
+        db = Database::open(t.databasePath());
         TestApp::trigger(menu, "&Tariffario");
         editor = t.app().loaded<PriceListEditor>();
         ASSERT_NE(editor, nullptr);
@@ -59,23 +58,24 @@ protected:
         fee->setText(price);
         TestApp::click(editor, "Aggiungi");
     }
-    QByteArray file() const {
-        QFile f(ProgramFolder(t.folder()).tariffarioPath());
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
+    QStringList stored() const { return pricelist::readStored(*db); }
+    void reopen() {
+        TestApp::click(editor, "OK");
+        TestApp::trigger(menu, "&Tariffario");
     }
     TestApp t;
+    std::shared_ptr<Database> db;
     MainMenu* menu = nullptr;
     PriceListEditor* editor = nullptr;
     QLineEdit* description = nullptr;
     QLineEdit* fee = nullptr;
 };
 
-TEST_F(PriceListEditorTest, AddingWritesTheExactFileInOrder) {
-    EXPECT_TRUE(editor->entries().isEmpty()) << "a missing file is an empty list";
+TEST_F(PriceListEditorTest, AddingStoresTheWholeListInOrder) {
+    EXPECT_TRUE(editor->entries().isEmpty()) << "an empty store is an empty list";
     EXPECT_TRUE(t.dialogs().messages.isEmpty());
     add("Otturazione", "50");
-    EXPECT_EQ(file(), "\"Otturazione ( )" + kPad.toLatin1() + "50\"\r\n");
+    EXPECT_EQ(stored(), QStringList{"Otturazione ( )" + kPad + "50"});
     EXPECT_EQ(description->text(), "");
     EXPECT_EQ(fee->text(), "");
 
@@ -87,10 +87,16 @@ TEST_F(PriceListEditorTest, AddingWritesTheExactFileInOrder) {
         descriptions << pricelist::description(entry);
     EXPECT_EQ(descriptions, (QStringList{"ablazione ( )", "Ablazione ( )", "Corona in ceramica ( )",
                                          "Otturazione ( )"}));
-    EXPECT_EQ(quotedfile::parse(file()), editor->entries());
+    EXPECT_EQ(stored(), editor->entries());
 
     add("Visita più \"accurata\"", "35.50");
-    EXPECT_TRUE(cp1252::decode(file()).contains("Visita più 'accurata' ( )"));
+    EXPECT_EQ(pricelist::description(stored().last()), "Visita più 'accurata' ( )");
+
+    // A list stored in another order (as a file brought it in) is shown sorted.
+    pricelist::writeStored(
+        *db, {pricelist::makeEntry("Visita", "30"), pricelist::makeEntry("Estrazione", "80")});
+    reopen();
+    EXPECT_EQ(pricelist::description(editor->entries().value(0)), "Estrazione ( )");
 }
 
 TEST_F(PriceListEditorTest, FeeMissingDescriptionMissingAndFeeCheck) {
@@ -127,17 +133,17 @@ TEST_F(PriceListEditorTest, PickRemoveAndClear) {
     EXPECT_EQ(editor->entries().size(), 3);
     EXPECT_TRUE(editor->entries().contains("Estrazione ( ) ( )" + kPad + "80"));
 
-    QFile::remove(ProgramFolder(t.folder()).tariffarioPath());
+    testengine::refuseUpdates(*db, "Setup");
     editor->list()->clearSelection();
     editor->list()->setCurrentIndex(QModelIndex());
     TestApp::click(editor, "Elimina");
-    EXPECT_FALSE(QFile::exists(ProgramFolder(t.folder()).tariffarioPath()))
-        << "nothing selected: the file is not rewritten";
+    EXPECT_TRUE(t.dialogs().messages.isEmpty()) << "nothing selected: nothing is written";
+    testengine::allowUpdates(*db, "Setup");
 
     editor->list()->setCurrentIndex(editor->list()->model()->index(0, 0));
     TestApp::click(editor, "Elimina");
     EXPECT_EQ(editor->entries().size(), 2);
-    EXPECT_EQ(quotedfile::parse(file()).size(), 2);
+    EXPECT_EQ(stored(), editor->entries());
 
     description->setText("x");
     fee->setText("9");
@@ -148,23 +154,17 @@ TEST_F(PriceListEditorTest, PickRemoveAndClear) {
     EXPECT_TRUE(menu->isVisible());
 
     TestApp::trigger(menu, "&Tariffario");
-    EXPECT_EQ(editor->entries().size(), 2) << "the list is read again from the file";
+    EXPECT_EQ(editor->entries().size(), 2) << "the list is read again from the store";
     for (int i = 0; i < 2; ++i) {
         editor->list()->setCurrentIndex(editor->list()->model()->index(0, 0));
         TestApp::click(editor, "Elimina");
     }
-    EXPECT_EQ(file(), QByteArray());
+    EXPECT_TRUE(stored().isEmpty());
 }
 
 } // namespace
 
 namespace {
-
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
 
 TEST_F(PriceListEditorTest, FeesAreDigitsWithOneOptionalPoint) {
     const struct {
@@ -187,37 +187,69 @@ TEST_F(PriceListEditorTest, FeesAreDigitsWithOneOptionalPoint) {
     EXPECT_EQ(t.dialogs().texts(), QStringList{"I caratteri immessi non sono validi!"})
         << "Aggiungi checks the fee too";
     EXPECT_TRUE(editor->entries().isEmpty());
-    EXPECT_FALSE(QFile::exists(ProgramFolder(t.folder()).tariffarioPath()));
+    EXPECT_TRUE(stored().isEmpty());
 }
 
-TEST_F(PriceListEditorTest, AFileThatCannotBeReadIsNeverRewritten) {
+TEST_F(PriceListEditorTest, AListThatCannotBeReadIsNeverWrittenOver) {
     add("Otturazione", "50");
-    const QString path = ProgramFolder(t.folder()).tariffarioPath();
-    const QByteArray before = file();
-    // Moved aside and replaced by a folder: the name exists but cannot be read as a file.
-    ASSERT_TRUE(QFile::rename(path, path + ".vero"));
-    ASSERT_TRUE(QDir().mkdir(path));
-    TestApp::click(editor, "OK");
+    const QStringList before = stored();
+    db->exec("ALTER TABLE Tariffario RENAME TO Altrove");
     t.dialogs().clear();
-    TestApp::trigger(menu, "&Tariffario");
-    EXPECT_EQ(t.dialogs().texts(), QStringList{"Impossibile leggere il file Tariffario."});
+    reopen();
+    EXPECT_EQ(t.dialogs().messages.size(), 1);
+    EXPECT_EQ(editor->entries(), before) << "a failed read empties nothing";
 
     t.dialogs().clear();
-    description->setText("Corona");
-    fee->setText("600");
-    TestApp::click(editor, "Aggiungi");
+    add("Corona", "600");
     EXPECT_EQ(t.dialogs().texts(),
-              QStringList{"Il file Tariffario non è stato letto: non è possibile modificarlo."});
-    EXPECT_TRUE(QFileInfo(path).isDir());
-    EXPECT_EQ(bytesOf(path + ".vero"), before) << "the price list itself is untouched";
+              QStringList{"Il tariffario non è stato letto: non è possibile modificarlo."});
+    db->exec("ALTER TABLE Altrove RENAME TO Tariffario");
+    EXPECT_EQ(stored(), before) << "the price list itself is untouched";
 
-    TestApp::click(editor, "OK");
-    ASSERT_TRUE(QDir().rmdir(path));
-    ASSERT_TRUE(QFile::rename(path + ".vero", path));
-    TestApp::trigger(menu, "&Tariffario");
+    reopen();
     EXPECT_EQ(editor->entries().size(), 1) << "a successful read lifts the refusal";
     add("Corona", "600");
-    EXPECT_EQ(quotedfile::parse(file()).size(), 2);
+    EXPECT_EQ(stored().size(), 2);
+}
+
+TEST_F(PriceListEditorTest, AWriteThatFailsKeepsTheRowsAndWhatWasTyped) {
+    add("Otturazione", "50");
+    const QStringList before = stored();
+    const QStringList elsewhere{pricelist::makeEntry("Visita", "30")};
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        std::function<void()> mend;
+        QStringList shown;
+    } cases[] = {
+        {"the store refuses the write", [&] { testengine::refuseUpdates(*db, "Setup"); },
+         [&] { testengine::allowUpdates(*db, "Setup"); }, before},
+        {"another workstation changed the list since it was read",
+         [&] { pricelist::writeStored(*db, elsewhere); }, [] {}, elsewhere},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pricelist::writeStored(*db, before);
+        reopen();
+        c.spoil();
+        t.dialogs().clear();
+        add("Corona", "600");
+        EXPECT_EQ(t.dialogs().messages.size(), 1);
+        EXPECT_EQ(editor->entries(), c.shown);
+        EXPECT_EQ(stored(), c.shown);
+        EXPECT_EQ(description->text(), "Corona") << "what was typed stays, to be added again";
+        EXPECT_EQ(fee->text(), "600");
+        c.mend();
+    }
+
+    reopen();
+    testengine::refuseUpdates(*db, "Setup");
+    editor->list()->setCurrentIndex(editor->list()->model()->index(0, 0));
+    t.dialogs().clear();
+    TestApp::click(editor, "Elimina");
+    EXPECT_EQ(t.dialogs().messages.size(), 1);
+    EXPECT_EQ(editor->entries(), elsewhere) << "the row stays";
+    testengine::allowUpdates(*db, "Setup");
 }
 
 } // namespace

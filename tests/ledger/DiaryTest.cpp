@@ -35,10 +35,9 @@ class DiaryTest : public CardFixture {
 protected:
     void SetUp() override {
         CardFixture::SetUp();
-        pricelist::write(t.app().folder().tariffarioPath(),
-                         {pricelist::makeEntry("Visita", "30"),
-                          pricelist::makeEntry("Otturazione", "60"),
-                          pricelist::makeEntry("Corona", "")});
+        pricelist::writeStored(*db, {pricelist::makeEntry("Visita", "30"),
+                                     pricelist::makeEntry("Otturazione", "60"),
+                                     pricelist::makeEntry("Corona", "")});
     }
     PatientDiary& diary() { return t.app().screen<PatientDiary>(); }
     // The diary on a patient, reached from the card.
@@ -91,6 +90,18 @@ protected:
 
 qint64 units(double euro) {
     return qRound64(euro * 10000);
+}
+
+TEST_F(DiaryTest, AServiceListThatCannotBeReadIsReportedAndTheListShownStays) {
+    openDiary(3);
+    TreatmentEntry& entry = newEntry();
+    ASSERT_EQ(combo(entry, "Elenco prestazioni")->count(), 3);
+    db->exec("ALTER TABLE Tariffario RENAME TO Altrove");
+    t.dialogs().clear();
+    entry.fillPriceList();
+    EXPECT_EQ(t.dialogs().messages.size(), 1);
+    EXPECT_EQ(combo(entry, "Elenco prestazioni")->count(), 3);
+    db->exec("ALTER TABLE Altrove RENAME TO Tariffario");
 }
 
 TEST_F(DiaryTest, TreatmentFromSearchToChart) {

@@ -7,7 +7,7 @@
 #include "ledger/PatientDiary.h"
 #include "registry/PatientCard.h"
 #include "shell/MainMenu.h"
-#include "store/PatientFiles.h"
+#include "store/PatientLists.h"
 #include "store/Recordset.h"
 #include "support/CardFixture.h"
 #include "ui/PictureBox.h"
@@ -128,11 +128,9 @@ TEST_F(NewCardTest, EstimateLinesOfANewCardSurviveClosing) {
     TestApp::trigger(&estimate, "&Esci");
     EXPECT_TRUE(t.dialogs().messages.isEmpty()) << t.dialogs().texts().join('|').toStdString();
 
-    const std::optional<QStringList> kept =
-        PatientFiles(t.app().folder()).readOrCreate(id, "VERDI");
-    ASSERT_TRUE(kept.has_value());
-    ASSERT_EQ(kept->size(), 1);
-    EXPECT_TRUE(kept->first().contains("Otturazione"));
+    const QStringList kept = patientlists::read(*db, id, patientlists::Kind::WorksToDo).items;
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept.first().contains("Otturazione"));
 }
 
 TEST_F(NewCardTest, AnEstimateWithNoPatientTakesNoInput) {

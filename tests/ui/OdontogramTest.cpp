@@ -6,7 +6,6 @@
 #include "ledger/TreatmentEntry.h"
 #include "registry/PatientCard.h"
 #include "shell/ManualViewer.h"
-#include "store/PatientFiles.h"
 #include "support/CardFixture.h"
 #include "support/Printers.h"
 #include "ui/OdontogramLayout.h"
