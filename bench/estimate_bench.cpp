@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The estimate on a large practice with a 200-line estimate: becoming active (settings re-read,
-// price list and works-to-do file loaded) and stopping being active (row and file written
-// durably). Runs on a copy of the practice. Run through scripts/bench (a release build).
+// price list and works-to-do list read from the store) and stopping being active (row and list
+// written durably). Runs on a copy of the practice. Run through scripts/bench (a release build).
 #include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "PracticeGenerator.h"
@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListView>
+#include <QStringListModel>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -39,12 +41,15 @@ void BM_EstimateDeactivated(benchmark::State& state) {
     PatientCard& card = g_app->screen<PatientCard>();
     estimate.records().seek(Recordset::Index::PrimaryKey, kEstimatePatient);
     auto* total = estimate.findChild<QLineEdit*>(QStringLiteral("int2"));
+    auto* lines = qobject_cast<QStringListModel*>(estimate.lineList()->model());
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         g_app->show(estimate);
-        // A pending edit, so the row is really written.
+        // A pending edit and a changed line, so the row and the list are really written.
         total->setText(QString::number(20000 + ++round));
+        lines->setData(lines->index(0),
+                       QStringLiteral("Altro:  Visita ( )      %1     01/01/2025").arg(round));
         state.ResumeTiming();
         g_app->show(card);
     }
