@@ -4,12 +4,6 @@
 
 #include "common/QuotedLineFile.h"
 
-#include <QFileInfo>
-
-void PatientFiles::ensureFolder() const {
-    m_folder.ensureSubfolder(QStringLiteral("Prv"));
-}
-
 QString PatientFiles::fileName(qint64 id, const QString& surname, const QString& suffix) {
     QString name = QString::number(id) + surname + suffix;
     for (QChar& c : name) {
@@ -25,27 +19,8 @@ QString PatientFiles::path(qint64 id, const QString& surname, const QString& suf
     return m_folder.prvPath() + u'/' + fileName(id, surname, suffix);
 }
 
-QStringList PatientFiles::read(qint64 id, const QString& surname, const QString& suffix) const {
-    return quotedfile::read(path(id, surname, suffix)).value_or(QStringList());
-}
-
-std::optional<QStringList> PatientFiles::readOrCreate(qint64 id, const QString& surname,
-                                                      const QString& suffix) const {
-    const QString file = path(id, surname, suffix);
-    if (!QFileInfo::exists(file)) {
-        createIfMissing(id, surname, suffix);
-        return QStringList();
-    }
-    return quotedfile::read(file);
-}
-
 bool PatientFiles::write(qint64 id, const QString& surname, const QStringList& items,
                          const QString& suffix) const {
-    ensureFolder();
+    m_folder.ensureSubfolder(QStringLiteral("Prv"));
     return quotedfile::write(path(id, surname, suffix), items);
-}
-
-bool PatientFiles::createIfMissing(qint64 id, const QString& surname, const QString& suffix) const {
-    ensureFolder();
-    return quotedfile::createIfMissing(path(id, surname, suffix));
 }

@@ -2,8 +2,9 @@
 
 #include "store/PatientFiles.h"
 
+#include "common/QuotedLineFile.h"
 #include "support/Printers.h"
-#include <QDir>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -30,35 +31,19 @@ TEST(PatientFiles, NameIsIdSurnameAndSuffixInsidePrv) {
     }
 }
 
-TEST(PatientFiles, ListsRoundTripAndMissingFilesAreEmpty) {
+TEST(PatientFiles, WrittenListsReadBackInsidePrv) {
     QTemporaryDir dir;
     const PatientFiles files{ProgramFolder(dir.path())};
-    EXPECT_EQ(files.read(3, "ROSSI"), QStringList{});
-    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/Prv/3ROSSI"));
-
     const QStringList items{"16 Otturazione ( )", "Ablazione, con lucidatura", ""};
     ASSERT_TRUE(files.write(3, "ROSSI", items));
-    EXPECT_EQ(files.read(3, "ROSSI"), items);
-    EXPECT_EQ(files.read(3, "BIANCHI"), QStringList{}) << "another surname, another file";
+    EXPECT_EQ(quotedfile::read(files.path(3, "ROSSI")), items);
 
     ASSERT_TRUE(files.write(3, "ROSSI", {}));
     EXPECT_EQ(QFile(files.path(3, "ROSSI")).size(), 0);
-    EXPECT_EQ(files.read(3, "ROSSI"), QStringList{});
 
-    ASSERT_TRUE(files.write(4, "../../fuori", {"x"}));
+    ASSERT_TRUE(files.write(4, "../../fuori", {"x"}, "Memo"));
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/fuori"));
-    EXPECT_EQ(files.read(4, "../../fuori"), QStringList{"x"});
-}
-
-TEST(PatientFiles, CreateIfMissingMakesTheFolderAndKeepsExistingFiles) {
-    QTemporaryDir dir;
-    const PatientFiles files{ProgramFolder(dir.path())};
-    ASSERT_TRUE(files.createIfMissing(5, "VERDI", "Memo"));
-    EXPECT_TRUE(QDir(dir.path() + "/Prv").exists());
-    EXPECT_EQ(QFile(files.path(5, "VERDI", "Memo")).size(), 0);
-    files.write(5, "VERDI", {"keep"}, "Memo");
-    files.createIfMissing(5, "VERDI", "Memo");
-    EXPECT_EQ(files.read(5, "VERDI", "Memo"), QStringList{"keep"});
+    EXPECT_EQ(quotedfile::read(dir.path() + "/Prv/4.._.._fuoriMemo"), QStringList{"x"});
 }
 
 } // namespace
