@@ -2,10 +2,8 @@
 
 #include "store/PriceList.h"
 
-#include "common/QuotedLineFile.h"
 #include "store/Database.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -44,16 +42,6 @@ void sortEntries(QStringList& entries) {
     std::stable_sort(entries.begin(), entries.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
-}
-
-std::optional<QStringList> read(const QString& path) {
-    if (!QFileInfo::exists(path))
-        return QStringList();
-    return quotedfile::read(path);
-}
-
-bool write(const QString& path, const QStringList& entries) {
-    return quotedfile::write(path, entries);
 }
 
 QStringList readStored(Database& db) {

@@ -9,9 +9,10 @@
 
 class Database;
 
-// The price list file Tariffario: one quoted entry per line, each the description, the marker
-// " ( )", 251 blanks and the fee as typed (or nothing), in case-insensitive alphabetical order.
-// The editor writes it; the estimate and the treatment entry pick from it with the rules below.
+// The price list's entries, as the Tariffario file holds them one a line (quoted): each the
+// description, the marker " ( )", 251 blanks and the fee as typed (or nothing), in
+// case-insensitive alphabetical order. The editor writes them; the estimate and the treatment
+// entry pick from them with the rules below.
 namespace pricelist {
 
 inline constexpr int kPadding = 251;
@@ -33,10 +34,6 @@ bool isValidFee(const QString& fee);
 
 // Sorts entries alphabetically, ignoring case; equal entries keep their order.
 void sortEntries(QStringList& entries);
-
-// The entries of the file; a missing file is an empty list. Nothing when it cannot be read.
-std::optional<QStringList> read(const QString& path);
-bool write(const QString& path, const QStringList& entries);
 
 // The price list in the store (Tariffario): its entries in order, each kept whole, so every
 // screen reads description and fee with the rules above. One indexed read. Throws StoreError.
