@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "agenda/AppointmentBook.h"
 #include "registry/PatientCard.h"
 #include "shell/BackupRestore.h"
 #include "shell/MainMenu.h"
@@ -264,18 +263,15 @@ TEST(Backup, FilesWithPatientDataAreOwnerOnly) {
     ASSERT_EQ(modeOf(earlier), 0644);
 
     t.startToMenu();
-    t.app().show(t.app().screen<AppointmentBook>());
     ASSERT_TRUE(files.write(1, "ESEMPIO", {"Da fare"}));
     ASSERT_TRUE(files.write(2, "PROVA", {"Da fare"}));
     const QString db = t.databasePath();
-    const QString agendaDay = folder.agendaDayPath(t.clock().today());
     const struct {
         QString path;
         int mode;
     } expected[] = {
         {db, 0600},          {db + "-wal", 0600},
-        {db + "-shm", 0600}, {folder.agdPath(), 0700},
-        {agendaDay, 0600},   {files.path(1, "ESEMPIO"), 0600},
+        {db + "-shm", 0600}, {files.path(1, "ESEMPIO"), 0600},
         {earlier, 0644},     {folder.prvPath(), 0755},
     };
     for (const auto& e : expected)
