@@ -576,10 +576,8 @@ TEST_F(DiaryTest, EndOfCycleSheetIsLoggedOnlyOnceReallyPrinted) {
     TestApp::settle();
     EXPECT_TRUE(t.app().lastPrintTranscript().filter(intro).isEmpty());
     EXPECT_EQ(estimateLog(), logged + "\n" + logged);
-    t.app().closeAll();
-    TestApp::settle();
-    EXPECT_TRUE(stored("abitviz", 3).toString().contains("Stampato foglio di fine ciclo"))
-        << "the log reaches the database with the estimate";
+    EXPECT_EQ(stored("abitviz", 3).toString().count("Stampato foglio di fine ciclo"), 2)
+        << "the log is stored at once, the estimate hidden";
 }
 
 TEST_F(DiaryTest, YearlyRecall) {
