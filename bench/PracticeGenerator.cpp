@@ -70,7 +70,7 @@ const QString kCycleEnd =
 
 // A finished practice carries a mark with the generator's version and its size; a practice
 // from another version of the generator is made again.
-constexpr int kGeneratorVersion = 2;
+constexpr int kGeneratorVersion = 3;
 
 QString markerPath(const QString& folder) {
     return QDir(folder).filePath(QStringLiteral("bench-practice"));
@@ -107,6 +107,9 @@ public:
     void run() {
         m_folder.ensureExists();
         QFile::remove(markerPath(m_folder.path()));
+        // Nothing of an earlier, interrupted run stays to be taken in with the practice's files.
+        QDir(m_folder.agdPath()).removeRecursively();
+        QDir(m_folder.prvPath()).removeRecursively();
         const QString path = m_folder.defaultDatabasePath();
         QFile::remove(path);
         QFile::remove(path + "-wal");

@@ -9,6 +9,7 @@
 #include "store/Database.h"
 #include "store/FileSystem.h"
 #include "store/PrintSurface.h"
+#include "store/ProgramFiles.h"
 #include "store/StoreError.h"
 #include "ui/Dialogs.h"
 #include "ui/StoreMessages.h"
@@ -175,6 +176,26 @@ void App::useDatabase(const QString& path) {
     closeScreensOnData(nullptr);
     m_databaseInUse = path;
     warnIfOnNetworkShare(path);
+    importProgramFiles();
+}
+
+void App::importProgramFiles() {
+    if (!programfiles::hasFiles(m_folder))
+        return;
+    try {
+        const programfiles::ImportReport report =
+            programfiles::importFrom(*Database::open(m_databaseInUse), m_folder);
+        if (report.broughtIn() || !report.problems.isEmpty())
+            m_dialogs.inform(m_active, report.summary());
+    } catch (const StoreError& error) {
+        m_dialogs.inform(m_active,
+                         QStringLiteral("Impossibile importare l'agenda, gli elenchi dei pazienti "
+                                        "e il tariffario dalla cartella del programma.\n%1\nI "
+                                        "file restano dove sono: saranno importati alla prossima "
+                                        "apertura.")
+                             .arg(storeErrorMessage(error)),
+                         Dialogs::Icon::Warning);
+    }
 }
 
 void App::warnIfOnNetworkShare(const QString& path) {
@@ -230,6 +251,9 @@ bool App::restoreCopy(Screen& from, const QString& copyPath) {
                          Dialogs::Icon::Critical);
         return false;
     }
+    // A copy made before the practice's files moved into the store holds none of them: they
+    // come in from the folder as at the first opening.
+    importProgramFiles();
     return true;
 }
 

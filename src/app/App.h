@@ -119,14 +119,17 @@ public:
     QString databasePath();
     // The location window confirmed this database: every screen loaded on another one is closed,
     // so that nothing goes on reading or writing the old file. A database on a network share is
-    // used all the same, after a warning given once each time it is taken into use.
+    // used all the same, after a warning given once each time it is taken into use. The program
+    // folder's day files, lists and price list not taken in yet are then imported into it, and
+    // what came in and what could not is said once (a failure too; the practice opens anyway).
     void useDatabase(const QString& path);
 
     // Puts a safety copy back in place of the database in use. Every screen writes its pending
     // edits and the data as they are are saved as a new safety copy; then every loaded screen
     // but the location window and `from` closes (each is made again on the restored data at its
     // next reference) and the copy is restored. A failure is reported and leaves the data as
-    // they were; true when the copy was restored.
+    // they were; true when the copy was restored. The program folder's files the restored data
+    // have not taken in are then imported, as at an opening.
     bool restoreCopy(Screen& from, const QString& copyPath);
 
     // One printing command: the print dialog, a preview of the document, then `draw` on the
@@ -147,6 +150,8 @@ private:
     // Closes every loaded screen but the location window and `keep`.
     void closeScreensOnData(const Screen* keep);
     void warnIfOnNetworkShare(const QString& path);
+    // The import of the program folder's files into the database in use, with its report.
+    void importProgramFiles();
     // The automatic safety copy, then the oldest copies beyond those kept go; a failure is
     // reported, never thrown.
     void makeSafetyCopy(Database& db);

@@ -13,10 +13,14 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace programfiles {
 
@@ -26,8 +30,62 @@ const QString kAgd = QStringLiteral("Agd");
 const QString kPrv = QStringLiteral("Prv");
 const QString kTariffario = QStringLiteral("Tariffario");
 
-QStringList filesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+constexpr QDir::Filters kFiles = QDir::Files | QDir::Hidden | QDir::System;
+
+// A file of the folder as its directory lists it, by its name under the folder.
+struct Listed {
+    QString name;
+    qint64 size = 0;
+    qint64 modified = 0; // milliseconds since the epoch
+
+    bool operator==(const Listed&) const = default;
+};
+
+size_t qHash(const Listed& file, size_t seed = 0) {
+    return qHashMulti(seed, file.name, file.size, file.modified);
+}
+
+// One stat a file: listing ten years of day files through QDir costs several times as much, at
+// every opening. A file that cannot be looked at is listed all the same, so its read names it.
+QList<Listed> filesIn(const QString& folder, const QString& sub) {
+    QList<Listed> files;
+    DIR* dir = opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return files;
+    const int fd = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        struct stat info = {};
+        const bool looked = fstatat(fd, entry->d_name, &info, 0) == 0;
+        if (looked && !S_ISREG(info.st_mode))
+            continue;
+        files.append(
+            {sub + u'/' + QFile::decodeName(entry->d_name), looked ? info.st_size : -1,
+             looked ? qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000 : -1});
+    }
+    closedir(dir);
+    return files;
+}
+
+// The folder's files of the three kinds whose name, size and modification time the import has
+// not recorded: only these can bring anything in, so every later opening reads no file.
+QList<Listed> unrecordedFiles(Database& db, const ProgramFolder& folder) {
+    QList<Listed> files = filesIn(folder.agdPath(), kAgd) + filesIn(folder.prvPath(), kPrv);
+    if (const QFileInfo tariffario(folder.tariffarioPath()); tariffario.isFile())
+        files.append(
+            {kTariffario, tariffario.size(), tariffario.lastModified().toMSecsSinceEpoch()});
+    if (files.isEmpty())
+        return files;
+    QSet<Listed> recorded;
+    Statement rows(db, QStringLiteral("SELECT Nome, Dimensione, Modificato FROM FileImportati "
+                                      "WHERE Dimensione IS NOT NULL AND Modificato IS NOT NULL"));
+    rows.bind({});
+    while (rows.step())
+        recorded.insert({rows.text(0), rows.int64(1), rows.int64(2)});
+    files.removeIf([&](const Listed& file) { return recorded.contains(file); });
+    // By name, which keeps the days first, then the lists, then the price list.
+    std::sort(files.begin(), files.end(),
+              [](const Listed& a, const Listed& b) { return a.name < b.name; });
+    return files;
 }
 
 // The import's bookkeeping within its transaction.
@@ -37,8 +95,8 @@ public:
         : m_db(db)
         , m_folder(folder)
         , m_days(db)
-        , m_record(db, QStringLiteral("INSERT INTO FileImportati (Nome, Impronta, Esito) "
-                                      "VALUES (?, ?, ?)")) {
+        , m_record(db, QStringLiteral("INSERT INTO FileImportati (Nome, Impronta, Esito, "
+                                      "Dimensione, Modificato) VALUES (?, ?, ?, ?, ?)")) {
         Statement seen(db, QStringLiteral("SELECT Nome, Impronta FROM FileImportati"));
         seen.bind({});
         while (seen.step())
@@ -52,68 +110,76 @@ public:
             m_storedLists.insert(listKey(key));
     }
 
-    void days() {
-        for (const QString& name : filesIn(m_folder.agdPath())) {
-            const auto bytes = take(kAgd + u'/' + name);
-            if (!bytes)
-                continue;
-            const QDate date = dayFileDate(name);
-            if (!date.isValid()) {
-                skip(QStringLiteral("il nome non è una data dell'agenda"));
-                continue;
-            }
-            const QStringList lines = quotedfile::parse(*bytes).mid(0, schema::kDayLines);
-            if (!m_storedDays.contains(fmt::dayNumberText(date))) {
-                m_days.insert(date, lines, *bytes);
-                m_storedDays.insert(fmt::dayNumberText(date));
-                ++m_report.days;
-                record(QStringLiteral("importato"));
-                continue;
-            }
-            const agendadays::StoredDay stored = agendadays::read(m_db, date);
-            if (stored.original == *bytes || stored.heldLines() == lines) {
-                record(QStringLiteral("già presente"));
-            } else {
-                skip(QStringLiteral("l'agenda del database ha per questo giorno dati diversi, "
-                                    "che restano"));
-            }
+    // The files are those of unrecordedFiles.
+    void take(const QList<Listed>& files) {
+        for (const Listed& file : files) {
+            if (file.name == kTariffario)
+                priceList(file);
+            else if (file.name.startsWith(kAgd + u'/'))
+                day(file);
+            else
+                list(file);
         }
     }
 
-    void lists() {
-        for (const QString& name : filesIn(m_folder.prvPath())) {
-            const auto bytes = take(kPrv + u'/' + name);
-            if (!bytes)
-                continue;
-            const auto owner = ownerOf(name);
-            if (!owner) {
-                skip(QStringLiteral("il nome non corrisponde al codice e al cognome di nessuna "
-                                    "scheda"));
-                continue;
-            }
-            const QStringList items = quotedfile::parse(*bytes);
-            if (!m_storedLists.contains(listKey(*owner))) {
-                patientlists::insertImported(m_db, owner->patientId, owner->kind, items, *bytes);
-                m_storedLists.insert(listKey(*owner));
-                ++m_report.lists;
-                record(QStringLiteral("importato"));
-                continue;
-            }
-            const patientlists::StoredList stored =
-                patientlists::read(m_db, owner->patientId, owner->kind);
-            if (stored.original == *bytes || stored.items == items) {
-                record(QStringLiteral("già presente"));
-            } else {
-                skip(QStringLiteral("l'elenco del database per questa scheda è diverso, e "
-                                    "resta"));
-            }
-        }
-    }
+    ImportReport report() const { return m_report; }
 
-    void priceList() {
-        if (!QFileInfo(m_folder.tariffarioPath()).isFile())
+private:
+    void day(const Listed& file) {
+        const auto bytes = take(file);
+        if (!bytes)
             return;
-        const auto bytes = take(kTariffario);
+        const QDate date = dayFileDate(file.name.mid(kAgd.size() + 1));
+        if (!date.isValid()) {
+            skip(QStringLiteral("il nome non è una data dell'agenda"));
+            return;
+        }
+        const QStringList lines = quotedfile::parse(*bytes).mid(0, schema::kDayLines);
+        if (!m_storedDays.contains(fmt::dayNumberText(date))) {
+            m_days.insert(date, lines, *bytes);
+            m_storedDays.insert(fmt::dayNumberText(date));
+            ++m_report.days;
+            record(QStringLiteral("importato"));
+            return;
+        }
+        const agendadays::StoredDay stored = agendadays::read(m_db, date);
+        if (stored.original == *bytes || stored.heldLines() == lines) {
+            record(QStringLiteral("già presente"));
+        } else {
+            skip(QStringLiteral("l'agenda del database ha per questo giorno dati diversi, "
+                                "che restano"));
+        }
+    }
+
+    void list(const Listed& file) {
+        const auto bytes = take(file);
+        if (!bytes)
+            return;
+        const auto owner = ownerOf(file.name.mid(kPrv.size() + 1));
+        if (!owner) {
+            skip(QStringLiteral("il nome non corrisponde al codice e al cognome di nessuna "
+                                "scheda"));
+            return;
+        }
+        const QStringList items = quotedfile::parse(*bytes);
+        if (!m_storedLists.contains(listKey(*owner))) {
+            patientlists::insertImported(m_db, owner->patientId, owner->kind, items, *bytes);
+            m_storedLists.insert(listKey(*owner));
+            ++m_report.lists;
+            record(QStringLiteral("importato"));
+            return;
+        }
+        const patientlists::StoredList stored =
+            patientlists::read(m_db, owner->patientId, owner->kind);
+        if (stored.original == *bytes || stored.items == items) {
+            record(QStringLiteral("già presente"));
+        } else {
+            skip(QStringLiteral("l'elenco del database per questa scheda è diverso, e resta"));
+        }
+    }
+
+    void priceList(const Listed& file) {
+        const auto bytes = take(file);
         if (!bytes)
             return;
         const QStringList entries = quotedfile::parse(*bytes);
@@ -129,22 +195,22 @@ public:
         }
     }
 
-    ImportReport report() const { return m_report; }
-
-private:
-    // The file's bytes, or nothing when it was taken in before or cannot be read (then named).
-    // An empty file carries nothing: it is recorded and left.
-    std::optional<QByteArray> take(const QString& name) {
-        m_name = name;
-        const std::optional<QByteArray> bytes = quotedfile::readBytes(m_folder.file(name));
+    // The file's bytes, or nothing when it cannot be read (then named) or was looked at before
+    // (then only its size and time are recorded, for the next opening). An empty file carries
+    // nothing: it is recorded and left.
+    std::optional<QByteArray> take(const Listed& file) {
+        m_file = &file;
+        const std::optional<QByteArray> bytes = quotedfile::readBytes(m_folder.file(file.name));
         if (!bytes) {
-            m_report.problems.append({name, QStringLiteral("il file non si può leggere")});
+            m_report.problems.append({file.name, QStringLiteral("il file non si può leggere")});
             return std::nullopt;
         }
         m_hash = QString::fromLatin1(
             QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex());
-        if (m_seen.contains(name + u'\n' + m_hash))
+        if (m_seen.contains(file.name + u'\n' + m_hash)) {
+            record(QStringLiteral("già esaminato"));
             return std::nullopt;
+        }
         if (bytes->isEmpty()) {
             record(QStringLiteral("vuoto"));
             return std::nullopt;
@@ -153,12 +219,12 @@ private:
     }
 
     void record(const QString& outcome) {
-        m_record.bind({m_name, m_hash, outcome}).run();
-        m_seen.insert(m_name + u'\n' + m_hash);
+        m_record.bind({m_file->name, m_hash, outcome, m_file->size, m_file->modified}).run();
+        m_seen.insert(m_file->name + u'\n' + m_hash);
     }
 
     void skip(const QString& reason) {
-        m_report.problems.append({m_name, reason});
+        m_report.problems.append({m_file->name, reason});
         record(reason);
     }
 
@@ -194,7 +260,7 @@ private:
     agendadays::ImportedDays m_days;
     Statement m_record;
     ImportReport m_report;
-    QString m_name;
+    const Listed* m_file = nullptr;
     QString m_hash;
 };
 
@@ -235,16 +301,19 @@ QDate dayFileDate(const QString& name) {
 }
 
 bool hasFiles(const ProgramFolder& folder) {
-    return QFileInfo(folder.tariffarioPath()).isFile() || !filesIn(folder.agdPath()).isEmpty() ||
-           !filesIn(folder.prvPath()).isEmpty();
+    auto holdsAFile = [](const QString& path) { return QDirIterator(path, kFiles).hasNext(); };
+    return QFileInfo(folder.tariffarioPath()).isFile() || holdsAFile(folder.agdPath()) ||
+           holdsAFile(folder.prvPath());
 }
 
 ImportReport importFrom(Database& db, const ProgramFolder& folder) {
+    if (unrecordedFiles(db, folder).isEmpty())
+        return {};
     Transaction tx(db);
+    // Listed again within the transaction: another workstation may have recorded some meanwhile.
+    const QList<Listed> files = unrecordedFiles(db, folder);
     Import import(db, folder);
-    import.days();
-    import.lists();
-    import.priceList();
+    import.take(files);
     tx.commit();
     return import.report();
 }

@@ -37,7 +37,9 @@ struct ImportReport {
 // list or price list is taken only where the store holds none; where it holds a different one,
 // the store's stays and the file is named. Every file looked at is recorded by name and content
 // (FileImportati), so a file is never taken in twice, from any workstation; a file that could not
-// be opened is named again next time. Files are only read. Throws StoreError (nothing stored).
+// be opened is named again next time. A file whose name, size and modification time are recorded
+// is not read again: once the folder is in, the call lists it and reads nothing. Files are only
+// read. Throws StoreError (nothing stored).
 ImportReport importFrom(Database& db, const ProgramFolder& folder);
 
 // Whether the folder holds files of these kinds (Agd, Prv, Tariffario).

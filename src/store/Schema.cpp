@@ -219,7 +219,10 @@ TableDef tariffario() {
 }
 
 // Every file of a program folder the import has looked at, by its name under the folder and the
-// SHA-256 of its bytes, so the same file is never taken in twice (from any workstation).
+// SHA-256 of its bytes, so the same file is never taken in twice (from any workstation); with its
+// size and modification time (milliseconds since the epoch) as that workstation listed them, so
+// an opening reads only files it has not listed so before. A row more for the same bytes listed
+// otherwise (another workstation's copy, a file touched).
 TableDef fileImportati() {
     TableDef t{QStringLiteral("FileImportati"), {}, 0, {}};
     t.checksummed = true;
@@ -227,6 +230,8 @@ TableDef fileImportati() {
     add(t, "Nome", K::Text);
     add(t, "Impronta", K::Text, 64);
     add(t, "Esito", K::Text);
+    add(t, "Dimensione", K::Number);
+    add(t, "Modificato", K::Number);
     return t;
 }
 
@@ -375,7 +380,7 @@ QStringList programFileIndexes() {
             QStringLiteral("CREATE INDEX IF NOT EXISTS TariffarioPosizione "
                            "ON Tariffario(Posizione)"),
             QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS FileImportatiFile "
-                           "ON FileImportati(Nome, Impronta)")};
+                           "ON FileImportati(Nome, Impronta, Dimensione, Modificato)")};
 }
 
 QString createTableSql(const TableDef& table, Dialect dialect) {

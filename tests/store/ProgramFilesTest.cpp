@@ -345,6 +345,53 @@ TEST_F(ProgramFolderImport, TheExportWritesTheOldFilesBackByteForByte) {
     EXPECT_EQ(bytesOf(again.path() + "/Prv/1ESEMPI"), m_before.value("Prv/1ESEMPIO"));
 }
 
+// Every opening lists the folder; a file is read again only when its size or time changed.
+TEST_F(ProgramFolderImport, LaterOpeningsReadOnlyTheFilesThatChanged) {
+    TempDatabase t;
+    Database& db = t.db();
+    const ProgramFolder folder(m_folder.path());
+    programfiles::importFrom(db, folder);
+    const auto recorded = [&] { return db.scalar("SELECT COUNT(*) FROM FileImportati").toInt(); };
+    const int rows = recorded();
+
+    // Same size and time: not read, so a change that keeps both goes unseen.
+    const QString day = m_folder.path() + "/Agd/" + fmt::longDate(kDay);
+    const QDateTime time = QFileInfo(day).lastModified();
+    QByteArray bytes = bytesOf(day);
+    bytes.replace("Rossi", "Verdi");
+    putFile(day, bytes);
+    QFile file(day);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    file.close();
+    programfiles::ImportReport report = programfiles::importFrom(db, folder);
+    EXPECT_FALSE(report.broughtIn());
+    EXPECT_TRUE(report.problems.isEmpty()) << report.summary().toStdString();
+    EXPECT_EQ(recorded(), rows);
+
+    // Touched, same bytes: read once, known, its new time recorded.
+    const QString list = m_folder.path() + "/Prv/2PROVAMemo";
+    QFile touched(list);
+    ASSERT_TRUE(touched.open(QIODevice::Append));
+    ASSERT_TRUE(touched.setFileTime(time.addSecs(60), QFileDevice::FileModificationTime));
+    touched.close();
+    report = programfiles::importFrom(db, folder);
+    EXPECT_FALSE(report.broughtIn());
+    EXPECT_TRUE(report.problems.isEmpty()) << report.summary().toStdString();
+    EXPECT_EQ(recorded(), rows + 1);
+    programfiles::importFrom(db, folder);
+    EXPECT_EQ(recorded(), rows + 1);
+
+    // Other bytes of another size: looked at, and the store's list stays.
+    putFile(m_folder.path() + "/Prv/1ESEMPIO", "\"Otturazione\"\r\n");
+    report = programfiles::importFrom(db, folder);
+    ASSERT_EQ(report.problems.size(), 1);
+    EXPECT_EQ(report.problems[0].file, "Prv/1ESEMPIO");
+    EXPECT_EQ(patientlists::read(db, 1, patientlists::Kind::WorksToDo).items,
+              QStringList({"16 Otturazione ( )", "Ablazione"}));
+    EXPECT_TRUE(programfiles::importFrom(db, folder).problems.isEmpty());
+}
+
 TEST(ProgramFiles, DayFileNamesAreTheAgendasOwn) {
     const struct {
         const char* name;
