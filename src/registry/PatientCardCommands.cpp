@@ -10,6 +10,7 @@
 #include "registry/PatientList.h"
 #include "registry/PatientSearch.h"
 #include "store/Database.h"
+#include "store/PatientLists.h"
 #include "store/Recordset.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
@@ -415,11 +416,12 @@ void PatientCard::deleteCard() {
     if (!dialogs.askYesNo(this, QStringLiteral("Cancellare tutti i dati in questa scheda?")))
         return;
     try {
-        // The card and all of its ledger rows go together, or nothing goes.
+        // The card, all of its ledger rows and its lists go together, or nothing goes.
         Database& db = *m_cards->database();
         Transaction tx(db);
         db.exec(QStringLiteral("DELETE FROM Fatti WHERE CodicePaziente = ?"),
                 {QString::number(id)});
+        patientlists::removeOf(db, id);
         m_cards->cancelUpdate();
         m_cards->deleteCurrent();
         tx.commit();

@@ -4,6 +4,7 @@
 
 #include "common/ItalianFormats.h"
 #include "store/Database.h"
+#include "store/PatientLists.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,7 +29,8 @@ bool isIrregular(const QString& toInvoice) {
 
 int removeIrregularCards(Database& db) {
     Transaction tx(db);
-    db.lockForBulkWrite({QStringLiteral("Pazienti"), QStringLiteral("Fatti")});
+    db.lockForBulkWrite(
+        {QStringLiteral("Pazienti"), QStringLiteral("Fatti"), QStringLiteral("ElenchiPazienti")});
     QList<qint64> irregular;
     {
         Statement cards(db, QStringLiteral("SELECT ID, daf FROM Pazienti WHERE daf IS NOT "
@@ -43,6 +45,7 @@ int removeIrregularCards(Database& db) {
     for (qint64 id : irregular) {
         rows.bind({QString::number(id)}).run();
         card.bind({id}).run();
+        patientlists::removeOf(db, id);
     }
     tx.commit();
     return int(irregular.size());
@@ -50,9 +53,11 @@ int removeIrregularCards(Database& db) {
 
 void eraseAll(Database& db) {
     Transaction tx(db);
-    db.lockForBulkWrite({QStringLiteral("Pazienti"), QStringLiteral("Fatti")});
+    db.lockForBulkWrite(
+        {QStringLiteral("Pazienti"), QStringLiteral("Fatti"), QStringLiteral("ElenchiPazienti")});
     db.exec(QStringLiteral("DELETE FROM Fatti"));
     db.exec(QStringLiteral("DELETE FROM Pazienti"));
+    db.exec(QStringLiteral("DELETE FROM ElenchiPazienti"));
     tx.commit();
 }
 

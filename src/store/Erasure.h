@@ -8,7 +8,8 @@
 class Database;
 
 // The bulk erasures of the clean-up window. Each runs in one transaction: it removes all it
-// should or nothing. Setup, Agenda, Contabilità and the ID counters are never touched.
+// should or nothing. Setup, Agenda, Contabilità, the appointment days, the price list and the ID
+// counters are never touched.
 namespace erasure {
 
 // Where the copy made before an erasure goes: next to the database, named with the date and time
@@ -18,10 +19,11 @@ QString backupPath(const QString& databasePath, const QDateTime& now);
 // A card is irregular when its "Da fatturare" figure (daf) is neither empty nor zero.
 bool isIrregular(const QString& toInvoice);
 
-// Removes every irregular card with all of its ledger rows; returns how many cards went.
+// Removes every irregular card with all of its ledger rows and lists; returns how many cards
+// went.
 int removeIrregularCards(Database& db);
 
-// Empties Pazienti and Fatti.
+// Empties Pazienti, Fatti and the cards' lists.
 void eraseAll(Database& db);
 
 } // namespace erasure

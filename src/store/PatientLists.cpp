@@ -83,6 +83,10 @@ void insertImported(Database& db, qint64 patientId, Kind kind, const QStringList
             {patientId, kindName(kind), joined(items), original});
 }
 
+void removeOf(Database& db, qint64 patientId) {
+    db.exec(QStringLiteral("DELETE FROM ElenchiPazienti WHERE IDPaziente = ?"), {patientId});
+}
+
 QList<ListKey> storedLists(Database& db) {
     Statement st(db, QStringLiteral("SELECT IDPaziente, Tipo FROM ElenchiPazienti "
                                     "ORDER BY IDPaziente, Tipo"));

@@ -44,6 +44,9 @@ void write(Database& db, qint64 patientId, Kind kind, const QStringList& items,
 void insertImported(Database& db, qint64 patientId, Kind kind, const QStringList& items,
                     const QByteArray& original);
 
+// Deleting a card deletes its lists (erasures and the card's own deletion, in their transaction).
+void removeOf(Database& db, qint64 patientId);
+
 struct ListKey {
     qint64 patientId = 0;
     Kind kind = Kind::WorksToDo;

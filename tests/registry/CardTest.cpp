@@ -5,6 +5,7 @@
 #include "shell/MainMenu.h"
 #include "store/Connection.h"
 #include "store/Database.h"
+#include "store/PatientLists.h"
 #include "store/Recordset.h"
 #include "support/Printers.h"
 #include "support/TestApp.h"
@@ -188,6 +189,8 @@ TEST_F(CardTest, ExampleCardsCannotBeDeletedOrDuplicated) {
 TEST_F(CardTest, DeletingACardDeletesAllOfItsLedgerRows) {
     addLedgerRows("3", 120);
     addLedgerRows("1", 5);
+    for (const qint64 id : {1, 3})
+        patientlists::write(*db, id, patientlists::Kind::WorksToDo, {"16:  Otturazione"});
     PatientCard& c = open(3);
     t.dialogs().answers = {Dialogs::Answer::No};
     TestApp::trigger(&c, "Cancella");
@@ -200,6 +203,7 @@ TEST_F(CardTest, DeletingACardDeletesAllOfItsLedgerRows) {
     EXPECT_EQ(rows("SELECT COUNT(*) FROM Pazienti WHERE ID = 3"), 0);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM Fatti WHERE CodicePaziente = '3'"), 0);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM Fatti"), 5) << "other patients keep their rows";
+    EXPECT_EQ(rows("SELECT IDPaziente FROM ElenchiPazienti"), 1) << "its estimate's lines go too";
     EXPECT_TRUE(c.records().hasCurrent());
     EXPECT_EQ(edit("ID")->text(), "2");
 }

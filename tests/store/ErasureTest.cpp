@@ -2,7 +2,10 @@
 
 #include "store/Erasure.h"
 
+#include "store/AppointmentDays.h"
 #include "store/Database.h"
+#include "store/PatientLists.h"
+#include "store/PriceList.h"
 #include "store/Schema.h"
 #include "support/LedgerRows.h"
 #include "support/Printers.h"
@@ -58,6 +61,7 @@ TEST(Erasure, IrregularCardsGoWithAllTheirRows) {
         insertCard(db, c.id, QStringLiteral("CARD%1").arg(c.id), {"daf"}, {c.daf});
         insertLedgerRow(db,
                         {.date = "01/02/2026", .patient = QString::number(c.id), .dovuto = "1"});
+        patientlists::write(db, c.id, patientlists::Kind::WorksToDo, {"16:  Otturazione"});
     }
     for (int i = 0; i < 149; ++i)
         insertLedgerRow(db, {.date = "02/02/2026", .patient = "3", .pagato = "1"});
@@ -72,6 +76,9 @@ TEST(Erasure, IrregularCardsGoWithAllTheirRows) {
             << c.id;
         EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Fatti WHERE CodicePaziente = ?",
                         {QString::number(c.id)}),
+                  c.irregular ? 0 : 1)
+            << c.id;
+        EXPECT_EQ(count(db, "SELECT COUNT(*) FROM ElenchiPazienti WHERE IDPaziente = ?", {c.id}),
                   c.irregular ? 0 : 1)
             << c.id;
     }
@@ -89,6 +96,9 @@ TEST(Erasure, EraseAllEmptiesCardsAndLedgerOnly) {
     db.exec("UPDATE Setup SET intest1 = 'Studio', C24 = 1");
     db.exec("INSERT INTO \"Contabilità\" (Descrizione) VALUES ('x')");
     const qint64 agendaRows = count(db, "SELECT COUNT(*) FROM Agenda");
+    patientlists::write(db, 1, patientlists::Kind::Memo, {"Richiamare"});
+    agendadays::write(db, QDate(2026, 2, 2), {}, {"9:00"});
+    pricelist::writeStored(db, {pricelist::makeEntry("Igiene", "60")});
 
     erasure::eraseAll(db);
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Pazienti"), 0);
@@ -96,6 +106,9 @@ TEST(Erasure, EraseAllEmptiesCardsAndLedgerOnly) {
     EXPECT_EQ(db.scalar("SELECT intest1 || C24 FROM Setup").toString(), "Studio1");
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM \"Contabilità\""), 1);
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Agenda"), agendaRows);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM ElenchiPazienti"), 0);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM AgendaGiorni"), 1);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Tariffario"), 1);
     EXPECT_GT(db.reserveId(*schema::table("Fatti")), lastRow);
     EXPECT_GT(db.reserveId(*schema::table("Pazienti")), 2);
 }
