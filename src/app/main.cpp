@@ -8,12 +8,15 @@
 #include "store/Database.h"
 #include "store/DatabaseCopy.h"
 #include "store/HealthExpenseExport.h"
+#include "store/ProgramFiles.h"
 #include "store/ProgramFolder.h"
 #include "ui/QtDialogs.h"
 #include "ui/StoreMessages.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTimer>
 #include <QTranslator>
@@ -44,6 +47,7 @@ constexpr const char* kHelp =
     "Uso: corvella [--folder CARTELLA]\n"
     "     corvella --copy-database ORIGINE DESTINAZIONE\n"
     "     corvella --export-730 STUDIO DAL AL FILE [--skip-invalid]\n"
+    "     corvella --export-files STUDIO CARTELLA\n"
     "Gestione dello studio dentistico.\n"
     "\n"
     "Opzioni:\n"
@@ -62,6 +66,12 @@ constexpr const char* kHelp =
     "                      del server. Le fatture che non si possono inviare vengono elencate\n"
     "                      e non si scrive nulla (uscita 3), a meno di --skip-invalid, che\n"
     "                      scrive le altre. Uscita 1: esportazione non riuscita; 2: uso errato\n"
+    "  --export-files STUDIO CARTELLA\n"
+    "                      scrive in CARTELLA l'agenda (Agd/), gli elenchi dei pazienti (Prv/)\n"
+    "                      e il tariffario (Tariffario) dello studio nei file del formato\n"
+    "                      di sempre, poi esce; STUDIO è il file del database o l'indirizzo\n"
+    "                      del server. Uscita 1: qualcosa non è stato scritto (elencato);\n"
+    "                      2: uso errato\n"
     "  --screenshot PNG    salva l'immagine della prima finestra dopo due secondi ed esce\n"
     "  -h, --help          mostra questo aiuto ed esce\n"
     "  -v, --version       mostra la versione ed esce\n"
@@ -170,6 +180,52 @@ std::optional<int> exportHealthExpenses(int argc, char* argv[]) {
     return std::nullopt;
 }
 
+// `corvella --export-files PRACTICE DIR`: the appointment book, the patients' lists and the price
+// list as the program folder's files of old. 0: all written; 1: something not written (each
+// named); 2: wrong use.
+std::optional<int> exportProgramFiles(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--export-files") != 0)
+            continue;
+        if (i + 2 >= argc) {
+            std::fprintf(stderr, "Uso: corvella --export-files STUDIO CARTELLA\n"
+                                 "STUDIO è un file di database o un indirizzo "
+                                 "postgresql://server/database?user=utente\n");
+            return 2;
+        }
+        Database::setPasswordSource(passwordFromTerminal);
+        const QString location = QString::fromLocal8Bit(argv[i + 1]);
+        const ProgramFolder folder(QString::fromLocal8Bit(argv[i + 2]));
+        const QByteArray where = QDir::toNativeSeparators(folder.path()).toUtf8();
+        try {
+            const std::shared_ptr<Database> db = Database::open(location);
+            if (!folder.ensureExists() || !QFileInfo(folder.path()).isDir()) {
+                std::fprintf(stderr,
+                             "Esportazione non eseguita: impossibile creare la cartella "
+                             "%s.\n",
+                             where.constData());
+                return 1;
+            }
+            const programfiles::ExportReport report = programfiles::exportTo(*db, folder);
+            std::printf("%s: scritti %d giorni dell'agenda (Agd), %d elenchi dei pazienti (Prv), "
+                        "%d righe del tariffario (Tariffario).\n",
+                        where.constData(), report.days, report.lists, report.priceLines);
+            if (report.problems.isEmpty())
+                return 0;
+            std::fprintf(stderr, "Non scritti:\n");
+            for (const programfiles::Problem& problem : report.problems)
+                std::fprintf(stderr, "  %s: %s\n",
+                             QDir::toNativeSeparators(problem.file).toUtf8().constData(),
+                             problem.reason.toUtf8().constData());
+        } catch (const StoreError& error) {
+            std::fprintf(stderr, "Esportazione non eseguita.\n%s\n",
+                         storeErrorMessage(error).toUtf8().constData());
+        }
+        return 1;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -184,6 +240,8 @@ int main(int argc, char* argv[]) {
     if (const std::optional<int> copied = copyDatabase(argc, argv))
         return *copied;
     if (const std::optional<int> exported = exportHealthExpenses(argc, argv))
+        return *exported;
+    if (const std::optional<int> exported = exportProgramFiles(argc, argv))
         return *exported;
     GuardedApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvella"));

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "agenda/AppointmentBook.h"
 #include "registry/PatientCard.h"
 #include "shell/BackupRestore.h"
 #include "shell/MainMenu.h"
 #include "shell/PracticeSettings.h"
+#include "store/AppointmentDays.h"
 #include "store/Backups.h"
 #include "store/Database.h"
 #include "store/PatientFiles.h"
@@ -138,6 +140,43 @@ TEST(Backup, ClosingMakesACopyAndRestoringItBringsItsRowsBackOnEveryScreen) {
     EXPECT_EQ(again.findChild<QLineEdit*>("Nome")->text(), "Paziente");
     again.records().seek(Recordset::Index::PrimaryKey, 2);
     EXPECT_EQ(again.findChild<QLineEdit*>("cognome")->text(), "PROVA");
+}
+
+// The appointment book is in the database: the copies carry it, and a restore brings back the
+// copy's days, on the agenda too.
+TEST(Backup, RestoringBringsBackTheAppointmentBookOfTheCopy) {
+    SKIP_ON_SERVER();
+    const QDate day(2026, 3, 9);
+    const QStringList blank(schema::kDayLines);
+    QStringList booked = blank;
+    booked[23] = "Rossi";
+    TestApp first;
+    first.startToMenu();
+    agendadays::write(*Database::open(first.databasePath()), day, blank, booked);
+    first.app().closeAll();
+    TestApp::settle();
+
+    TestApp t(first.folder(), QDateTime(QDate(2026, 3, 6), QTime(9, 0)));
+    t.startToMenu();
+    const QString path = t.databasePath();
+    QStringList moved = booked;
+    moved[23] = "Bianchi";
+    agendadays::write(*Database::open(path), day, booked, moved);
+    AppointmentBook& agenda = t.app().screen<AppointmentBook>();
+    agenda.showDate(day);
+    EXPECT_EQ(agenda.field(23)->text(), "Bianchi");
+
+    BackupRestore& window = openRestoreWindow(t);
+    t.dialogs().answers = {Dialogs::Answer::Yes};
+    TestApp::click(&window, "&Ripristina");
+    EXPECT_EQ(agendadays::read(*Database::open(path), day).lines[23], "Rossi");
+    const QString safety = QDir(t.folder()).filePath("Backup/Corvella-2026-03-06-0900.mdb");
+    EXPECT_EQ(agendadays::read(*Database::open(safety), day).lines[23], "Bianchi");
+    TestApp::settle();
+    EXPECT_EQ(t.app().loaded<AppointmentBook>(), nullptr);
+    AppointmentBook& again = t.app().screen<AppointmentBook>();
+    again.showDate(day);
+    EXPECT_EQ(again.field(23)->text(), "Rossi");
 }
 
 TEST(Backup, ACopyThatCannotBeMadeIsReportedAndNeverBlocksClosing) {
