@@ -179,6 +179,35 @@ TEST(Backup, RestoringBringsBackTheAppointmentBookOfTheCopy) {
     EXPECT_EQ(again.field(23)->text(), "Rossi");
 }
 
+// A copy made before the program folder's files came into the store holds none of them: once
+// restored, they come in again, as at the first opening.
+TEST(Backup, ACopyFromBeforeTheImportTakesTheFolderInAgainWhenRestored) {
+    SKIP_ON_SERVER();
+    const QDate day(2026, 3, 9);
+    TestApp first;
+    first.startToMenu();
+    first.app().closeAll();
+    TestApp::settle();
+    QFile file(ProgramFolder(first.folder()).agendaDayPath(day));
+    ASSERT_TRUE(QDir().mkpath(ProgramFolder(first.folder()).agdPath()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\"Rossi\"\r\n");
+    file.close();
+
+    TestApp t(first.folder(), QDateTime(QDate(2026, 3, 6), QTime(9, 0)));
+    t.startToMenu();
+    const QString report = "Importati: 1 giorni dell'agenda, 0 elenchi dei pazienti, 0 righe del "
+                           "tariffario";
+    EXPECT_EQ(t.dialogs().texts().count(report), 1);
+    BackupRestore& window = openRestoreWindow(t);
+    t.dialogs().clear();
+    t.dialogs().answers = {Dialogs::Answer::Yes};
+    TestApp::click(&window, "&Ripristina");
+    EXPECT_TRUE(t.dialogs().texts().contains(report))
+        << t.dialogs().texts().join("\n").toStdString();
+    EXPECT_EQ(agendadays::read(*Database::open(t.databasePath()), day).lines[0], "Rossi");
+}
+
 TEST(Backup, ACopyThatCannotBeMadeIsReportedAndNeverBlocksClosing) {
     SKIP_ON_SERVER();
     TestApp t;
