@@ -348,18 +348,12 @@ void Estimate::readSetup() {
 }
 
 void Estimate::fillServices() {
-    QStringList entries;
-    try {
-        entries = pricelist::readStored(*Database::open(app().databasePath()));
-    } catch (const StoreError& error) {
-        // The services shown stay; an empty list would look like a price list with nothing in it.
-        reportStoreError(error);
+    const std::optional<QStringList> entries = priceListToPick();
+    if (!entries)
         return;
-    }
-    pricelist::sortEntries(entries);
     const QString typed = m_service->currentText();
     m_service->clear();
-    m_service->addItems(entries);
+    m_service->addItems(*entries);
     m_service->setCurrentIndex(-1);
     m_service->setEditText(typed);
 }

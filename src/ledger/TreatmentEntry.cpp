@@ -6,7 +6,6 @@
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
 #include "ledger/PatientDiary.h"
-#include "store/Database.h"
 #include "store/PriceList.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
@@ -189,17 +188,11 @@ void TreatmentEntry::activated() {
 }
 
 void TreatmentEntry::fillPriceList() {
-    QStringList entries;
-    try {
-        entries = pricelist::readStored(*Database::open(app().databasePath()));
-    } catch (const StoreError& error) {
-        // The services shown stay; an empty list would look like a price list with nothing in it.
-        reportStoreError(error);
+    const std::optional<QStringList> entries = priceListToPick();
+    if (!entries)
         return;
-    }
-    pricelist::sortEntries(entries);
     m_priceList->clear();
-    for (const QString& entry : entries)
+    for (const QString& entry : *entries)
         m_priceList->addItem(pricelist::description(entry), entry);
     m_priceList->setCurrentIndex(-1);
 }

@@ -4,6 +4,8 @@
 
 #include "app/App.h"
 #include "app/PatientInHand.h"
+#include "store/Database.h"
+#include "store/PriceList.h"
 #include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
@@ -74,6 +76,17 @@ void Screen::reportStoreError(const StoreError& error) {
         return column;
     };
     m_app.dialogs().inform(this, storeErrorMessage(error, captionOf), Dialogs::Icon::Critical);
+}
+
+std::optional<QStringList> Screen::priceListToPick() {
+    try {
+        QStringList entries = pricelist::readStored(*Database::open(m_app.databasePath()));
+        pricelist::sortEntries(entries);
+        return entries;
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return std::nullopt;
+    }
 }
 
 void Screen::closeBoxClicked() {

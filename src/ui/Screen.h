@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
+#include <optional>
 
 class App;
 class QAbstractButton;
@@ -51,6 +53,10 @@ public:
 
     // Shows the message of a failed store operation.
     void reportStoreError(const StoreError& error);
+    // The price list's entries in alphabetical order, for the screens that pick services from
+    // it; nothing when it cannot be read (reported), so the services shown stay: an empty list
+    // would look like a price list with nothing in it.
+    std::optional<QStringList> priceListToPick();
     // A per-patient screen's way to take its patient: its source on the patient's row, then the
     // window to the front. A card deleted meanwhile (on another workstation) opens nothing and
     // the user is told; a store failure is reported. False when nothing opened.

@@ -4,7 +4,7 @@
 #include "shell/MainMenu.h"
 #include "store/AppointmentDays.h"
 #include "store/Database.h"
-#include "support/TestApp.h"
+#include "support/TwoWorkstations.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -13,24 +13,11 @@
 namespace {
 
 const QDate kToday(2026, 3, 5);
-const QString kChangedElsewhere =
-    QStringLiteral("Questi dati sono stati modificati da un'altra postazione. Vengono mostrati i "
-                   "dati aggiornati.");
 // Fields 23, 22 and 21 are the names of the first three rows ("Paziente 1" to "Paziente 3").
 constexpr int kFirst = 23, kSecond = 22, kThird = 21, kNote = 72;
 
-// Two workstations on one practice, each with its own program (on the server, each with its
-// own connection), both on the main menu.
-class AgendaWorkstations : public ::testing::Test {
+class AgendaWorkstations : public TwoWorkstations {
 protected:
-    void SetUp() override {
-        menuA = &a.startToMenu();
-        b.shareDatabaseOf(a);
-        menuB = &b.startToMenu();
-        a.dialogs().clear();
-        b.dialogs().clear();
-    }
-
     static AppointmentBook& openAgenda(TestApp& t, MainMenu* menu) {
         TestApp::click(menu, "Agenda");
         return t.app().screen<AppointmentBook>();
@@ -59,11 +46,6 @@ protected:
             .lines.value(index)
             .value_or("<none>");
     }
-
-    TestApp a;
-    TestApp b;
-    MainMenu* menuA = nullptr;
-    MainMenu* menuB = nullptr;
 };
 
 TEST_F(AgendaWorkstations, ADaySavedOnOneIsShownOnTheOtherWhenActivatedAndWhileOpen) {

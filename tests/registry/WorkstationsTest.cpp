@@ -5,8 +5,8 @@
 #include "shell/MainMenu.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
-#include "support/TestApp.h"
 #include "support/TestEngine.h"
+#include "support/TwoWorkstations.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -16,22 +16,8 @@
 
 namespace {
 
-const QString kChangedElsewhere =
-    QStringLiteral("Questi dati sono stati modificati da un'altra postazione. Vengono mostrati i "
-                   "dati aggiornati.");
-
-// Two workstations on one practice, each with its own program (on the server, each with its
-// own connection), both on the main menu.
-class WorkstationsTest : public ::testing::Test {
+class WorkstationsTest : public TwoWorkstations {
 protected:
-    void SetUp() override {
-        menuA = &a.startToMenu();
-        b.shareDatabaseOf(a);
-        menuB = &b.startToMenu();
-        a.dialogs().clear();
-        b.dialogs().clear();
-    }
-
     static PatientCard& openCard(TestApp& t, MainMenu* menu, qint64 id) {
         PatientCard& c = t.app().screen<PatientCard>();
         EXPECT_TRUE(c.records().seek(Recordset::Index::PrimaryKey, id));
@@ -51,11 +37,6 @@ protected:
         return Database::open(a.databasePath())
             ->scalar("SELECT \"" + column + "\" FROM Pazienti WHERE ID = ?", {id});
     }
-
-    TestApp a;
-    TestApp b;
-    MainMenu* menuA = nullptr;
-    MainMenu* menuB = nullptr;
 };
 
 TEST_F(WorkstationsTest, AnEditOfABoxChangedOnTheOtherWorkstationIsRefusedAndShown) {

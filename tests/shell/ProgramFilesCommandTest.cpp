@@ -7,6 +7,7 @@
 #include "store/PatientLists.h"
 #include "store/PriceList.h"
 #include "store/ProgramFiles.h"
+#include "support/FolderFiles.h"
 #include "support/TempDatabase.h"
 #include "support/TestApp.h"
 #include "support/TestEngine.h"
@@ -40,39 +41,18 @@ Outcome run(const QStringList& args) {
     return result;
 }
 
-void putFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-// Every file of the three kinds under a folder with its bytes, by its name under the folder.
-QMap<QString, QByteArray> filesUnder(const QString& folder) {
-    QMap<QString, QByteArray> files;
-    for (const QString& sub : {QStringLiteral("Agd"), QStringLiteral("Prv")})
-        for (const QString& name : QDir(folder + u'/' + sub).entryList(QDir::Files, QDir::Name)) {
-            QFile f(folder + u'/' + sub + u'/' + name);
-            files.insert(sub + u'/' + name,
-                         f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
-        }
-    QFile tariffario(folder + QStringLiteral("/Tariffario"));
-    if (tariffario.open(QIODevice::ReadOnly))
-        files.insert(QStringLiteral("Tariffario"), tariffario.readAll());
-    return files;
-}
-
 // The files of an older program's folder for the new practice's two cards (1 ESEMPIO, 2 PROVA):
 // cp1252 text, a day file written by hand with bare items and LF ends.
 void putProgramFiles(const QString& folder) {
-    putFile(folder + "/Agd/" + fmt::longDate(kDay),
-            "\"Rossi Niccol\xF2\"\r\n\"\"\r\n\"09:30\"\r\n");
-    putFile(folder + "/Agd/" + fmt::longDate(kDay.addDays(1)), "Bianchi,Verdi\n\"10:00\"\n");
-    putFile(folder + "/Prv/1ESEMPIO", "\"16 Otturazione ( )\"\r\n\"Ablazione\"\r\n");
-    putFile(folder + "/Prv/2PROVAMemo", "\"ricordare\"\r\n");
-    putFile(folder + "/Tariffario",
-            "\"" + pricelist::makeEntry("Visita", "50").toLatin1() + "\"\r\n\"" +
-                pricelist::makeEntry("Estrazione", "120").toLatin1() + "\"\r\n");
+    folderfiles::put(folder + "/Agd/" + fmt::longDate(kDay),
+                     "\"Rossi Niccol\xF2\"\r\n\"\"\r\n\"09:30\"\r\n");
+    folderfiles::put(folder + "/Agd/" + fmt::longDate(kDay.addDays(1)),
+                     "Bianchi,Verdi\n\"10:00\"\n");
+    folderfiles::put(folder + "/Prv/1ESEMPIO", "\"16 Otturazione ( )\"\r\n\"Ablazione\"\r\n");
+    folderfiles::put(folder + "/Prv/2PROVAMemo", "\"ricordare\"\r\n");
+    folderfiles::put(folder + "/Tariffario",
+                     "\"" + pricelist::makeEntry("Visita", "50").toLatin1() + "\"\r\n\"" +
+                         pricelist::makeEntry("Estrazione", "120").toLatin1() + "\"\r\n");
 }
 
 QStringList importMessages(TestApp& t) {
@@ -88,7 +68,7 @@ TEST(ProgramFilesCommand, TheExportGivesBackTheImportedFilesByteForByte) {
     TempDatabase t;
     QTemporaryDir old;
     putProgramFiles(old.path());
-    const QMap<QString, QByteArray> before = filesUnder(old.path());
+    const QMap<QString, QByteArray> before = folderfiles::under(old.path());
     const programfiles::ImportReport imported =
         programfiles::importFrom(t.db(), ProgramFolder(old.path()));
     ASSERT_TRUE(imported.problems.isEmpty()) << imported.summary().toStdString();
@@ -97,11 +77,11 @@ TEST(ProgramFilesCommand, TheExportGivesBackTheImportedFilesByteForByte) {
     const QString target = out.filePath("esportati/studio"); // made by the command
     const Outcome exported = run({"--export-files", t.path(), target});
     EXPECT_EQ(exported.status, 0) << exported.err.toStdString();
-    EXPECT_EQ(filesUnder(target), before);
+    EXPECT_EQ(folderfiles::under(target), before);
     EXPECT_TRUE(exported.out.contains("scritti 2 giorni dell'agenda (Agd), 2 elenchi dei pazienti "
                                       "(Prv), 2 righe del tariffario (Tariffario)."))
         << exported.out.toStdString();
-    EXPECT_EQ(filesUnder(old.path()), before);
+    EXPECT_EQ(folderfiles::under(old.path()), before);
 }
 
 TEST(ProgramFilesCommand, ExitStatusSaysWhatWasNotWritten) {
@@ -115,7 +95,7 @@ TEST(ProgramFilesCommand, ExitStatusSaysWhatWasNotWritten) {
     EXPECT_EQ(run({"--export-files", out.filePath("nessuno.mdb"), out.path()}).status, 1);
     EXPECT_FALSE(QFileInfo::exists(out.filePath("Agd")));
 
-    putFile(out.filePath("un-file"), "non una cartella");
+    folderfiles::put(out.filePath("un-file"), "non una cartella");
     Outcome exported = run({"--export-files", t.path(), out.filePath("un-file")});
     EXPECT_EQ(exported.status, 1);
     EXPECT_TRUE(exported.err.contains("impossibile creare la cartella"))
@@ -127,7 +107,7 @@ TEST(ProgramFilesCommand, ExitStatusSaysWhatWasNotWritten) {
     EXPECT_EQ(exported.status, 1);
     EXPECT_TRUE(exported.err.contains("Prv/2Memo: la scheda 2 non esiste più"))
         << exported.err.toStdString();
-    EXPECT_EQ(filesUnder(out.path()).keys(),
+    EXPECT_EQ(folderfiles::under(out.path()).keys(),
               QStringList({"Agd/" + fmt::longDate(kDay), "Agd/" + fmt::longDate(kDay.addDays(1)),
                            "Prv/1ESEMPIO", "Tariffario"}));
 }
@@ -137,8 +117,8 @@ TEST(ProgramFilesCommand, ExitStatusSaysWhatWasNotWritten) {
 TEST(ProgramFilesAtOpening, TheFolderIsTakenInOnceAndTheReportShownOnce) {
     QTemporaryDir folder;
     putProgramFiles(folder.path());
-    putFile(folder.path() + "/Prv/1ROSSI", "\"del cognome vecchio\"\r\n");
-    const QMap<QString, QByteArray> before = filesUnder(folder.path());
+    folderfiles::put(folder.path() + "/Prv/1ROSSI", "\"del cognome vecchio\"\r\n");
+    const QMap<QString, QByteArray> before = folderfiles::under(folder.path());
     {
         TestApp t(folder.path());
         t.startToMenu();
@@ -155,7 +135,7 @@ TEST(ProgramFilesAtOpening, TheFolderIsTakenInOnceAndTheReportShownOnce) {
     TestApp again(folder.path(), QDateTime(kDay.addDays(1), QTime(9, 0)));
     again.startToMenu();
     EXPECT_TRUE(importMessages(again).isEmpty()) << importMessages(again).join("\n").toStdString();
-    EXPECT_EQ(filesUnder(folder.path()), before);
+    EXPECT_EQ(folderfiles::under(folder.path()), before);
 }
 
 TEST(ProgramFilesAtOpening, AFailedImportIsToldAndThePracticeOpensAllTheSame) {

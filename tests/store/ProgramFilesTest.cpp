@@ -10,6 +10,7 @@
 #include "store/PatientLists.h"
 #include "store/PriceList.h"
 #include "store/Schema.h"
+#include "support/FolderFiles.h"
 #include "support/Printers.h"
 #include "support/TempDatabase.h"
 #include "support/TestEngine.h"
@@ -23,29 +24,6 @@
 namespace {
 
 const QDate kDay(2026, 3, 5);
-
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void putFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-// Every file under a folder with its bytes, by its name under the folder.
-QMap<QString, QByteArray> filesUnder(const QString& folder) {
-    QMap<QString, QByteArray> files;
-    for (const QString& sub : {QString(), QStringLiteral("Agd"), QStringLiteral("Prv")})
-        for (const QString& name :
-             QDir(folder + u'/' + sub).entryList(QDir::Files | QDir::Hidden, QDir::Name))
-            files.insert(sub.isEmpty() ? name : sub + u'/' + name,
-                         bytesOf(folder + u'/' + sub + u'/' + name));
-    return files;
-}
 
 QStringList pageOf(std::initializer_list<std::pair<int, const char*>> lines) {
     QStringList page(schema::kDayLines);
@@ -240,20 +218,21 @@ class ProgramFolderImport : public ::testing::Test {
 protected:
     void SetUp() override {
         const QString agd = m_folder.path() + "/Agd/";
-        putFile(agd + fmt::longDate(kDay), "\"Rossi Niccol\xF2\"\r\n\"\"\r\n\"09:30\"\r\n");
-        putFile(agd + fmt::longDate(kDay.addDays(1)), "Bianchi,Verdi\n\"10:00\"\n");
-        putFile(agd + fmt::longDate(kDay.addDays(2)), "");
-        putFile(agd + "appunti.txt", "\"non una giornata\"\r\n");
-        putFile(agd + "giovedì 6 marzo  2026", "\"giorno sbagliato\"\r\n");
+        folderfiles::put(agd + fmt::longDate(kDay),
+                         "\"Rossi Niccol\xF2\"\r\n\"\"\r\n\"09:30\"\r\n");
+        folderfiles::put(agd + fmt::longDate(kDay.addDays(1)), "Bianchi,Verdi\n\"10:00\"\n");
+        folderfiles::put(agd + fmt::longDate(kDay.addDays(2)), "");
+        folderfiles::put(agd + "appunti.txt", "\"non una giornata\"\r\n");
+        folderfiles::put(agd + "giovedì 6 marzo  2026", "\"giorno sbagliato\"\r\n");
         const QString prv = m_folder.path() + "/Prv/";
-        putFile(prv + "1ESEMPIO", "\"16 Otturazione ( )\"\r\n\"Ablazione\"\r\n");
-        putFile(prv + "2PROVAMemo", "\"ricordare\"\r\n");
-        putFile(prv + "1ROSSI", "\"del cognome vecchio\"\r\n");
-        putFile(prv + "99NESSUNO", "\"di nessuno\"\r\n");
-        putFile(m_folder.path() + "/Tariffario",
-                "\"" + pricelist::makeEntry("Visita", "50").toLatin1() + "\"\r\n\"" +
-                    pricelist::makeEntry("Estrazione", "120").toLatin1() + "\"\r\n");
-        m_before = filesUnder(m_folder.path());
+        folderfiles::put(prv + "1ESEMPIO", "\"16 Otturazione ( )\"\r\n\"Ablazione\"\r\n");
+        folderfiles::put(prv + "2PROVAMemo", "\"ricordare\"\r\n");
+        folderfiles::put(prv + "1ROSSI", "\"del cognome vecchio\"\r\n");
+        folderfiles::put(prv + "99NESSUNO", "\"di nessuno\"\r\n");
+        folderfiles::put(m_folder.path() + "/Tariffario",
+                         "\"" + pricelist::makeEntry("Visita", "50").toLatin1() + "\"\r\n\"" +
+                             pricelist::makeEntry("Estrazione", "120").toLatin1() + "\"\r\n");
+        m_before = folderfiles::under(m_folder.path());
     }
 
     QTemporaryDir m_folder;
@@ -277,7 +256,7 @@ TEST_F(ProgramFolderImport, TakesTheFilesInOnceAndNamesThoseItCouldNot) {
                                   "Prv/99NESSUNO"}));
     EXPECT_TRUE(report.summary().startsWith(
         "Importati: 2 giorni dell'agenda, 2 elenchi dei pazienti, 2 righe del tariffario\n"));
-    EXPECT_EQ(filesUnder(m_folder.path()), m_before) << "the files are only read";
+    EXPECT_EQ(folderfiles::under(m_folder.path()), m_before) << "the files are only read";
 
     // Read as the screens read the files.
     EXPECT_EQ(agendadays::read(db, kDay).heldLines(), QStringList({"Rossi Niccolò", "", "09:30"}));
@@ -301,10 +280,11 @@ TEST_F(ProgramFolderImport, AnotherWorkstationsFilesFillOnlyWhatTheStoreLacks) {
     programfiles::importFrom(db, ProgramFolder(m_folder.path()));
 
     QTemporaryDir other;
-    putFile(other.path() + "/Agd/" + fmt::longDate(kDay), "\"Altro paziente\"\r\n");
-    putFile(other.path() + "/Agd/" + fmt::longDate(kDay.addDays(7)), "\"Nuovo\"\r\n");
-    putFile(other.path() + "/Agd/" + fmt::longDate(kDay.addDays(1)),
-            bytesOf(m_folder.path() + "/Agd/" + fmt::longDate(kDay.addDays(1))));
+    folderfiles::put(other.path() + "/Agd/" + fmt::longDate(kDay), "\"Altro paziente\"\r\n");
+    folderfiles::put(other.path() + "/Agd/" + fmt::longDate(kDay.addDays(7)), "\"Nuovo\"\r\n");
+    folderfiles::put(
+        other.path() + "/Agd/" + fmt::longDate(kDay.addDays(1)),
+        folderfiles::bytesOf(m_folder.path() + "/Agd/" + fmt::longDate(kDay.addDays(1))));
     const programfiles::ImportReport report =
         programfiles::importFrom(db, ProgramFolder(other.path()));
     EXPECT_EQ(report.days, 1);
@@ -330,7 +310,7 @@ TEST_F(ProgramFolderImport, TheExportWritesTheOldFilesBackByteForByte) {
          {"Agd/appunti.txt", "Agd/giovedì 6 marzo  2026", "Prv/1ROSSI", "Prv/99NESSUNO"})
         expected.remove(QString::fromUtf8(notTaken));
     expected.remove("Agd/" + fmt::longDate(kDay.addDays(2))); // empty: nothing to carry
-    EXPECT_EQ(filesUnder(out.path()), expected);
+    EXPECT_EQ(folderfiles::under(out.path()), expected);
 
     // Written since: the old format, the whole page; a list follows its card's surname.
     const agendadays::StoredDay day = agendadays::read(db, kDay.addDays(1));
@@ -340,9 +320,9 @@ TEST_F(ProgramFolderImport, TheExportWritesTheOldFilesBackByteForByte) {
     db.exec("UPDATE Pazienti SET cognome = 'ESEMPI' WHERE ID = 1");
     QTemporaryDir again;
     report = programfiles::exportTo(db, ProgramFolder(again.path()));
-    EXPECT_EQ(bytesOf(again.path() + "/Agd/" + fmt::longDate(kDay.addDays(1))),
+    EXPECT_EQ(folderfiles::bytesOf(again.path() + "/Agd/" + fmt::longDate(kDay.addDays(1))),
               quotedfile::format(typed));
-    EXPECT_EQ(bytesOf(again.path() + "/Prv/1ESEMPI"), m_before.value("Prv/1ESEMPIO"));
+    EXPECT_EQ(folderfiles::bytesOf(again.path() + "/Prv/1ESEMPI"), m_before.value("Prv/1ESEMPIO"));
 }
 
 // Every opening lists the folder; a file is read again only when its size or time changed.
@@ -357,9 +337,9 @@ TEST_F(ProgramFolderImport, LaterOpeningsReadOnlyTheFilesThatChanged) {
     // Same size and time: not read, so a change that keeps both goes unseen.
     const QString day = m_folder.path() + "/Agd/" + fmt::longDate(kDay);
     const QDateTime time = QFileInfo(day).lastModified();
-    QByteArray bytes = bytesOf(day);
+    QByteArray bytes = folderfiles::bytesOf(day);
     bytes.replace("Rossi", "Verdi");
-    putFile(day, bytes);
+    folderfiles::put(day, bytes);
     QFile file(day);
     ASSERT_TRUE(file.open(QIODevice::Append));
     ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
@@ -383,7 +363,7 @@ TEST_F(ProgramFolderImport, LaterOpeningsReadOnlyTheFilesThatChanged) {
     EXPECT_EQ(recorded(), rows + 1);
 
     // Other bytes of another size: looked at, and the store's list stays.
-    putFile(m_folder.path() + "/Prv/1ESEMPIO", "\"Otturazione\"\r\n");
+    folderfiles::put(m_folder.path() + "/Prv/1ESEMPIO", "\"Otturazione\"\r\n");
     report = programfiles::importFrom(db, folder);
     ASSERT_EQ(report.problems.size(), 1);
     EXPECT_EQ(report.problems[0].file, "Prv/1ESEMPIO");
