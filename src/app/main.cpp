@@ -77,9 +77,10 @@ constexpr const char* kHelp =
     "  -v, --version       mostra la versione ed esce\n"
     "\n"
     "Cartella del programma: ~/.local/share/Corvella ($XDG_DATA_HOME/Corvella), o quella data\n"
-    "con --folder. Contiene il database predefinito Corvella.mdb, Locdb (la posizione del\n"
-    "database in uso), Tariffario (il listino), Prv/ (le liste di ogni paziente), Agd/ (i\n"
-    "giorni dell'agenda) e Backup/ (le copie di sicurezza).\n"
+    "con --folder. Contiene il database predefinito Corvella.mdb (tutti i dati dello studio,\n"
+    "agenda, elenchi dei pazienti e tariffario compresi), Locdb (la posizione del database in\n"
+    "uso) e Backup/ (le copie di sicurezza). Tariffario, Prv/ e Agd/ delle versioni precedenti,\n"
+    "se ci sono, vengono importati nel database una volta, alla prima apertura.\n"
     "\n"
     "Manuale: man corvella; /usr/share/doc/corvella/manual.md\n";
 
