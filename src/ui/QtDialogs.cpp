@@ -13,10 +13,26 @@
 #include <QPrinter>
 #include <QVBoxLayout>
 
+namespace {
+
+// A message longer than this (a report naming hundreds of files) would push its buttons off the
+// screen: the box shows these first lines, and the whole text in its details.
+constexpr int kShownLines = 25;
+
+} // namespace
+
 Dialogs::Answer QtDialogs::show(QWidget* parent, const Message& message) {
     QMessageBox box(parent);
     box.setWindowTitle(message.title);
-    box.setText(message.text);
+    const QStringList lines = message.text.split(u'\n');
+    if (lines.size() > kShownLines) {
+        box.setText(lines.mid(0, kShownLines).join(u'\n') +
+                    QStringLiteral("\n… e altre %1 righe: il testo completo è nei dettagli.")
+                        .arg(lines.size() - kShownLines));
+        box.setDetailedText(message.text);
+    } else {
+        box.setText(message.text);
+    }
     switch (message.icon) {
     case Icon::None:
         box.setIcon(QMessageBox::NoIcon);
