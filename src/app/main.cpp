@@ -42,6 +42,20 @@ bool asksFor(int argc, char* argv[], std::initializer_list<const char*> names) {
     return false;
 }
 
+// The values that follow a command's option on the command line (`--copy-database FROM TO`), at
+// most `count`; fewer when the line ends first. Nothing when the option is not there.
+std::optional<QStringList> commandValues(int argc, char* argv[], const char* option, int count) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], option) != 0)
+            continue;
+        QStringList values;
+        for (int v = i + 1; v < argc && values.size() < count; ++v)
+            values << QString::fromLocal8Bit(argv[v]);
+        return values;
+    }
+    return std::nullopt;
+}
+
 // The options and the program folder, as the manual page corvella(1) describes them.
 constexpr const char* kHelp =
     "Uso: corvella [--folder CARTELLA]\n"
@@ -103,128 +117,117 @@ QString passwordFromTerminal(const QString& location) {
 
 // `corvella --copy-database FROM TO`: moves a practice between a file and a server database.
 std::optional<int> copyDatabase(int argc, char* argv[]) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--copy-database") != 0)
-            continue;
-        if (i + 2 >= argc) {
-            std::fprintf(stderr, "Uso: corvella --copy-database ORIGINE DESTINAZIONE\n"
-                                 "ORIGINE e DESTINAZIONE sono un file di database o un indirizzo "
-                                 "postgresql://server/database?user=utente\n");
-            return 2;
-        }
-        Database::setPasswordSource(passwordFromTerminal);
-        const QString from = QString::fromLocal8Bit(argv[i + 1]);
-        const QString to = QString::fromLocal8Bit(argv[i + 2]);
-        try {
-            for (const databasecopy::TableCount& count : databasecopy::copy(from, to))
-                std::printf("%s: %lld righe\n", count.table.toUtf8().constData(),
-                            static_cast<long long>(count.rows));
-            std::printf("Copia completata: righe e totali verificati.\n");
-            return 0;
-        } catch (const StoreError& error) {
-            std::fprintf(stderr,
-                         "Copia non eseguita: la destinazione non è stata modificata.\n%s\n",
-                         storeErrorMessage(error).toUtf8().constData());
-            return 1;
-        }
+    const std::optional<QStringList> values = commandValues(argc, argv, "--copy-database", 2);
+    if (!values)
+        return std::nullopt;
+    if (values->size() < 2) {
+        std::fprintf(stderr, "Uso: corvella --copy-database ORIGINE DESTINAZIONE\n"
+                             "ORIGINE e DESTINAZIONE sono un file di database o un indirizzo "
+                             "postgresql://server/database?user=utente\n");
+        return 2;
     }
-    return std::nullopt;
+    Database::setPasswordSource(passwordFromTerminal);
+    try {
+        for (const databasecopy::TableCount& count :
+             databasecopy::copy(values->at(0), values->at(1)))
+            std::printf("%s: %lld righe\n", count.table.toUtf8().constData(),
+                        static_cast<long long>(count.rows));
+        std::printf("Copia completata: righe e totali verificati.\n");
+        return 0;
+    } catch (const StoreError& error) {
+        std::fprintf(stderr, "Copia non eseguita: la destinazione non è stata modificata.\n%s\n",
+                     storeErrorMessage(error).toUtf8().constData());
+        return 1;
+    }
 }
 
 // `corvella --export-730 PRACTICE FROM TO FILE [--skip-invalid]`: the health-expense file of a
 // period. 0: written; 1: not written (settings, certificate, database, file); 2: wrong use;
 // 3: invoices that cannot be sent, listed, and nothing written.
 std::optional<int> exportHealthExpenses(int argc, char* argv[]) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--export-730") != 0)
-            continue;
-        const std::optional<QDate> from =
-            i + 2 < argc ? fmt::parseDate(QString::fromLocal8Bit(argv[i + 2])) : std::nullopt;
-        const std::optional<QDate> to =
-            i + 3 < argc ? fmt::parseDate(QString::fromLocal8Bit(argv[i + 3])) : std::nullopt;
-        if (i + 4 >= argc || !from || !to || *from > *to) {
-            std::fprintf(stderr, "Uso: corvella --export-730 STUDIO DAL AL FILE [--skip-invalid]\n"
-                                 "DAL e AL sono date (gg/mm/aaaa), DAL non dopo AL\n");
-            return 2;
-        }
-        const bool skipInvalid = asksFor(argc, argv, {"--skip-invalid"});
-        Database::setPasswordSource(passwordFromTerminal);
-        const QString location = QString::fromLocal8Bit(argv[i + 1]);
-        const QString file = QString::fromLocal8Bit(argv[i + 4]);
-        try {
-            const std::shared_ptr<Database> db = Database::open(location);
-            const healthexpense::Plan plan = healthexpense::prepare(*db, *from, *to);
-            if (!plan.blocking.isEmpty())
-                throw healthexpense::ExportError{plan.blocking.join(u'\n')};
-            const QStringList excluded = healthexpense::describe(plan.excluded);
-            if (!excluded.isEmpty()) {
-                std::fprintf(stderr, "Fatture che non si possono inviare così come sono:\n");
-                for (const QString& line : excluded)
-                    std::fprintf(stderr, "  %s\n", line.toUtf8().constData());
-                if (!skipInvalid) {
-                    std::fprintf(stderr, "Nessun file scritto (--skip-invalid scrive le altre).\n");
-                    return 3;
-                }
-            }
-            const int written = healthexpense::exportTo(plan, file);
-            std::printf("%s: %d documenti di spesa scritti.\n", file.toUtf8().constData(), written);
-            return 0;
-        } catch (const healthexpense::ExportError& error) {
-            std::fprintf(stderr, "Esportazione non eseguita.\n%s\n",
-                         error.message.toUtf8().constData());
-        } catch (const StoreError& error) {
-            std::fprintf(stderr, "Esportazione non eseguita.\n%s\n",
-                         storeErrorMessage(error).toUtf8().constData());
-        }
-        return 1;
+    const std::optional<QStringList> values = commandValues(argc, argv, "--export-730", 4);
+    if (!values)
+        return std::nullopt;
+    const std::optional<QDate> from =
+        values->size() > 1 ? fmt::parseDate(values->at(1)) : std::nullopt;
+    const std::optional<QDate> to =
+        values->size() > 2 ? fmt::parseDate(values->at(2)) : std::nullopt;
+    if (values->size() < 4 || !from || !to || *from > *to) {
+        std::fprintf(stderr, "Uso: corvella --export-730 STUDIO DAL AL FILE [--skip-invalid]\n"
+                             "DAL e AL sono date (gg/mm/aaaa), DAL non dopo AL\n");
+        return 2;
     }
-    return std::nullopt;
+    const bool skipInvalid = asksFor(argc, argv, {"--skip-invalid"});
+    Database::setPasswordSource(passwordFromTerminal);
+    const QString location = values->at(0);
+    const QString file = values->at(3);
+    try {
+        const std::shared_ptr<Database> db = Database::open(location);
+        const healthexpense::Plan plan = healthexpense::prepare(*db, *from, *to);
+        if (!plan.blocking.isEmpty())
+            throw healthexpense::ExportError{plan.blocking.join(u'\n')};
+        const QStringList excluded = healthexpense::describe(plan.excluded);
+        if (!excluded.isEmpty()) {
+            std::fprintf(stderr, "Fatture che non si possono inviare così come sono:\n");
+            for (const QString& line : excluded)
+                std::fprintf(stderr, "  %s\n", line.toUtf8().constData());
+            if (!skipInvalid) {
+                std::fprintf(stderr, "Nessun file scritto (--skip-invalid scrive le altre).\n");
+                return 3;
+            }
+        }
+        const int written = healthexpense::exportTo(plan, file);
+        std::printf("%s: %d documenti di spesa scritti.\n", file.toUtf8().constData(), written);
+        return 0;
+    } catch (const healthexpense::ExportError& error) {
+        std::fprintf(stderr, "Esportazione non eseguita.\n%s\n",
+                     error.message.toUtf8().constData());
+    } catch (const StoreError& error) {
+        std::fprintf(stderr, "Esportazione non eseguita.\n%s\n",
+                     storeErrorMessage(error).toUtf8().constData());
+    }
+    return 1;
 }
 
 // `corvella --export-files PRACTICE DIR`: the appointment book, the patients' lists and the price
 // list as the program folder's files of old. 0: all written; 1: something not written (each
 // named); 2: wrong use.
 std::optional<int> exportProgramFiles(int argc, char* argv[]) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--export-files") != 0)
-            continue;
-        if (i + 2 >= argc) {
-            std::fprintf(stderr, "Uso: corvella --export-files STUDIO CARTELLA\n"
-                                 "STUDIO è un file di database o un indirizzo "
-                                 "postgresql://server/database?user=utente\n");
-            return 2;
-        }
-        Database::setPasswordSource(passwordFromTerminal);
-        const QString location = QString::fromLocal8Bit(argv[i + 1]);
-        const ProgramFolder folder(QString::fromLocal8Bit(argv[i + 2]));
-        const QByteArray where = QDir::toNativeSeparators(folder.path()).toUtf8();
-        try {
-            const std::shared_ptr<Database> db = Database::open(location);
-            if (!folder.ensureExists() || !QFileInfo(folder.path()).isDir()) {
-                std::fprintf(stderr,
-                             "Esportazione non eseguita: impossibile creare la cartella "
-                             "%s.\n",
-                             where.constData());
-                return 1;
-            }
-            const programfiles::ExportReport report = programfiles::exportTo(*db, folder);
-            std::printf("%s: scritti %d giorni dell'agenda (Agd), %d elenchi dei pazienti (Prv), "
-                        "%d righe del tariffario (Tariffario).\n",
-                        where.constData(), report.days, report.lists, report.priceLines);
-            if (report.problems.isEmpty())
-                return 0;
-            std::fprintf(stderr, "Non scritti:\n");
-            for (const programfiles::Problem& problem : report.problems)
-                std::fprintf(stderr, "  %s: %s\n",
-                             QDir::toNativeSeparators(problem.file).toUtf8().constData(),
-                             problem.reason.toUtf8().constData());
-        } catch (const StoreError& error) {
-            std::fprintf(stderr, "Esportazione non eseguita.\n%s\n",
-                         storeErrorMessage(error).toUtf8().constData());
-        }
-        return 1;
+    const std::optional<QStringList> values = commandValues(argc, argv, "--export-files", 2);
+    if (!values)
+        return std::nullopt;
+    if (values->size() < 2) {
+        std::fprintf(stderr, "Uso: corvella --export-files STUDIO CARTELLA\n"
+                             "STUDIO è un file di database o un indirizzo "
+                             "postgresql://server/database?user=utente\n");
+        return 2;
     }
-    return std::nullopt;
+    Database::setPasswordSource(passwordFromTerminal);
+    const ProgramFolder folder(values->at(1));
+    const QByteArray where = QDir::toNativeSeparators(folder.path()).toUtf8();
+    try {
+        const std::shared_ptr<Database> db = Database::open(values->at(0));
+        if (!folder.ensureExists() || !QFileInfo(folder.path()).isDir()) {
+            std::fprintf(stderr, "Esportazione non eseguita: impossibile creare la cartella %s.\n",
+                         where.constData());
+            return 1;
+        }
+        const programfiles::ExportReport report = programfiles::exportTo(*db, folder);
+        std::printf("%s: scritti %d giorni dell'agenda (Agd), %d elenchi dei pazienti (Prv), "
+                    "%d righe del tariffario (Tariffario).\n",
+                    where.constData(), report.days, report.lists, report.priceLines);
+        if (report.problems.isEmpty())
+            return 0;
+        std::fprintf(stderr, "Non scritti:\n");
+        for (const programfiles::Problem& problem : report.problems)
+            std::fprintf(stderr, "  %s: %s\n",
+                         QDir::toNativeSeparators(problem.file).toUtf8().constData(),
+                         problem.reason.toUtf8().constData());
+    } catch (const StoreError& error) {
+        std::fprintf(stderr, "Esportazione non eseguita.\n%s\n",
+                     storeErrorMessage(error).toUtf8().constData());
+    }
+    return 1;
 }
 
 } // namespace
