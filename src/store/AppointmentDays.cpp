@@ -107,30 +107,24 @@ WriteResult write(Database& db, const QDate& date, const QStringList& shown,
     return result;
 }
 
-ImportedDays::ImportedDays(Database& db) {
+ImportedDays::ImportedDays(Database& db)
+    : m_db(db) {
     const QStringList marks(schema::kDayLines + 2, QStringLiteral("?"));
     m_insert = std::make_unique<Statement>(
-        db, QStringLiteral("INSERT INTO AgendaGiorni (Giorno, %1, Originale) VALUES (%2)")
+        db, QStringLiteral("INSERT INTO AgendaGiorni (Giorno, %1, Originale) VALUES (%2) "
+                           "ON CONFLICT (Giorno) DO NOTHING")
                 .arg(lineColumns(), marks.join(u',')));
 }
 
 ImportedDays::~ImportedDays() = default;
 
-void ImportedDays::insert(const QDate& date, const QStringList& lines, const QByteArray& original) {
+bool ImportedDays::insert(const QDate& date, const QStringList& lines, const QByteArray& original) {
     QVariantList params{fmt::dayNumberText(date)};
     for (int i = 0; i < schema::kDayLines; ++i)
         params << (i < lines.size() ? QVariant(lines[i]) : QVariant());
     params << original;
     m_insert->bind(params).run();
-}
-
-QSet<QString> storedDayNumbers(Database& db) {
-    Statement st(db, QStringLiteral("SELECT Giorno FROM AgendaGiorni"));
-    st.bind({});
-    QSet<QString> days;
-    while (st.step())
-        days.insert(st.text(0));
-    return days;
+    return m_db.changes() > 0;
 }
 
 QList<QDate> storedDates(Database& db) {

@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QDate>
 #include <QList>
-#include <QSet>
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -64,14 +63,13 @@ class ImportedDays {
 public:
     explicit ImportedDays(Database& db);
     ~ImportedDays();
-    void insert(const QDate& date, const QStringList& lines, const QByteArray& original);
+    // False, storing nothing, where the store already holds the day.
+    bool insert(const QDate& date, const QStringList& lines, const QByteArray& original);
 
 private:
+    Database& m_db;
     std::unique_ptr<Statement> m_insert;
 };
-
-// The day numbers (as stored) of every stored day.
-QSet<QString> storedDayNumbers(Database& db);
 
 // The dates of every stored day, in order.
 QList<QDate> storedDates(Database& db);

@@ -76,11 +76,12 @@ void write(Database& db, qint64 patientId, Kind kind, const QStringList& items,
     tx.commit();
 }
 
-void insertImported(Database& db, qint64 patientId, Kind kind, const QStringList& items,
+bool insertImported(Database& db, qint64 patientId, Kind kind, const QStringList& items,
                     const QByteArray& original) {
     db.exec(QStringLiteral("INSERT INTO ElenchiPazienti (IDPaziente, Tipo, Voci, Originale) "
-                           "VALUES (?, ?, ?, ?)"),
+                           "VALUES (?, ?, ?, ?) ON CONFLICT (IDPaziente, Tipo) DO NOTHING"),
             {patientId, kindName(kind), joined(items), original});
+    return db.changes() > 0;
 }
 
 void removeOf(Database& db, qint64 patientId) {

@@ -40,8 +40,9 @@ StoredList read(Database& db, qint64 patientId, Kind kind);
 void write(Database& db, qint64 patientId, Kind kind, const QStringList& items,
            const std::optional<QStringList>& asRead = std::nullopt);
 
-// A list as it came from a file, stored when the card has none of that kind (the import).
-void insertImported(Database& db, qint64 patientId, Kind kind, const QStringList& items,
+// A list as it came from a file, stored when the card has none of that kind (the import); false,
+// storing nothing, when it has one.
+bool insertImported(Database& db, qint64 patientId, Kind kind, const QStringList& items,
                     const QByteArray& original);
 
 // Deleting a card deletes its lists (erasures and the card's own deletion, in their transaction).

@@ -96,7 +96,8 @@ public:
         , m_folder(folder)
         , m_days(db)
         , m_record(db, QStringLiteral("INSERT INTO FileImportati (Nome, Impronta, Esito, "
-                                      "Dimensione, Modificato) VALUES (?, ?, ?, ?, ?)")) {
+                                      "Dimensione, Modificato) VALUES (?, ?, ?, ?, ?) "
+                                      "ON CONFLICT DO NOTHING")) {
         Statement seen(db, QStringLiteral("SELECT Nome, Impronta FROM FileImportati"));
         seen.bind({});
         while (seen.step())
@@ -105,9 +106,6 @@ public:
         cards.bind({});
         while (cards.step())
             m_surnames.insert(cards.int64(0), cards.text(1));
-        m_storedDays = agendadays::storedDayNumbers(db);
-        for (const patientlists::ListKey& key : patientlists::storedLists(db))
-            m_storedLists.insert(listKey(key));
     }
 
     // The files are those of unrecordedFiles.
@@ -135,9 +133,9 @@ private:
             return;
         }
         const QStringList lines = quotedfile::parse(*bytes).mid(0, schema::kDayLines);
-        if (!m_storedDays.contains(fmt::dayNumberText(date))) {
-            m_days.insert(date, lines, *bytes);
-            m_storedDays.insert(fmt::dayNumberText(date));
+        // Stored only where the store holds no such day, as the store answers it at the insert:
+        // another workstation importing the same day meanwhile leaves its day, compared below.
+        if (m_days.insert(date, lines, *bytes)) {
             ++m_report.days;
             record(QStringLiteral("importato"));
             return;
@@ -162,9 +160,7 @@ private:
             return;
         }
         const QStringList items = quotedfile::parse(*bytes);
-        if (!m_storedLists.contains(listKey(*owner))) {
-            patientlists::insertImported(m_db, owner->patientId, owner->kind, items, *bytes);
-            m_storedLists.insert(listKey(*owner));
+        if (patientlists::insertImported(m_db, owner->patientId, owner->kind, items, *bytes)) {
             ++m_report.lists;
             record(QStringLiteral("importato"));
             return;
@@ -183,12 +179,22 @@ private:
         if (!bytes)
             return;
         const QStringList entries = quotedfile::parse(*bytes);
-        const QStringList stored = pricelist::readStored(m_db);
+        QStringList stored = pricelist::readStored(m_db);
         if (stored.isEmpty()) {
-            pricelist::writeStored(m_db, entries, std::nullopt, *bytes);
-            m_report.priceLines += int(entries.size());
-            record(QStringLiteral("importato"));
-        } else if (stored == entries) {
+            try {
+                // Only while the store still holds no price list: another workstation's import
+                // may have stored one meanwhile.
+                pricelist::writeStored(m_db, entries, QStringList(), *bytes);
+                m_report.priceLines += int(entries.size());
+                record(QStringLiteral("importato"));
+                return;
+            } catch (const StoreError& error) {
+                if (error.code() != StoreErrorCode::ChangedElsewhere)
+                    throw;
+                stored = pricelist::readStored(m_db);
+            }
+        }
+        if (stored == entries) {
             record(QStringLiteral("già presente"));
         } else {
             skip(QStringLiteral("il tariffario del database è diverso, e resta"));
@@ -228,10 +234,6 @@ private:
         record(reason);
     }
 
-    static QString listKey(const patientlists::ListKey& key) {
-        return QString::number(key.patientId) + u'/' + patientlists::kindName(key.kind);
-    }
-
     // The card and list a Prv name belongs to: the ID in front, then exactly the name the
     // program gives that card's list of that kind (its present surname).
     std::optional<patientlists::ListKey> ownerOf(const QString& name) const {
@@ -255,8 +257,6 @@ private:
     const ProgramFolder& m_folder;
     QSet<QString> m_seen;
     QHash<qint64, QString> m_surnames;
-    QSet<QString> m_storedDays;
-    QSet<QString> m_storedLists; // "ID/kind"
     agendadays::ImportedDays m_days;
     Statement m_record;
     ImportReport m_report;
