@@ -41,14 +41,14 @@ void writeLists(Database& db, const ProgramFolder& folder, int count) {
     read.bind({});
     while (read.step())
         cards.append({read.int64(0), read.text(1)});
-    const QDir prv(folder.prvPath());
-    int files = int(prv.entryList(QDir::Files).size());
+    const PatientFiles prv(folder);
+    int files = int(QDir(folder.prvPath()).entryList(QDir::Files).size());
     const qsizetype step = std::max<qsizetype>(1, cards.size() / count);
     for (qsizetype card = 0; files < count && card < cards.size(); card += step) {
         const auto& [id, surname] = cards[card];
         const auto kind = files % 5 == 4 ? patientlists::Kind::Memo : patientlists::Kind::WorksToDo;
-        const QString path =
-            prv.filePath(PatientFiles::fileName(id, surname, patientlists::fileSuffix(kind)));
+        const QString suffix = patientlists::fileSuffix(kind);
+        const QString path = prv.path(id, surname, suffix);
         if (QFileInfo::exists(path))
             continue; // the practice's own estimate stays as it is
         QStringList items;
@@ -62,7 +62,7 @@ void writeLists(Database& db, const ProgramFolder& folder, int count) {
                              .arg(11 + line % 8)
                              .arg(60 + line);
         }
-        if (!quotedfile::write(path, items)) {
+        if (!prv.write(id, surname, items, suffix)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             std::exit(1);
         }

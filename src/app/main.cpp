@@ -126,7 +126,6 @@ std::optional<int> copyDatabase(int argc, char* argv[]) {
                              "postgresql://server/database?user=utente\n");
         return 2;
     }
-    Database::setPasswordSource(passwordFromTerminal);
     try {
         for (const databasecopy::TableCount& count :
              databasecopy::copy(values->at(0), values->at(1)))
@@ -158,7 +157,6 @@ std::optional<int> exportHealthExpenses(int argc, char* argv[]) {
         return 2;
     }
     const bool skipInvalid = asksFor(argc, argv, {"--skip-invalid"});
-    Database::setPasswordSource(passwordFromTerminal);
     const QString location = values->at(0);
     const QString file = values->at(3);
     try {
@@ -202,7 +200,6 @@ std::optional<int> exportProgramFiles(int argc, char* argv[]) {
                              "postgresql://server/database?user=utente\n");
         return 2;
     }
-    Database::setPasswordSource(passwordFromTerminal);
     const ProgramFolder folder(values->at(1));
     const QByteArray where = QDir::toNativeSeparators(folder.path()).toUtf8();
     try {
@@ -241,6 +238,9 @@ int main(int argc, char* argv[]) {
         std::fputs(kHelp, stdout);
         return 0;
     }
+    // A terminal command asks a server's password at the terminal; the program's windows ask in
+    // a dialog of their own (App sets it).
+    Database::setPasswordSource(passwordFromTerminal);
     if (const std::optional<int> copied = copyDatabase(argc, argv))
         return *copied;
     if (const std::optional<int> exported = exportHealthExpenses(argc, argv))

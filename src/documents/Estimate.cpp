@@ -40,9 +40,10 @@
 namespace {
 
 using form::Item;
-
-constexpr patientlists::Kind kLines = patientlists::Kind::WorksToDo;
 using form::Kind;
+
+// The estimate's lines are the card's works-to-do list.
+constexpr patientlists::Kind kLines = patientlists::Kind::WorksToDo;
 
 const QColor kPink(0xFF, 0xC0, 0xFF);
 const QColor kLightBlue(0xC0, 0xE0, 0xFF);
