@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QTextEdit>
 
 namespace {
@@ -241,14 +242,15 @@ void WorksChart::buildForm() {
     twips::place(m_showSlots, 9840, 5700, 1000, 330);
     twips::place(m_showDrawing, 9840, 6030, 1300, 330);
     m_showSlots->setChecked(true);
-    for (QRadioButton* choice : {m_showSlots, m_showDrawing}) {
+    for (QRadioButton* choice : {m_showSlots, m_showDrawing})
         choice->setObjectName(choice->text());
-        connect(choice, &QAbstractButton::clicked, this, [this, choice] {
-            const View chosen = choice == m_showDrawing ? View::Drawing : View::Slots;
-            showView(chosen);
-            rememberView(chosen);
-        });
-    }
+    // The view follows the switch however it was changed (mouse, keys, a screen reader's action);
+    // the program's own changes go through showView and are not remembered as the user's choice.
+    connect(m_showDrawing, &QAbstractButton::toggled, this, [this](bool drawing) {
+        const View chosen = drawing ? View::Drawing : View::Slots;
+        showView(chosen);
+        rememberView(chosen);
+    });
 }
 
 WorksChart::View WorksChart::view() const {
@@ -265,6 +267,7 @@ void WorksChart::showView(View view) {
     for (QWidget* w : std::as_const(m_slotView))
         w->setVisible(!drawing);
     m_drawing->setVisible(drawing);
+    const QSignalBlocker quiet(m_showDrawing);
     (drawing ? m_showDrawing : m_showSlots)->setChecked(true);
 }
 

@@ -2,6 +2,8 @@
 
 #include "clinical/ClinicalForm.h"
 
+#include <QHash>
+
 namespace clinicalform {
 
 namespace {
@@ -357,8 +359,27 @@ QStringList tabCaptions() {
 }
 
 QList<Item> items() {
-    return anamnesis() + models() + functional() + orthodontics() + currentTreatment() +
-           periodontology() + plan() + prosthetics() + surgery();
+    // Boxes whose captions repeat on the record ("Dx" on two rows, "Ridotta" in two frames) are
+    // heard with what tells them apart.
+    static const QHash<QString, QString> heardAs = {
+        {"el2d", "Elastici 2^ classe: Dx"},
+        {"el2s", "Elastici 2^ classe: Sx"},
+        {"el3d", "Elastici 3^ classe: Dx"},
+        {"el3s", "Elastici 3^ classe: Sx"},
+        {"tfsost", "Terapia funzionale: Sospesa"},
+        {"sospteo", "Dispositivi ortopedici: Sospesa"},
+        {"Ipermax", "Dimensione verticale: Ridotta"},
+        {"Normomax", "Dimensione verticale: Normale"},
+        {"Ipomax", "Dimensione verticale: Aumentata"},
+        {"Aperturaorridotta", "Apertura orale: Ridotta"},
+        {"Aperturaornorm", "Apertura orale: Normale"},
+        {"Aperturaoraum", "Apertura orale: Aumentata"},
+    };
+    QList<Item> all = anamnesis() + models() + functional() + orthodontics() + currentTreatment() +
+                      periodontology() + plan() + prosthetics() + surgery();
+    for (Item& item : all)
+        item.heardAs = heardAs.value(item.name);
+    return all;
 }
 
 } // namespace clinicalform

@@ -149,7 +149,7 @@ QList<Item> invoiceItems() {
          0,
          {},
          {.items = Invoice::descriptions()}},
-        {Kind::Label, "Descrizione:", "", 3000, 5160, 1500, 255},
+        {Kind::Label, "Descrizione:", "", 3000, 5160, 1500, 255, 0, {}, {}, "Descrizione"},
         {Kind::Label, "Pagamento tracciabile:", "CaptionTracciabile", 240, 5520, 1815, 255},
         {Kind::Combo,
          "Pagamento tracciabile",

@@ -64,8 +64,8 @@ EuroConverter::EuroConverter(App& app)
         auto* edit = new QLineEdit(frame);
         edit->setObjectName(name);
         edit->setFont(fieldFont);
-        edit->setAccessibleName(caption);
-        edit->setAccessibleDescription(row);
+        // Each row has a box for lire and one for euro: the row tells them apart.
+        edit->setAccessibleName(row + QStringLiteral(": ") + caption);
         label->setBuddy(edit);
         twips::place(edit, left, top, 1935, 495);
         return edit;

@@ -74,6 +74,7 @@ QList<QWidget*> build(QWidget* parent, const QList<Item>& items, Binder* binder,
     QList<QWidget*> made;
     made.reserve(items.size());
     QLabel* pendingLabel = nullptr;
+    QHash<QString, QLabel*> named; // labels by the input they name
     for (const Item& item : items) {
         QWidget* in = item.in.isEmpty() ? parent : containers.value(item.in);
         Q_ASSERT_X(in, "form::build", qPrintable(item.in));
@@ -85,7 +86,9 @@ QList<QWidget*> build(QWidget* parent, const QList<Item>& items, Binder* binder,
             if (item.style.centred)
                 label->setAlignment(Qt::AlignCenter);
             label->setObjectName(item.name);
-            pendingLabel = label;
+            pendingLabel = item.buddy.isEmpty() ? label : nullptr;
+            if (!item.buddy.isEmpty())
+                named.insert(item.buddy, label);
             widget = label;
             break;
         }
@@ -144,7 +147,9 @@ QList<QWidget*> build(QWidget* parent, const QList<Item>& items, Binder* binder,
         const bool input = item.kind != Kind::Label && item.kind != Kind::Value &&
                            item.kind != Kind::Frame && item.kind != Kind::Panel;
         if (input) {
-            if (!item.caption.isEmpty())
+            if (!item.heardAs.isEmpty())
+                widget->setAccessibleName(item.heardAs);
+            else if (!item.caption.isEmpty())
                 widget->setAccessibleName(accessibleCaption(item.caption));
             else if (pendingLabel)
                 widget->setAccessibleName(accessibleCaption(pendingLabel->text()));
@@ -163,6 +168,18 @@ QList<QWidget*> build(QWidget* parent, const QList<Item>& items, Binder* binder,
         twips::place(widget, item.left, item.top, item.width, item.height);
         widget->show();
         made << widget;
+    }
+    for (auto it = named.cbegin(); it != named.cend(); ++it) {
+        QWidget* input = nullptr;
+        for (QWidget* w : std::as_const(made))
+            if (w->objectName() == it.key() && w != it.value())
+                input = w;
+        Q_ASSERT_X(input, "form::build", qPrintable(it.key()));
+        if (!input)
+            continue;
+        it.value()->setBuddy(input);
+        if (input->accessibleName().isEmpty())
+            input->setAccessibleName(accessibleCaption(it.value()->text()));
     }
     return made;
 }

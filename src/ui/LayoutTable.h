@@ -17,7 +17,7 @@ class QWidget;
 namespace form {
 
 enum class Kind {
-    Label, // a caption; the buddy of the input that follows it in the table
+    Label, // a caption: of the input its `buddy` names, else of the input right after it
     Value, // a label showing its column, named by its caption (or its label's) for screen readers
     Frame, // a titled frame; rows naming it in `in` lie inside it
     Panel, // a coloured panel; rows naming it in `in` lie inside it
@@ -51,12 +51,19 @@ struct Item {
     int limit = 0;   // most characters a line takes (a bound one takes its column's)
     QString in = {}; // the page, frame or panel it lies in (its caption or name); empty: parent
     Style style = {};
+    // A label's input, by name, wherever its row stands: a caption placed apart from its box says
+    // whose it is, so another row put between them cannot take it.
+    QString buddy = {};
+    // What a screen reader calls an input, where its caption alone would name two inputs of the
+    // window alike ("Dx" of two rows); empty: its caption.
+    QString heardAs = {};
 };
 
 // Makes the rows in order, each on `parent` or in the container its `in` names (given in
 // `containers` or made by an earlier row), placed in twips. With a binder every input is bound to
 // its column. An input's or a value's accessible name is its caption (without a closing colon),
-// or its label's. The widgets come back in row order.
+// or its label's: the label naming it as its buddy, else a label in the row right before it. The
+// widgets come back in row order.
 QList<QWidget*> build(QWidget* parent, const QList<Item>& items, Binder* binder = nullptr,
                       QHash<QString, QWidget*> containers = {});
 

@@ -9,7 +9,9 @@
 #include "support/CardFixture.h"
 #include "support/Printers.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -38,6 +40,21 @@ protected:
     QString storedNumber() { return db->scalar("SELECT numeroprogr FROM Setup").toString(); }
     Invoice* invoice = nullptr;
 };
+
+// A screen reader names the description box by its caption, however the form's rows lie.
+TEST_F(InvoiceFixture, TheDescriptionBoxIsHeardByItsCaption) {
+    auto* description = invoice->findChild<QPlainTextEdit*>("Descrizione");
+    ASSERT_NE(description, nullptr);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(description);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->text(QAccessible::Name), "Descrizione");
+    QLabel* caption = nullptr;
+    for (QLabel* label : invoice->findChildren<QLabel*>())
+        if (label->text() == u"Descrizione:")
+            caption = label;
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->buddy(), description);
+}
 
 TEST_F(InvoiceFixture, NumberButtonsAndAmountWithStampDuty) {
     EXPECT_EQ(t.app().activeScreen(), invoice);

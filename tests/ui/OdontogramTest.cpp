@@ -25,6 +25,7 @@
 #include <QTextEdit>
 #include <QToolTip>
 #include <QtEndian>
+#include <functional>
 
 namespace {
 
@@ -247,6 +248,49 @@ TEST_F(OdontogramTest, AClickOrEnterOnAToothOpensItsSlotAndTheViewIsRemembered) 
     TestApp::trigger(&again, "&Scheda");
     TestApp::trigger(&card(), kOpenChart);
     EXPECT_EQ(again.view(), WorksChart::View::Slots);
+}
+
+// The view follows the switch however it changes: a screen reader's or switch device's action,
+// the keyboard, the program.
+TEST_F(OdontogramTest, TheDrawingSwitchWorksByEveryRoad) {
+    WorksChart& chart = openChart(3);
+    auto* slotView = chart.findChild<QRadioButton*>("Slot");
+    auto* drawingView = chart.findChild<QRadioButton*>("Disegno");
+    const auto toggle = [](QRadioButton* button) {
+        QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+            QAccessibleActionInterface::toggleAction());
+    };
+    const struct {
+        const char* road;
+        std::function<void()> toDrawing;
+        std::function<void()> toSlots;
+    } roads[] = {
+        {"accessible action", [&] { toggle(drawingView); }, [&] { toggle(slotView); }},
+        {"keyboard",
+         [&] {
+             slotView->setFocus();
+             QTest::keyClick(slotView, Qt::Key_Down);
+         },
+         [&] {
+             drawingView->setFocus();
+             QTest::keyClick(drawingView, Qt::Key_Up);
+         }},
+        {"program", [&] { drawingView->setChecked(true); }, [&] { slotView->setChecked(true); }},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        r.toDrawing();
+        TestApp::settle();
+        EXPECT_TRUE(drawingView->isChecked());
+        EXPECT_EQ(chart.view(), WorksChart::View::Drawing);
+        EXPECT_TRUE(chart.drawing()->isVisible());
+        EXPECT_FALSE(chart.toothSlots().box("16")->isVisible());
+        r.toSlots();
+        TestApp::settle();
+        EXPECT_EQ(chart.view(), WorksChart::View::Slots);
+        EXPECT_FALSE(chart.drawing()->isVisible());
+        EXPECT_TRUE(chart.toothSlots().box("16")->isVisible());
+    }
 }
 
 TEST_F(OdontogramTest, EachToothIsOnTheAccessibilityBusByItsNewestEntry) {

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every window of the program, as a user reaches it: each text shown whole and no control lying
 // over another, at the screen's scaling (the suite runs once more at QT_SCALE_FACTOR=2); and the
-// values shown in labels heard by a screen reader with their captions.
+// values shown in labels heard by a screen reader with their captions, every input named, and every
+// switch doing through a screen reader's action what a click does.
 #include "support/WindowTour.h"
 #include "ui/Screen.h"
 #include "ui/TextFit.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -15,10 +18,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTableView>
 #include <QTextDocumentFragment>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -286,6 +292,124 @@ TEST(EveryWindow, ScreenReadersHearEveryValueWithItsCaption) {
     name->setText(QStringLiteral("Anna"));
     EXPECT_EQ(heard(name).name, "Nome");
     EXPECT_EQ(heard(name).description, "Anna");
+}
+
+// The inputs a user types in, picks or ticks.
+bool isInput(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+           qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractItemView*>(w);
+}
+
+// The grid an input is a cell of: the widget that holds a row of like inputs (the agenda's lines,
+// the chart's tooth boxes), or null.
+const QWidget* gridOf(const QWidget* w) {
+    const QWidget* holder = w->parentWidget();
+    int alike = 0;
+    for (const QObject* sibling : holder->children())
+        if (sibling->metaObject() == w->metaObject())
+            ++alike;
+    return alike >= 8 ? holder : nullptr;
+}
+
+// What the window shows: each control's place, whether it is shown and usable, and its state.
+QStringList shown(QWidget* window) {
+    QStringList state;
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->isWindow())
+            continue;
+        QString line =
+            describe(w) + u' ' +
+            (w->isVisibleTo(window) ? QStringLiteral("shown") : QStringLiteral("hidden")) +
+            (w->isEnabled() ? QString() : QStringLiteral(" disabled"));
+        if (w->isVisibleTo(window)) {
+            const QRect at = w->geometry();
+            line += QStringLiteral(" %1,%2 %3").arg(at.x()).arg(at.y()).arg(sizeText(at.size()));
+        }
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w);
+            button && button->isCheckable())
+            line += button->isChecked() ? QStringLiteral(" on") : QStringLiteral(" off");
+        state << line;
+    }
+    return state;
+}
+
+// Turns a switch back: a check box clicked again, a radio button's earlier choice clicked.
+void turnBack(QAbstractButton* button, QAbstractButton* before) {
+    if (qobject_cast<QRadioButton*>(button)) {
+        if (before)
+            before->click();
+    } else {
+        button->click();
+    }
+    TestApp::settle();
+}
+
+TEST(EveryWindow, EveryInputIsNamedAndEverySwitchWorksThroughAScreenReader) {
+    TestApp t;
+    QStringList faults;
+    int switches = 0;
+    WindowTour::run(t, [&](Screen& window, const QString& state) {
+        auto fault = [&](const QWidget* w, const QString& text) {
+            faults << state + QStringLiteral(": ") + describe(w) + QStringLiteral(" ") + text;
+        };
+        QHash<QString, const QWidget*> byName;
+        QList<QAbstractButton*> toggles;
+        for (QWidget* w : controlsOf(&window)) {
+            if (!isInput(w))
+                continue;
+            const QString name = heard(w).name.simplified();
+            if (name.isEmpty()) {
+                fault(w, QStringLiteral("has no accessible name"));
+                continue;
+            }
+            if (const QWidget* other = byName.value(name);
+                other && !(gridOf(other) && gridOf(other) == gridOf(w)))
+                fault(w, QStringLiteral("is named \"%1\" as %2 is").arg(name, describe(other)));
+            byName.insert(name, w);
+            if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->isEnabled())
+                toggles << button;
+        }
+        // Each switch clicked, then turned back and triggered through its accessible action
+        // (toggle, as screen readers and switch devices use it): the window must show the same.
+        for (QAbstractButton* button : toggles) {
+            QAbstractButton* before = nullptr;
+            for (QRadioButton* r :
+                 button->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+                if (r->isChecked())
+                    before = r;
+            button->click();
+            TestApp::settle();
+            const QStringList clicked = shown(&window);
+            turnBack(button, before);
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+            QAccessibleActionInterface* actions = face ? face->actionInterface() : nullptr;
+            if (!actions ||
+                !actions->actionNames().contains(QAccessibleActionInterface::toggleAction())) {
+                fault(button, QStringLiteral("has no toggle action"));
+                continue;
+            }
+            actions->doAction(QAccessibleActionInterface::toggleAction());
+            TestApp::settle();
+            const QStringList acted = shown(&window);
+            ++switches;
+            if (acted != clicked) {
+                QStringList differ;
+                for (const QString& line : clicked)
+                    if (!acted.contains(line))
+                        differ << QStringLiteral("after a click: ") + line;
+                for (const QString& line : acted)
+                    if (!clicked.contains(line))
+                        differ << QStringLiteral("through the action: ") + line;
+                fault(button, QStringLiteral("does not act as a click does:\n    ") +
+                                  differ.mid(0, 6).join(QStringLiteral("\n    ")));
+            }
+            turnBack(button, before);
+        }
+    });
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << joined(faults);
+    EXPECT_GT(switches, 10) << "the tour tried too few switches to mean anything";
 }
 
 } // namespace
