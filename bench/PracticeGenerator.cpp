@@ -4,9 +4,9 @@
 
 #include "common/ItalianFormats.h"
 #include "common/QuotedLineFile.h"
+#include "practice/PatientFiles.h"
+#include "practice/ProgramFiles.h"
 #include "store/Database.h"
-#include "store/PatientFiles.h"
-#include "store/ProgramFiles.h"
 #include "store/ProgramFolder.h"
 #include "store/Schema.h"
 

@@ -13,10 +13,10 @@
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
 #include "common/QuotedLineFile.h"
-#include "store/AppointmentDays.h"
+#include "practice/AppointmentDays.h"
+#include "practice/ProgramFiles.h"
 #include "store/Database.h"
 #include "store/DatabaseCopy.h"
-#include "store/ProgramFiles.h"
 #include "store/Schema.h"
 #include "store/StoreError.h"
 

@@ -35,8 +35,7 @@ PatientDiary& diaryOnBusyPatient() {
     PatientCard& card = g_app->screen<PatientCard>();
     card.standOn(kBusyPatient);
     PatientDiary& diary = g_app->screen<PatientDiary>();
-    diary.setPatient(QString::number(kBusyPatient), QStringLiteral("Carla"),
-                     QStringLiteral("ASSIDUI"));
+    diary.setPatient(kBusyPatient, QStringLiteral("Carla"), QStringLiteral("ASSIDUI"));
     return diary;
 }
 

@@ -10,8 +10,8 @@
 #include "BenchSupport.h"
 #include "PracticeGenerator.h"
 #include "common/TaxCode.h"
+#include "practice/HealthExpenseExport.h"
 #include "store/Database.h"
-#include "store/HealthExpenseExport.h"
 #include "store/InvoiceRegister.h"
 
 #include <QCoreApplication>

@@ -9,10 +9,10 @@
 #include "BenchSupport.h"
 #include "PracticeGenerator.h"
 #include "common/QuotedLineFile.h"
+#include "practice/PatientFiles.h"
+#include "practice/PatientLists.h"
+#include "practice/ProgramFiles.h"
 #include "store/Database.h"
-#include "store/PatientFiles.h"
-#include "store/PatientLists.h"
-#include "store/ProgramFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -200,8 +200,7 @@ void CashEntry::save() {
         return;
     }
     m_newestFirst = true;
-    app().show(ScreenId::GeneralAccounts);
-    app().hide(*this);
+    leaveFor(ScreenId::GeneralAccounts);
 }
 
 void CashEntry::deleteRow() {

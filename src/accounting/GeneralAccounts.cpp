@@ -174,13 +174,11 @@ void GeneralAccounts::openLine(const QModelIndex& index) {
 }
 
 void GeneralAccounts::goToMenu() {
-    app().hide(*this);
-    app().show(ScreenId::MainMenu);
+    leaveFor(ScreenId::MainMenu);
 }
 
 void GeneralAccounts::goToQuery() {
-    app().hide(*this);
-    app().show(ScreenId::AccountsPeriodPicker);
+    leaveFor(ScreenId::AccountsPeriodPicker);
 }
 
 void GeneralAccounts::newCashRow() {

@@ -5,7 +5,7 @@
 #include "app/App.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
-#include "store/AppointmentDays.h"
+#include "practice/AppointmentDays.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
@@ -390,8 +390,7 @@ void AppointmentBook::showMenu() {
 }
 
 void AppointmentBook::closeAgenda() {
-    app().hide(*this);
-    app().show(ScreenId::MainMenu);
+    leaveFor(ScreenId::MainMenu);
 }
 
 void AppointmentBook::closeBoxClicked() {

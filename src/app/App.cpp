@@ -5,11 +5,12 @@
 #include "app/GuardedApplication.h"
 
 #include "common/Clock.h"
+#include "practice/ProgramFiles.h"
 #include "store/Backups.h"
 #include "store/Database.h"
 #include "store/FileSystem.h"
 #include "store/PrintSurface.h"
-#include "store/ProgramFiles.h"
+#include "store/Recordset.h"
 #include "store/StoreError.h"
 #include "ui/Dialogs.h"
 #include "ui/StoreMessages.h"
@@ -20,6 +21,7 @@
 
 App::App(ProgramFolder folder, Clock& clock, Dialogs& dialogs)
     : m_folder(std::move(folder))
+    , m_record(new PatientRecord([this] { return databasePath(); }, this))
     , m_clock(clock)
     , m_dialogs(dialogs) {
     m_folder.ensureExists();
@@ -41,6 +43,10 @@ App::~App() {
     GuardedApplication::setErrorReporter({});
     for (const QPointer<Screen>& s : m_screens)
         delete s.data();
+}
+
+App& Screen::app() const {
+    return static_cast<App&>(m_navigation);
 }
 
 void App::start() {
@@ -122,6 +128,7 @@ void App::closeAll() {
     for (const QPointer<Screen>& s : screens)
         if (s)
             runClosingSteps(*s);
+    closePatientRecord();
     for (const QPointer<Screen>& s : m_screens) {
         if (s) {
             s->hide();
@@ -165,7 +172,26 @@ bool App::writePendingEdits() {
     for (Screen* screen : loadedScreens())
         if (!screen->writePendingEdits())
             return false;
-    return true;
+    // What the views of the patient record typed is written with its row.
+    Recordset& rows = m_record->rows();
+    if (!rows.isOpen() || !rows.hasCurrent())
+        return true;
+    try {
+        rows.update();
+        return true;
+    } catch (const StoreError& error) {
+        if (Screen* reporter = m_active ? m_active.data() : loaded(ScreenId::PatientCard))
+            reporter->reportStoreError(error);
+        return false;
+    }
+}
+
+void App::closePatientRecord() {
+    try {
+        m_record->close();
+    } catch (const StoreError& error) {
+        m_dialogs.inform(m_active, storeErrorMessage(error), Dialogs::Icon::Critical);
+    }
 }
 
 void App::useDatabase(const QString& path) {
@@ -216,6 +242,7 @@ void App::closeScreensOnData(const Screen* keep) {
     for (Screen* screen : loadedScreens())
         if (screen != keep && screen != loaded(ScreenId::DatabaseLocation))
             closeScreen(*screen);
+    closePatientRecord();
 }
 
 bool App::restoreCopy(Screen& from, const QString& copyPath) {

@@ -2,10 +2,11 @@
 
 #pragma once
 
-#include "app/PatientInHand.h"
-#include "app/ScreenId.h"
+#include "practice/PatientInHand.h"
+#include "practice/PatientRecord.h"
 #include "store/ProgramFolder.h"
 #include "ui/Screen.h"
+#include "ui/ScreenId.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,11 +19,10 @@ class Database;
 class Dialogs;
 class PrintSurface;
 class StoreError;
-class ToothSlots;
 
 // The running program: its folder, clock and dialogs, the screens made so far, which of them is
 // active, printing, and close-all.
-class App : public QObject {
+class App : public QObject, public Navigation {
     Q_OBJECT
 public:
     App(ProgramFolder folder, Clock& clock, Dialogs& dialogs);
@@ -45,10 +45,10 @@ public:
                 return t;
         return nullptr;
     }
-    QList<Screen*> loadedScreens() const;
+    QList<Screen*> loadedScreens() const override;
     // The same by what the screen is: screens name each other this way, never by class.
-    Screen& screen(ScreenId id);
-    Screen* loaded(ScreenId id) const;
+    Screen& screen(ScreenId id) override;
+    Screen* loaded(ScreenId id) const override;
     void show(ScreenId id) { show(screen(id)); }
     void hideIfLoaded(ScreenId id);
 
@@ -56,7 +56,10 @@ public:
     // are the only calls between screens, and navigation/ScreenDirectory.cpp is the one file that
     // knows every screen's class.
     //
-    // The patient in hand: the card's stored row (none while the card stands on no stored row).
+    // The patient in hand: the one cursor on the cards that the card moves and every per-patient
+    // screen is a view of, with the operations other screens run on a patient's card.
+    PatientRecord& patientRecord() const override { return *m_record; }
+    // The card's stored row in hand (none while the card stands on no stored row).
     PatientInHand patientInHand() const;
     // Opens a per-patient screen (diary, chart, clinical record, estimate, archive, invoice,
     // prescriptions, card notes) on the patient, coming from `from`. The opener has written its
@@ -65,28 +68,8 @@ public:
     // The card stands on this stored patient, its pending edits written; false (reported) when
     // they cannot be written or the card is gone.
     bool standOnPatient(qint64 id);
-    // The card's pending edits are written now, if the card is loaded; false (reported) when not.
-    bool writeCardEdits();
     // The diary follows the patient without coming to the front.
     void followPatientInDiary(const PatientInHand& patient);
-    // Writes one column of a card at once: through the card when it stands on that patient (its
-    // other pending edits stay pending, the box shows the value), otherwise straight into the
-    // row. A failure is reported.
-    void writePatientColumn(qint64 id, const QString& column, const QString& value);
-    // The clinical record of the patient asks for attention (its warning flag).
-    bool clinicalAttentionNeeded(qint64 id);
-    // Adds a line to the patient's clinical notes; false when the record holds no such patient.
-    bool addClinicalNote(qint64 id, const QString& line);
-    // The patient's clinical notes as plain text ("" when the record holds no such patient).
-    QString clinicalNotesOf(qint64 id);
-    // The works chart's slots, the chart standing on the patient (throws StoreError).
-    ToothSlots& chartSlotsOn(qint64 id);
-    // Adds an entry to the patient's estimate log; false when it could not.
-    bool logToEstimate(qint64 id, const QString& entry);
-    // The card notes write their pending edits now (false, reported, when they cannot), and read
-    // the row they stand on again once another screen has written into it.
-    bool writeNotesEdits();
-    void rereadNotes();
     // The menu's commands into the card and the prescriptions.
     void reopenCard();
     void newCardFromMenu();
@@ -97,10 +80,10 @@ public:
     bool deletionDisabled();
 
     // Shows a screen and makes it the active one.
-    void show(Screen& screen);
-    void hide(Screen& screen);
+    void show(Screen& screen) override;
+    void hide(Screen& screen) override;
     // Runs the screen's closing steps and destroys it; its next reference loads it again.
-    void closeScreen(Screen& screen);
+    void closeScreen(Screen& screen) override;
     // Closes every loaded screen, each running its closing steps, takes the safety copy of the
     // database in use (a failure is reported and stops nothing), then ends the program.
     void closeAll();
@@ -110,13 +93,13 @@ public:
 
     Screen* activeScreen() const { return m_active; }
     // The toolkit reports that the user brought a screen to the front.
-    void screenActivatedByUser(Screen& screen);
+    void screenActivatedByUser(Screen& screen) override;
 
-    const ProgramFolder& folder() const { return m_folder; }
-    Clock& clock() const { return m_clock; }
-    Dialogs& dialogs() const { return m_dialogs; }
+    const ProgramFolder& folder() const override { return m_folder; }
+    Clock& clock() const override { return m_clock; }
+    Dialogs& dialogs() const override { return m_dialogs; }
     // The database every screen opens: the path field of the location window.
-    QString databasePath();
+    QString databasePath() override;
     // The location window confirmed this database: every screen loaded on another one is closed,
     // so that nothing goes on reading or writing the old file. A database on a network share is
     // used all the same, after a warning given once each time it is taken into use. The program
@@ -136,7 +119,7 @@ public:
     // chosen printer, then end document. Cancelling either dialog prints nothing; returns whether
     // anything was printed. `draw` must have no side effects (it also draws the preview): logs,
     // numbering and recording belong after a true return.
-    bool print(QWidget* parent, const std::function<void(PrintSurface&)>& draw);
+    bool print(QWidget* parent, const std::function<void(PrintSurface&)>& draw) override;
     // What the last printing command printed (see PrintSurface's transcript).
     const QStringList& lastPrintTranscript() const { return m_lastTranscript; }
 
@@ -157,7 +140,12 @@ private:
     void makeSafetyCopy(Database& db);
     void reportCopyFailed(QWidget* parent, const StoreError& error, const QString& consequence);
 
+    // Writes the patient record's pending edits and lets go of its practice; a failure is
+    // reported.
+    void closePatientRecord();
+
     ProgramFolder m_folder;
+    PatientRecord* m_record;
     Clock& m_clock;
     Dialogs& m_dialogs;
     std::vector<QPointer<Screen>> m_screens;

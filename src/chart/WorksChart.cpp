@@ -3,9 +3,9 @@
 #include "chart/WorksChart.h"
 
 #include "app/App.h"
-#include "app/PatientInHand.h"
+#include "practice/PatientInHand.h"
+#include "practice/PatientLists.h"
 #include "store/Database.h"
-#include "store/PatientLists.h"
 #include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
@@ -169,11 +169,10 @@ WorksChart::WorksChart(App& app)
     : Screen(app, kName,
              QStringLiteral("Analisi stomatognatica - Lavori eseguiti - Lavori da "
                             "eseguire"))
-    , m_rows(new Recordset(this))
-    , m_binder(new Binder(*m_rows, this)) {
+    , m_rows(&patientRecord().rows())
+    , m_binder(bindToPatientRecord()) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    m_rows->setRecordSource(QStringLiteral("Pazienti"));
     QPalette grey = centralWidget()->palette();
     grey.setColor(QPalette::Window, kGrey);
     centralWidget()->setPalette(grey);
@@ -203,7 +202,7 @@ void WorksChart::buildForm() {
     }
     client->findChild<QLineEdit*>(QStringLiteral("ID"))->setEnabled(false);
     m_slots = std::make_unique<ToothSlots>(
-        *m_binder, boxes, client->findChild<QTextEdit*>(QStringLiteral("Odontotecnici")),
+        boxes, client->findChild<QTextEdit*>(QStringLiteral("Odontotecnici")),
         client->findChild<QCheckBox*>(QStringLiteral("trattamparodontale")));
 
     QAbstractButton* discard =
@@ -322,7 +321,7 @@ void WorksChart::goToDiary() {
 }
 
 void WorksChart::load() {
-    openOnDatabase(*m_rows);
+    openPatientRecord();
 }
 
 void WorksChart::activated() {
@@ -347,14 +346,14 @@ void WorksChart::keepMemo(qint64 id) {
 }
 
 void WorksChart::closing() {
-    m_rows->close();
+    // What was typed stays pending in the patient record, written with its row.
+    m_binder->writeChanged();
 }
 
 void WorksChart::backToCard() {
     if (!saveRow(*m_rows))
         return;
-    app().show(ScreenId::PatientCard);
-    app().hide(*this);
+    leaveFor(ScreenId::PatientCard);
 }
 
 void WorksChart::goToEstimate() {
@@ -394,8 +393,9 @@ void WorksChart::discardEdits() {
     try {
         if (!m_rows->hasCurrent())
             return;
+        // The chart's edits go; the row is read again, as stored now.
         const qint64 id = m_rows->id();
-        m_rows->cancelUpdate();
+        m_binder->discardChanges();
         m_rows->moveToId(id);
     } catch (const StoreError& error) {
         reportStoreError(error);

@@ -19,8 +19,7 @@ class ToothSlots;
 
 // "Analisi stomatognatica - Lavori eseguiti - Lavori da eseguire": the works chart of the card's
 // patient. Its 52 tooth boxes, and the drawing of the mouth shown in their place on "Disegno",
-// are coloured by their newest entry each time it becomes active. Openers position it on the
-// patient (seek on records()) before showing it.
+// are coloured by their newest entry each time it becomes active. A view of the patient record.
 class WorksChart : public Screen {
     Q_OBJECT
 public:

@@ -3,14 +3,13 @@
 #include "clinical/ClinicalRecord.h"
 
 #include "app/App.h"
-#include "app/PatientInHand.h"
 #include "clinical/ClinicalForm.h"
 #include "common/Clock.h"
+#include "practice/PatientInHand.h"
 #include "store/Recordset.h"
 #include "ui/AgeLabels.h"
 #include "ui/Binder.h"
 #include "ui/TabSet.h"
-#include "ui/TextLines.h"
 #include "ui/Twips.h"
 
 #include <QCheckBox>
@@ -29,11 +28,10 @@ constexpr int kClientHeight = 8295 + 60;
 
 ClinicalRecord::ClinicalRecord(App& app)
     : Screen(app, kName, QStringLiteral("Cartella clinica"))
-    , m_rows(new Recordset(this))
-    , m_binder(new Binder(*m_rows, this)) {
+    , m_rows(&patientRecord().rows())
+    , m_binder(bindToPatientRecord()) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    m_rows->setRecordSource(QStringLiteral("Pazienti"));
     buildHeader();
 
     m_tabs = new TabSet(11475, 7575, 5, centralWidget());
@@ -44,7 +42,6 @@ ClinicalRecord::ClinicalRecord(App& app)
         pages.insert(caption, m_tabs->addPage(caption));
     form::build(m_tabs, clinicalform::items(), m_binder, pages);
     m_tabs->setCurrent(kFirstTab);
-    m_attention = m_tabs->findChild<QCheckBox*>(QStringLiteral("semaforoSI"));
     m_notes = m_tabs->findChild<QTextEdit*>(QStringLiteral("remember"));
 
     buildMenus();
@@ -114,20 +111,12 @@ void ClinicalRecord::buildMenus() {
 }
 
 void ClinicalRecord::load() {
-    openOnDatabase(*m_rows);
+    openPatientRecord();
 }
 
 void ClinicalRecord::closing() {
-    m_rows->close();
-}
-
-bool ClinicalRecord::attentionNeeded() const {
-    return m_rows->isOpen() && m_rows->hasCurrent() && m_attention->isChecked();
-}
-
-void ClinicalRecord::addNotesLine(const QString& line) {
-    textlines::append(m_notes, line);
-    m_binder->storeNow(m_notes);
+    // What was typed stays pending in the patient record, written with its row.
+    m_binder->writeChanged();
 }
 
 void ClinicalRecord::showAge() {

@@ -8,15 +8,12 @@
 #include <memory>
 
 class Binder;
-class QCheckBox;
 class QLabel;
 class QTextEdit;
 class Recordset;
 class TabSet;
 
-// "Cartella clinica": the clinical part of the card's patient's row. Openers position it on the
-// patient (seek on records()) before showing it; the card reads its "Sì" each time it becomes
-// active.
+// "Cartella clinica": the clinical part of the patient in hand, a view of the patient record.
 class ClinicalRecord : public Screen {
     Q_OBJECT
 public:
@@ -30,14 +27,8 @@ public:
 
     Recordset& records() const { return *m_rows; }
     TabSet& tabs() const { return *m_tabs; }
-
-    // "Necessarie attenzioni particolari": "Sì" as shown.
-    bool attentionNeeded() const;
-    // The clinical notes ("Note"), as the end-of-cycle sheet prints them.
+    // The clinical notes ("Note").
     QTextEdit* notes() const { return m_notes; }
-    // Adds a line at the end of the notes (their whole text when empty), stored at once; throws
-    // StoreError when the row cannot be written.
-    void addNotesLine(const QString& line);
 
     // Menu commands; every one that leaves saves first and stays when the save fails.
     void backToCard(); // "&Scheda"
@@ -56,7 +47,6 @@ private:
     Recordset* m_rows;
     Binder* m_binder;
     TabSet* m_tabs = nullptr;
-    QCheckBox* m_attention = nullptr;
     QTextEdit* m_notes = nullptr;
     std::unique_ptr<AgeLabels> m_age;
 };

@@ -3,7 +3,7 @@
 #include "clinical/PhotoArchive.h"
 
 #include "app/App.h"
-#include "app/PatientInHand.h"
+#include "practice/PatientInHand.h"
 #include "store/Recordset.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
@@ -38,9 +38,9 @@ QString pictureFilter() {
 
 PhotoArchive::PhotoArchive(App& app)
     : Screen(app, kName, QStringLiteral("Archivio"))
-    , m_rows(new Recordset(this))
-    , m_binder(new Binder(*m_rows, this)) {
-    m_rows->setRecordSource(QStringLiteral("Pazienti"));
+    , m_rows(&patientRecord().rows())
+    // Its pictures are read only while it is shown.
+    , m_binder(bindToPatientRecord(Filled::WhileShown)) {
     setWindowIcon(app.screen(ScreenId::PatientCard).windowIcon());
     resize(twips::toPixels(17295), twips::toPixels(9240));
 
@@ -81,11 +81,12 @@ PhotoArchive::PhotoArchive(App& app)
 }
 
 void PhotoArchive::load() {
-    openOnDatabase(*m_rows);
+    openPatientRecord();
 }
 
 void PhotoArchive::closing() {
-    m_rows->close();
+    // A picture loaded stays pending in the patient record, written with its row.
+    m_binder->writeChanged();
 }
 
 PictureBox* PhotoArchive::shownPicture() const {

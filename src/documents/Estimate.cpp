@@ -3,13 +3,15 @@
 #include "documents/Estimate.h"
 
 #include "app/App.h"
-#include "app/PatientInHand.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
+#include "common/TextLines.h"
 #include "documents/EstimateDocument.h"
+#include "practice/PatientInHand.h"
+#include "practice/PatientLists.h"
+#include "practice/PatientRecord.h"
+#include "practice/PriceList.h"
 #include "store/Database.h"
-#include "store/PatientLists.h"
-#include "store/PriceList.h"
 #include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
@@ -21,7 +23,6 @@
 #include "ui/OdontogramPainter.h"
 #include "ui/RefillingComboBox.h"
 #include "ui/StoreMessages.h"
-#include "ui/TextLines.h"
 #include "ui/ToothSlots.h"
 #include "ui/Twips.h"
 
@@ -168,13 +169,13 @@ QList<Item> otherItems() {
 
 Estimate::Estimate(App& app)
     : Screen(app, kName, QStringLiteral("Preventivo"))
-    , m_rows(new Recordset(this))
-    , m_binder(new Binder(*m_rows, this))
+    , m_rows(&patientRecord().rows())
+    , m_binder(bindToPatientRecord())
     , m_setup(new Recordset(this))
-    , m_setupBinder(new Binder(*m_setup, this)) {
+    , m_setupBinder(new Binder(*m_setup, this))
+    , m_teeth(patientRecord()) {
     // No border, not in the task bar.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    m_rows->setRecordSource(QStringLiteral("Pazienti"));
     m_setup->setRecordSource(QStringLiteral("Setup"));
     QPalette white = centralWidget()->palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -307,26 +308,12 @@ void Estimate::buildMenus() {
 }
 
 void Estimate::load() {
-    openOnDatabase(*m_rows);
+    openPatientRecord();
     openOnDatabase(*m_setup);
 }
 
 bool Estimate::takePatient(const PatientInHand& patient, Screen&) {
     return showPatientRow(*m_rows, patient.id);
-}
-
-bool Estimate::logForPatient(qint64 id, const QString& entry) {
-    try {
-        m_rows->seek(Recordset::Index::PrimaryKey, id);
-    } catch (const StoreError& error) {
-        reportStoreError(error);
-        return false;
-    }
-    if (!m_rows->hasCurrent())
-        return false;
-    appendLog(entry);
-    // Stored at once: the estimate may stay hidden, and other workstations read the log too.
-    return saveRow(*m_rows);
 }
 
 QStringList Estimate::lines() const {
@@ -450,7 +437,8 @@ void Estimate::deactivated() {
 void Estimate::closing() {
     if (m_linesLoaded && !m_unreadable)
         writeLines();
-    m_rows->close();
+    // What was typed stays pending in the patient record, written with its row.
+    m_binder->writeChanged();
     m_setup->close();
 }
 
@@ -494,26 +482,18 @@ void Estimate::removeLine() {
 }
 
 void Estimate::appendLog(const QString& entry) {
-    textlines::append(m_log, entry);
+    textlines::append(m_log->document(), entry);
 }
 
-ToothSlots* Estimate::prepareChart() {
+qint64 Estimate::prepareChart() {
     if (!m_rows->hasCurrent())
-        return nullptr;
+        return 0;
     const qint64 id = m_rows->id();
-    if (!app().standOnPatient(id))
-        return nullptr;
-    try {
-        return &app().chartSlotsOn(id);
-    } catch (const StoreError& error) {
-        leavingFailedClosing(error);
-        return nullptr;
-    }
+    return app().standOnPatient(id) ? id : 0;
 }
 
 void Estimate::showChart() {
-    app().show(ScreenId::WorksChart);
-    app().hide(*this);
+    leaveFor(ScreenId::WorksChart);
 }
 
 void Estimate::goToChart() {
@@ -528,16 +508,16 @@ void Estimate::saveAllToChart() {
     const QStringList all = lines();
     if (all.isEmpty())
         return app().dialogs().inform(this, QStringLiteral("La lista è vuota!"));
-    ToothSlots* teeth = prepareChart();
-    if (!teeth)
+    const qint64 id = prepareChart();
+    if (!id)
         return;
     try {
         for (const QString& line : all)
             if (estimate::isToothLine(line))
-                teeth->putEntry(line.left(2), estimate::toothEntry(line));
+                m_teeth.putToothEntry(id, line.left(2), estimate::toothEntry(line));
         for (const QString& line : all)
             if (estimate::isOtherLine(line))
-                teeth->addNotesLine(estimate::notesLine(line));
+                m_teeth.addChartNote(id, estimate::notesLine(line));
     } catch (const StoreError& error) {
         reportStoreError(error);
         return;
@@ -555,14 +535,14 @@ void Estimate::addSelectedToChart() {
             this, QStringLiteral(" E' necessario prima effettuare una selezione.  "),
             Dialogs::Icon::Warning, QStringLiteral(" Richiesta dati"));
     const QString line = selected.data().toString();
-    ToothSlots* teeth = prepareChart();
-    if (!teeth)
+    const qint64 id = prepareChart();
+    if (!id)
         return;
     try {
         if (estimate::isToothLine(line))
-            teeth->putEntry(line.left(2), estimate::toothEntry(line));
+            m_teeth.putToothEntry(id, line.left(2), estimate::toothEntry(line));
         if (estimate::isOtherLine(line))
-            teeth->addNotesLine(estimate::notesLine(line));
+            m_teeth.addChartNote(id, estimate::notesLine(line));
     } catch (const StoreError& error) {
         reportStoreError(error);
         return;
@@ -578,8 +558,7 @@ void Estimate::addSelectedToChart() {
 void Estimate::backToCard() {
     if (!saveRow(*m_rows))
         return;
-    app().show(ScreenId::PatientCard);
-    app().hide(*this);
+    leaveFor(ScreenId::PatientCard);
 }
 
 void Estimate::goToDiary() {
@@ -595,8 +574,7 @@ void Estimate::goToDiary() {
 }
 
 void Estimate::goToMenu() {
-    app().show(ScreenId::MainMenu);
-    app().hide(*this);
+    leaveFor(ScreenId::MainMenu);
 }
 
 void Estimate::closeBoxClicked() {

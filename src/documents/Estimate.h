@@ -15,7 +15,7 @@ class QPlainTextEdit;
 class QStringListModel;
 class QTextEdit;
 class Recordset;
-class ToothSlots;
+class ToothEntries;
 
 namespace estimate {
 struct Document;
@@ -42,10 +42,6 @@ public:
     void closing() override;
 
     Recordset& records() const { return *m_rows; }
-    // Adds a line at the end of this patient's estimate log and stores the row. False, after the
-    // message, when the row cannot be reached or written.
-    bool logForPatient(qint64 id, const QString& entry);
-
     QStringList lines() const;
     QListView* lineList() const { return m_list; }
 
@@ -81,9 +77,8 @@ private:
     bool writeLines();
     bool linesLocked();
     void appendLog(const QString& entry);
-    // The card saved and standing on the patient, and the chart positioned on it: the chart's
-    // slots, or null when either fails.
-    ToothSlots* prepareChart();
+    // The card's edits written, standing on the estimate's patient: its ID, or 0 when it cannot.
+    qint64 prepareChart();
     void showChart();
     estimate::Document document() const;
     // The patient's teeth coloured by the chart's slots, the estimate's teeth marked.
@@ -93,6 +88,7 @@ private:
     Binder* m_binder;
     Recordset* m_setup;
     Binder* m_setupBinder;
+    ToothEntries& m_teeth;
     QStringListModel* m_model = nullptr;
     QListView* m_list = nullptr;
     QComboBox* m_reference = nullptr;

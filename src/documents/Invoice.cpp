@@ -3,10 +3,12 @@
 #include "documents/Invoice.h"
 
 #include "app/App.h"
-#include "app/PatientInHand.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
-#include "store/InvoiceRecord.h"
+#include "common/TextLines.h"
+#include "practice/InvoiceRecord.h"
+#include "practice/PatientInHand.h"
+#include "practice/PatientRecord.h"
 #include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
@@ -18,7 +20,6 @@
 #include "ui/LengthLimit.h"
 #include "ui/TaxCodeBox.h"
 #include "ui/TextFit.h"
-#include "ui/TextLines.h"
 #include "ui/Twips.h"
 
 #include <QAbstractButton>
@@ -213,15 +214,14 @@ const QStringList& Invoice::descriptions() {
 
 Invoice::Invoice(App& app)
     : Screen(app, kName, QStringLiteral("Fatture"))
-    , m_cards(new Recordset(this))
+    , m_cards(&patientRecord().rows())
     , m_setup(new Recordset(this))
-    , m_cardBinder(new Binder(*m_cards, this))
+    , m_cardBinder(bindToPatientRecord())
     , m_setupBinder(new Binder(*m_setup, this)) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     twips::fixWindowSize(this, 8505, 8640);
     twips::centreOnScreen(this);
-    m_cards->setRecordSource(QStringLiteral("Pazienti"));
     m_setup->setRecordSource(QStringLiteral("Setup"));
     buildForm();
 
@@ -305,7 +305,7 @@ void Invoice::buildForm() {
 }
 
 void Invoice::load() {
-    openOnDatabase(*m_cards);
+    openPatientRecord();
     openOnDatabase(*m_setup);
 }
 
@@ -325,7 +325,9 @@ void Invoice::activated() {
 
 void Invoice::closing() {
     m_setup->close();
-    m_cards->close();
+    // What was typed in the card's boxes stays pending in the patient record, written with its
+    // row.
+    m_cardBinder->writeChanged();
 }
 
 void Invoice::openForPatient(Screen& diary, qint64 id, const QString& firstName,
@@ -452,7 +454,7 @@ void Invoice::print() {
         this, QStringLiteral("Devo aggiornare il diario con l'importo indicato in fattura?"));
     if (!savePending())
         return;
-    if (intoDiary && !app().writeCardEdits())
+    if (intoDiary && !saveRow(*m_cards))
         return;
     const QImage image = invoiceImage();
     if (!app().print(this, [&](PrintSurface& s) { s.printWindow(image, objectName()); }))
@@ -488,23 +490,17 @@ bool Invoice::record(qint64 number, bool intoDiary) {
         const qint64 patient = inHand.isStored() ? inHand.id : m_cards->id();
         const QString line = issued + QStringLiteral(" dicitura: ") + m_description->toPlainText() +
                              QStringLiteral("  il  ") + m_date->text();
-        invoice.notes = InvoiceRecord::NotesLine{patient, [line](const QString& stored) {
-                                                     QTextEdit box;
-                                                     if (Qt::mightBeRichText(stored))
-                                                         box.setHtml(stored);
-                                                     else
-                                                         box.setPlainText(stored);
-                                                     textlines::append(&box, line);
-                                                     return box.toHtml();
-                                                 }};
-        if (!app().writeNotesEdits())
+        invoice.notes = InvoiceRecord::NotesLine{
+            patient, [line](const QString& stored) { return textlines::append(stored, line); }};
+        // The notes typed in any view of the card go in first, so the line is added to them.
+        if (!saveRow(*m_cards))
             return false;
     }
     try {
         recordInvoice(*m_setup->database(), invoice);
         m_setup->refresh();
         if (intoDiary)
-            app().rereadNotes();
+            patientRecord().reread();
     } catch (const StoreError& error) {
         reportStoreError(error);
         return false;
@@ -531,8 +527,7 @@ void Invoice::backToDiary() {
 void Invoice::backToCard() {
     if (!savePending())
         return;
-    app().show(ScreenId::PatientCard);
-    app().hide(*this);
+    leaveFor(ScreenId::PatientCard);
 }
 
 void Invoice::closeBoxClicked() {

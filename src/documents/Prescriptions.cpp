@@ -3,9 +3,9 @@
 #include "documents/Prescriptions.h"
 
 #include "app/App.h"
-#include "app/PatientInHand.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
+#include "practice/PatientInHand.h"
 #include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
@@ -72,15 +72,14 @@ QList<Item> practiceItems() {
 
 Prescriptions::Prescriptions(App& app)
     : Screen(app, kName, QStringLiteral("Ricettario"))
-    , m_cards(new Recordset(this))
+    , m_cards(&patientRecord().rows())
     , m_setup(new Recordset(this))
-    , m_cardBinder(new Binder(*m_cards, this))
+    , m_cardBinder(bindToPatientRecord())
     , m_setupBinder(new Binder(*m_setup, this)) {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     twips::fixSize(this, 11550, 8310);
     twips::centreOnScreen(this);
     setStyleSheet(QStringLiteral("Prescriptions { background: white; }"));
-    m_cards->setRecordSource(QStringLiteral("Pazienti"));
     m_setup->setRecordSource(QStringLiteral("Setup"));
     QWidget* client = centralWidget();
     client->setAutoFillBackground(true);
@@ -138,7 +137,7 @@ Prescriptions::Prescriptions(App& app)
 }
 
 void Prescriptions::load() {
-    openOnDatabase(*m_cards);
+    openPatientRecord();
     openOnDatabase(*m_setup);
     m_date->setText(fmt::dateText(app().clock().today()));
 }
@@ -155,7 +154,8 @@ void Prescriptions::activated() {
 
 void Prescriptions::closing() {
     m_setup->close();
-    m_cards->close();
+    // What was typed in the names stays pending in the patient record, written with its row.
+    m_cardBinder->writeChanged();
 }
 
 QLineEdit* Prescriptions::firstNameBox() const {
@@ -260,13 +260,10 @@ void Prescriptions::backToMenu() {
     m_menu->setVisible(false);
     m_card->setVisible(true);
     m_diary->setVisible(true);
-    if (m_cards->hasCurrent()) {
-        m_cards->cancelUpdate();
-        m_cardBinder->fill();
-    }
+    if (m_cards->hasCurrent())
+        m_cardBinder->discardChanges();
     useUnboundNames(false);
-    app().show(ScreenId::MainMenu);
-    app().hide(*this);
+    leaveFor(ScreenId::MainMenu);
 }
 
 void Prescriptions::closeBoxClicked() {

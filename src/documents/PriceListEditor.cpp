@@ -4,8 +4,8 @@
 
 #include "app/App.h"
 #include "common/ItalianFormats.h"
+#include "practice/PriceList.h"
 #include "store/Database.h"
-#include "store/PriceList.h"
 #include "store/StoreError.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
@@ -167,8 +167,7 @@ bool PriceListEditor::checkFee() {
 }
 
 void PriceListEditor::leave() {
-    app().hide(*this);
-    app().show(ScreenId::MainMenu);
+    leaveFor(ScreenId::MainMenu);
 }
 
 void PriceListEditor::closeBoxClicked() {

@@ -4,9 +4,10 @@
 
 #include "app/App.h"
 #include "common/Clock.h"
+#include "practice/Erasure.h"
+#include "store/Backups.h"
 #include "store/Database.h"
 #include "store/DatabaseCopy.h"
-#include "store/Erasure.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Twips.h"
@@ -53,16 +54,15 @@ Cleanup::Cleanup(App& app)
 }
 
 void Cleanup::cancel() {
-    app().hide(*this);
-    app().show(ScreenId::AccountingHub);
+    leaveFor(ScreenId::AccountingHub);
 }
 
 bool Cleanup::erase(Erasure kind) {
     const QString path = app().databasePath();
     // A server's practice is copied into a database file in the program's folder.
     const bool server = Database::isServerLocation(path);
-    const QString backup = erasure::backupPath(server ? app().folder().defaultDatabasePath() : path,
-                                               app().clock().now());
+    const QString backup = Backups::copyPath(server ? app().folder().defaultDatabasePath() : path,
+                                             app().clock().now());
     const QString whom = kind == Erasure::Everything
                              ? QStringLiteral("di tutti i pazienti archiviati")
                              : QStringLiteral("di tutti i pazienti che presentano irregolarità "

@@ -3,14 +3,15 @@
 #include "ledger/PatientDiary.h"
 
 #include "app/App.h"
-#include "app/PatientInHand.h"
 #include "common/Clock.h"
 #include "ledger/EndOfCycleSheet.h"
 #include "ledger/GridPrint.h"
 #include "ledger/TreatmentEntry.h"
+#include "practice/PatientFigures.h"
+#include "practice/PatientInHand.h"
+#include "practice/PatientRecord.h"
 #include "store/Database.h"
 #include "store/Ledger.h"
-#include "store/PatientFigures.h"
 #include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
@@ -72,7 +73,10 @@ QToolButton* pictureButton(QWidget* parent, const QString& caption, int left, in
 
 PatientDiary::PatientDiary(App& app)
     : Screen(app, kName, QStringLiteral("Diario"))
-    , m_rows(new Recordset(this)) {
+    , m_rows(new Recordset(this))
+    , m_card(patientRecord())
+    , m_notes(patientRecord())
+    , m_log(patientRecord()) {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("frmOrn_client"));
     client->installEventFilter(this);
@@ -81,12 +85,6 @@ PatientDiary::PatientDiary(App& app)
     fixClientSize(12105, 10260);
     twips::centreOnScreen(this);
 
-    m_id = new QLineEdit(client);
-    m_id->setObjectName(QStringLiteral("ID"));
-    m_id->setAccessibleName(QStringLiteral("ID"));
-    m_id->setAlignment(Qt::AlignCenter);
-    m_id->setEnabled(false);
-    m_id->hide();
     m_name = new QLabel(client);
     m_name->setObjectName(QStringLiteral("Nome"));
     m_name->setAccessibleName(QStringLiteral("Nome"));
@@ -260,14 +258,10 @@ void PatientDiary::activated() {
     requery();
 }
 
-void PatientDiary::setPatient(const QString& id, const QString& name, const QString& surname) {
-    m_id->setText(id);
+void PatientDiary::setPatient(qint64 id, const QString& name, const QString& surname) {
+    m_patientId = id;
     m_name->setText(name);
     m_surname->setText(surname);
-}
-
-QString PatientDiary::patientId() const {
-    return m_id->text().trimmed();
 }
 
 QString PatientDiary::patientName() const {
@@ -285,7 +279,8 @@ QString PatientDiary::balanceDueText() const {
 void PatientDiary::requery() {
     try {
         m_rows->setDatabaseName(app().databasePath());
-        m_rows->setRecordSource(ledger::patientSelect(kColumns), {patientId()});
+        m_rows->setRecordSource(ledger::patientSelect(kColumns),
+                                {m_patientId > 0 ? QString::number(m_patientId) : QString()});
         m_rows->refresh();
     } catch (const StoreError& error) {
         reportStoreError(error);
@@ -302,7 +297,7 @@ void PatientDiary::computeFigures() {
     Figures f;
     PatientFigures sums;
     ledger::UnreadableRows unreadable;
-    if (m_rows->recordCount() > 0 && !patientId().isEmpty()) {
+    if (m_rows->recordCount() > 0 && m_patientId > 0) {
         // The rows just read are summed where they lie; only a value that cannot be read as an
         // amount sends the figures to the engine, which leaves it out and names its rows.
         const std::optional<AmountSum> charged = m_rows->sumOfAmounts(kChargedColumn);
@@ -314,7 +309,7 @@ void PatientDiary::computeFigures() {
             sums.paid = *paid;
             sums.invoiced = *invoiced;
         } else {
-            const qint64 id = patientId().toLongLong();
+            const qint64 id = m_patientId;
             try {
                 sums = patientFigures(*m_rows->database(), id);
                 unreadable = ledger::unreadableRows(*m_rows->database(), ledger::patientRows(id),
@@ -339,20 +334,24 @@ void PatientDiary::computeFigures() {
     moneyfigures::show(m_toInvoice, f.toInvoice);
     m_unreadable.tell(app().dialogs(), this, unreadable);
     // No patient, no writes.
-    if (patientId().isEmpty())
+    if (m_patientId <= 0)
         return;
     const bool debtor = f.charged.value_or(AmountSum{}) > f.paid.value_or(AmountSum{});
-    const qint64 id = patientId().toLongLong();
-    app().writePatientColumn(id, QStringLiteral("BOLLO"),
-                             debtor ? QStringLiteral("DEVE") : QString());
-    app().writePatientColumn(id, QStringLiteral("daf"), m_toInvoice->text());
+    const qint64 id = m_patientId;
+    try {
+        m_card.writeColumn(id, QStringLiteral("BOLLO"),
+                           debtor ? QStringLiteral("DEVE") : QString());
+        m_card.writeColumn(id, QStringLiteral("daf"), m_toInvoice->text());
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+    }
 }
 
 void PatientDiary::newEntry() {
-    if (patientId().isEmpty())
+    if (m_patientId <= 0)
         return;
     TreatmentEntry& entry = app().screen<TreatmentEntry>();
-    if (!entry.startNew(patientId(), patientName(), patientSurname()))
+    if (!entry.startNew(m_patientId, patientName(), patientSurname()))
         return;
     entry.setWindowModality(Qt::ApplicationModal);
     app().show(entry);
@@ -399,12 +398,11 @@ void PatientDiary::goToSearch() {
 }
 
 bool PatientDiary::positionCard() {
-    return !patientId().isEmpty() && app().standOnPatient(patientId().toLongLong());
+    return m_patientId > 0 && app().standOnPatient(m_patientId);
 }
 
 PatientInHand PatientDiary::patient() const {
-    return {
-        .id = patientId().toLongLong(), .surname = patientSurname(), .firstName = patientName()};
+    return {.id = m_patientId, .surname = patientSurname(), .firstName = patientName()};
 }
 
 void PatientDiary::openOnPatient(ScreenId target) {
@@ -465,7 +463,7 @@ void PatientDiary::askAndPrintEndOfCycleSheet() {
 }
 
 void PatientDiary::printEndOfCycleSheet(endofcycle::Form form) {
-    const qint64 id = patientId().toLongLong();
+    const qint64 id = m_patientId;
     if (id <= 0)
         return;
     endofcycle::Sheet sheet;
@@ -475,13 +473,18 @@ void PatientDiary::printEndOfCycleSheet(endofcycle::Form form) {
     sheet.now = app().clock().now();
     try {
         endofcycle::readPractice(*Database::open(app().databasePath()), sheet);
-        sheet.clinicalNotes = app().clinicalNotesOf(id);
+        sheet.clinicalNotes = m_notes.notesOf(id);
     } catch (const StoreError& error) {
         reportStoreError(error);
         return;
     }
-    if (app().print(this, [&](PrintSurface& s) { endofcycle::draw(s, sheet, form); }))
-        app().logToEstimate(id, endofcycle::logEntry(sheet.now.date(), sheet.balance));
+    if (!app().print(this, [&](PrintSurface& s) { endofcycle::draw(s, sheet, form); }))
+        return;
+    try {
+        m_log.logToEstimate(id, endofcycle::logEntry(sheet.now.date(), sheet.balance));
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+    }
 }
 
 void PatientDiary::closeBoxClicked() {
@@ -506,8 +509,7 @@ bool PatientDiary::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool PatientDiary::takePatient(const PatientInHand& patient, Screen&) {
-    setPatient(patient.isStored() ? QString::number(patient.id) : QString(), patient.firstName,
-               patient.surname);
+    setPatient(patient.isStored() ? patient.id : 0, patient.firstName, patient.surname);
     app().show(*this);
     return true;
 }

@@ -2,12 +2,12 @@
 
 #pragma once
 
-#include "app/PatientInHand.h"
-#include "app/ScreenId.h"
 #include "common/Amount.h"
 #include "ledger/EndOfCycleSheet.h"
+#include "practice/PatientInHand.h"
 #include "ui/MoneyFigures.h"
 #include "ui/Screen.h"
+#include "ui/ScreenId.h"
 
 #include <optional>
 
@@ -15,6 +15,9 @@ class QLabel;
 class QLineEdit;
 class QTableView;
 class QWidget;
+class CardColumns;
+class ClinicalNotes;
+class EstimateLog;
 class Recordset;
 class RecordsetTableModel;
 
@@ -38,8 +41,8 @@ public:
     void activated() override;
 
     // The diary's patient, as openers set it and later screens read it.
-    void setPatient(const QString& id, const QString& name, const QString& surname);
-    QString patientId() const;
+    void setPatient(qint64 id, const QString& name, const QString& surname);
+    qint64 patientId() const { return m_patientId; }
     QString patientName() const;
     QString patientSurname() const;
 
@@ -103,9 +106,12 @@ private:
     void hideEntry();
 
     Recordset* m_rows;
+    CardColumns& m_card;
+    ClinicalNotes& m_notes;
+    EstimateLog& m_log;
     RecordsetTableModel* m_model = nullptr;
     QTableView* m_grid = nullptr;
-    QLineEdit* m_id = nullptr;
+    qint64 m_patientId = 0; // 0: no patient
     QLabel* m_name = nullptr;
     QLabel* m_surname = nullptr;
     QWidget* m_toolbar = nullptr;

@@ -6,7 +6,8 @@
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
 #include "ledger/PatientDiary.h"
-#include "store/PriceList.h"
+#include "practice/PatientRecord.h"
+#include "practice/PriceList.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
 #include "ui/Binder.h"
@@ -43,6 +44,9 @@ TreatmentEntry::TreatmentEntry(App& app)
     : Screen(app, kName, QStringLiteral("Inserimento dati"))
     , m_rows(new Recordset(this))
     , m_binder(new Binder(*m_rows, this))
+    , m_card(patientRecord())
+    , m_notes(patientRecord())
+    , m_chart(patientRecord())
     , m_checks(app.dialogs(), this) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     buildForm();
@@ -95,10 +99,9 @@ void TreatmentEntry::buildForm() {
     for (QLineEdit* amount : {m_charged, m_paid, m_invoiced})
         lengthlimit::hold(amount, 50);
     m_dayNumber = line(QStringLiteral("DateDiffer"), 0, 0, 0);
-    m_patient = line(QStringLiteral("CodicePaziente"), 0, 0, 0);
     m_id = line(QStringLiteral("ID"), 0, 0, 0);
     m_id->setReadOnly(true);
-    for (QLineEdit* hidden : {m_dayNumber, m_patient, m_id})
+    for (QLineEdit* hidden : {m_dayNumber, m_id})
         hidden->hide();
     // The day number goes with every write of the row, whatever writes it.
     connect(m_date, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -197,8 +200,7 @@ void TreatmentEntry::fillPriceList() {
     m_priceList->setCurrentIndex(-1);
 }
 
-bool TreatmentEntry::startNew(const QString& patientId, const QString& name,
-                              const QString& surname) {
+bool TreatmentEntry::startNew(qint64 patientId, const QString& name, const QString& surname) {
     try {
         m_rows->setDatabaseName(app().databasePath());
         m_rows->setRecordSource(kRowSource, {qint64(0)});
@@ -211,7 +213,8 @@ bool TreatmentEntry::startNew(const QString& patientId, const QString& name,
     m_binder->fill();
     m_name->setText(name);
     m_surname->setText(surname);
-    m_patient->setText(patientId);
+    m_patientId = patientId;
+    m_rows->setValue(QStringLiteral("CodicePaziente"), QString::number(patientId));
     m_date->setText(fmt::dateText(app().clock().today()));
     m_reference->setCurrentText(kAltro);
     showPatientTeeth();
@@ -231,6 +234,7 @@ bool TreatmentEntry::openRow(qint64 id) {
     m_binder->fill();
     if (!m_rows->hasCurrent())
         return false;
+    m_patientId = m_rows->text(QStringLiteral("CodicePaziente")).trimmed().toLongLong();
     const QString description = m_description->text();
     m_reference->setCurrentText(startsWithTooth(description) ? description.left(2) : kAltro);
     showPatientTeeth();
@@ -246,7 +250,7 @@ void TreatmentEntry::showPatientTeeth() {
         chart.setDatabaseName(app().databasePath());
         chart.setRecordSource(QStringLiteral("SELECT %1 FROM Pazienti WHERE ID = ?")
                                   .arg(columns.join(QStringLiteral(", "))),
-                              {patientId()});
+                              {m_patientId});
         chart.refresh();
     } catch (const StoreError& error) {
         reportStoreError(error);
@@ -255,10 +259,6 @@ void TreatmentEntry::showPatientTeeth() {
     m_teeth->setSlots([&chart](const QString& fdi) {
         return chart.hasCurrent() ? teeth::plainText(chart.text(fdi)) : QString();
     });
-}
-
-qint64 TreatmentEntry::patientId() const {
-    return m_patient->text().trimmed().toLongLong();
 }
 
 void TreatmentEntry::chooseEntry(int index) {
@@ -319,8 +319,8 @@ void TreatmentEntry::setYearlyRecall() {
     setup.refresh();
     if (!setup.hasCurrent() || !setup.flag(QStringLiteral("C24")))
         return;
-    app().writePatientColumn(patientId(), QStringLiteral("Data richiamo"),
-                             fmt::dateText(app().clock().today().addDays(365)));
+    m_card.writeColumn(m_patientId, QStringLiteral("Data richiamo"),
+                       fmt::dateText(app().clock().today().addDays(365)));
 }
 
 void TreatmentEntry::finish() {
@@ -353,17 +353,15 @@ void TreatmentEntry::recordInChart(ChartStatus status) {
     const QString today = fmt::dateText(app().clock().today());
     try {
         if (reference.startsWith(kAltro)) {
-            app()
-                .chartSlotsOn(patientId())
-                .addNotesLine(
-                    today +
-                    (done ? QStringLiteral("  Eseguito:  ") : QStringLiteral("  In corso:  ")) +
+            m_chart.addChartNote(
+                m_patientId,
+                today + (done ? QStringLiteral("  Eseguito:  ") : QStringLiteral("  In corso:  ")) +
                     description);
         } else if (ToothSlots::boxOf(reference) >= 0) {
             const QString entry = (done ? QStringLiteral("Fatto:") : QStringLiteral("In Corso:")) +
                                   description.mid(3).left(100) + QString(6, u' ') +
                                   m_charged->text() + QString(5, u' ') + today;
-            app().chartSlotsOn(patientId()).putEntry(reference, entry);
+            m_chart.putToothEntry(m_patientId, reference, entry);
         }
     } catch (const StoreError& error) {
         reportStoreError(error);
@@ -377,9 +375,8 @@ void TreatmentEntry::addClinicalNote() {
         return;
     const QString today = fmt::dateText(app().clock().today());
     try {
-        if (!app().addClinicalNote(patientId(), QStringLiteral("   ") + today +
-                                                    QStringLiteral("  Importante:  ") +
-                                                    description))
+        if (!m_notes.addNote(m_patientId, QStringLiteral("   ") + today +
+                                              QStringLiteral("  Importante:  ") + description))
             return;
     } catch (const StoreError& error) {
         reportStoreError(error);
@@ -399,14 +396,18 @@ void TreatmentEntry::endCycle() {
     m_description->setText(kEndOfCycle);
     if (!storeRow())
         return;
-    const qint64 patient = patientId();
+    const qint64 patient = m_patientId;
     try {
-        app().chartSlotsOn(patientId()).tickEndOfCycle();
+        m_chart.tickEndOfCycle(patient);
     } catch (const StoreError& error) {
         reportStoreError(error);
     }
     finish();
-    app().writePatientColumn(patient, QStringLiteral("motiv"), QStringLiteral("Concluso"));
+    try {
+        m_card.writeColumn(patient, QStringLiteral("motiv"), QStringLiteral("Concluso"));
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+    }
     PatientDiary& diary = app().screen<PatientDiary>();
     if (app().dialogs().askYesNo(
             &diary, QStringLiteral(

@@ -6,6 +6,9 @@
 #include "ui/Screen.h"
 
 class Binder;
+class CardColumns;
+class ClinicalNotes;
+class ToothEntries;
 class Odontogram;
 class QComboBox;
 class QLineEdit;
@@ -32,7 +35,7 @@ public:
     Recordset& records() const { return *m_rows; }
 
     // A new row for this patient; false when it cannot be started.
-    bool startNew(const QString& patientId, const QString& name, const QString& surname);
+    bool startNew(qint64 patientId, const QString& name, const QString& surname);
     // The stored row with this ID; false when there is none.
     bool openRow(qint64 id);
 
@@ -64,12 +67,14 @@ private:
     // The row is stored: the yearly recall when set, then back to the diary.
     void finish();
     void setYearlyRecall();
-    qint64 patientId() const;
     // The drawing coloured by the row's patient's chart, as stored.
     void showPatientTeeth();
 
     Recordset* m_rows;
     Binder* m_binder;
+    CardColumns& m_card;
+    ClinicalNotes& m_notes;
+    ToothEntries& m_chart;
     EntryChecks m_checks;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_surname = nullptr;
@@ -81,7 +86,7 @@ private:
     QLineEdit* m_paid = nullptr;
     QLineEdit* m_invoiced = nullptr;
     QLineEdit* m_dayNumber = nullptr;
-    QLineEdit* m_patient = nullptr;
+    qint64 m_patientId = 0; // the row's patient (`CodicePaziente`)
     QLineEdit* m_id = nullptr;
     Odontogram* m_teeth = nullptr; // the chosen tooth marked; a click chooses another
 };

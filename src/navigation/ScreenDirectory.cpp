@@ -35,12 +35,9 @@
 #include "shell/PracticeRegisters.h"
 #include "shell/PracticeSettings.h"
 #include "shell/Splash.h"
-#include "store/PatientColumns.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
 #include "tools/EuroConverter.h"
-
-#include <QTextEdit>
 
 namespace {
 
@@ -152,78 +149,10 @@ bool App::standOnPatient(qint64 id) {
     return screen<PatientCard>().standOn(id);
 }
 
-bool App::writeCardEdits() {
-    PatientCard* card = loaded<PatientCard>();
-    return !card || card->writePendingEdits();
-}
-
 void App::followPatientInDiary(const PatientInHand& patient) {
     PatientDiary& diary = screen<PatientDiary>();
-    diary.setPatient(QString::number(patient.id), patient.firstName, patient.surname);
+    diary.setPatient(patient.id, patient.firstName, patient.surname);
     hide(diary);
-}
-
-void App::writePatientColumn(qint64 id, const QString& column, const QString& value) {
-    PatientCard* card = loaded<PatientCard>();
-    try {
-        if (card && card->standsOn(id))
-            card->storeColumnNow(column, value);
-        else
-            patientcolumns::write(databasePath(), id, column, value);
-    } catch (const StoreError& error) {
-        if (Screen* reporter = card ? card : activeScreen())
-            reporter->reportStoreError(error);
-    }
-}
-
-bool App::clinicalAttentionNeeded(qint64 id) {
-    ClinicalRecord& record = screen<ClinicalRecord>();
-    try {
-        return record.records().seek(Recordset::Index::PrimaryKey, id) && record.attentionNeeded();
-    } catch (const StoreError&) {
-        // The clinical record keeps edits it cannot write; it reports them when it saves.
-        return false;
-    }
-}
-
-bool App::addClinicalNote(qint64 id, const QString& line) {
-    ClinicalRecord& record = screen<ClinicalRecord>();
-    if (!record.records().seek(Recordset::Index::PrimaryKey, id))
-        return false;
-    record.addNotesLine(line);
-    return true;
-}
-
-QString App::clinicalNotesOf(qint64 id) {
-    ClinicalRecord& record = screen<ClinicalRecord>();
-    if (!record.records().seek(Recordset::Index::PrimaryKey, id))
-        return {};
-    return record.notes()->toPlainText();
-}
-
-ToothSlots& App::chartSlotsOn(qint64 id) {
-    WorksChart& chart = screen<WorksChart>();
-    if (!chart.records().seek(Recordset::Index::PrimaryKey, id))
-        throw StoreError(StoreErrorCode::RowMissing, QString::number(id));
-    return chart.toothSlots();
-}
-
-bool App::logToEstimate(qint64 id, const QString& entry) {
-    return screen<Estimate>().logForPatient(id, entry);
-}
-
-bool App::writeNotesEdits() {
-    CardNotes* notes = loaded<CardNotes>();
-    return !notes || !notes->records().hasCurrent() || notes->saveRow(notes->records());
-}
-
-void App::rereadNotes() {
-    CardNotes* notes = loaded<CardNotes>();
-    if (!notes || !notes->records().hasCurrent())
-        return;
-    const qint64 id = notes->records().id();
-    notes->records().refresh();
-    notes->records().seek(Recordset::Index::PrimaryKey, id);
 }
 
 void App::reopenCard() {

@@ -203,8 +203,7 @@ void PatientQueries::clear() {
 }
 
 void PatientQueries::leave() {
-    app().hide(*this);
-    app().show(ScreenId::AccountingHub);
+    leaveFor(ScreenId::AccountingHub);
 }
 
 void PatientQueries::closeBoxClicked() {

@@ -123,8 +123,7 @@ void CallerLookup::findByHome() {
 }
 
 void CallerLookup::leave() {
-    app().hide(*this);
-    app().show(ScreenId::AccountingHub);
+    leaveFor(ScreenId::AccountingHub);
 }
 
 void CallerLookup::closeBoxClicked() {

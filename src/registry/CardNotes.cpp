@@ -3,7 +3,7 @@
 #include "registry/CardNotes.h"
 
 #include "app/App.h"
-#include "app/PatientInHand.h"
+#include "practice/PatientInHand.h"
 #include "registry/PatientCard.h"
 #include "store/PrintSurface.h"
 #include "store/Recordset.h"
@@ -16,11 +16,10 @@
 
 CardNotes::CardNotes(App& app)
     : Screen(app, kName, QStringLiteral("Appunti"))
-    , m_cards(new Recordset(this))
-    , m_binder(new Binder(*m_cards, this)) {
+    , m_cards(&patientRecord().rows())
+    , m_binder(bindToPatientRecord()) {
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     twips::fixWindowSize(this, 11880, 8070);
-    m_cards->setRecordSource(QStringLiteral("Pazienti"));
     m_notes = new QTextEdit(centralWidget());
     m_notes->setAccessibleName(QStringLiteral("Appunti"));
     twips::place(m_notes, 60, 60, 11535, 7815 - 435 - 300);
@@ -37,18 +36,18 @@ CardNotes::CardNotes(App& app)
 }
 
 void CardNotes::load() {
-    openOnDatabase(*m_cards);
+    openPatientRecord();
 }
 
 void CardNotes::closing() {
-    m_cards->close();
+    // What was typed stays pending in the patient record, written with its row.
+    m_binder->writeChanged();
 }
 
 void CardNotes::backToCard() {
     if (!saveRow(*m_cards))
         return;
-    app().show(ScreenId::PatientCard);
-    app().hide(*this);
+    leaveFor(ScreenId::PatientCard);
 }
 
 void CardNotes::print() {
@@ -63,8 +62,7 @@ void CardNotes::showHint() {
 }
 
 void CardNotes::closeBoxClicked() {
-    app().hide(*this);
-    app().show(ScreenId::PatientCard);
+    leaveFor(ScreenId::PatientCard);
     app().closeScreen(*this);
 }
 

@@ -6,6 +6,7 @@
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
 #include "common/TreatmentStatuses.h"
+#include "practice/PatientRecord.h"
 #include "store/Recordset.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
@@ -40,12 +41,12 @@ bool filledAndNotADate(const QLineEdit* edit) {
 
 PatientCard::PatientCard(App& app)
     : Screen(app, kName, QStringLiteral("Scheda"))
-    , m_cards(new Recordset(this))
-    , m_binder(new Binder(*m_cards, this)) {
+    , m_cards(&patientRecord().rows())
+    , m_binder(bindToPatientRecord())
+    , m_clinicalNotes(patientRecord()) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowIcon(glyphIcon(QStringLiteral("S"), QColor(0x15, 0x65, 0xc0)));
-    m_cards->setRecordSource(QStringLiteral("Pazienti"));
     centralWidget()->setMouseTracking(true);
     centralWidget()->installEventFilter(this);
     buildToolbarAndMenus();
@@ -293,7 +294,7 @@ void PatientCard::navigate(Step step) {
 }
 
 void PatientCard::load() {
-    openOnDatabase(*m_cards);
+    openPatientRecord();
     updateWarning();
 }
 
@@ -309,7 +310,8 @@ void PatientCard::activated() {
 void PatientCard::closing() {
     m_blinkOn->stop();
     m_blinkOff->stop();
-    m_cards->close();
+    // What was typed stays pending in the patient record, written with its row.
+    m_binder->writeChanged();
 }
 
 void PatientCard::reopen() {
@@ -321,8 +323,7 @@ void PatientCard::reopen() {
 }
 
 void PatientCard::closeBoxClicked() {
-    app().hide(*this);
-    app().show(ScreenId::MainMenu);
+    leaveFor(ScreenId::MainMenu);
     app().closeScreen(*this);
 }
 
@@ -331,11 +332,14 @@ void PatientCard::fillStatusLine() {
 }
 
 void PatientCard::updateWarning() {
-    // "Sì" is read from the clinical record positioned on this card; a card not yet stored has
-    // no clinical record.
+    // "Sì" of the clinical record, as typed there; a card not yet stored has no clinical record.
     bool attention = false;
-    if (m_cards->isOpen() && m_cards->hasCurrent())
-        attention = app().clinicalAttentionNeeded(m_cards->id());
+    try {
+        if (const qint64 id = patientRecord().idInHand())
+            attention = m_clinicalNotes.attentionNeeded(id);
+    } catch (const StoreError&) {
+        // The edits that cannot be written are reported by the command that writes them.
+    }
     m_warning->setVisible(attention);
     m_warningBlink->setVisible(false);
     if (attention) {

@@ -2,14 +2,15 @@
 
 #pragma once
 
-#include "app/PatientInHand.h"
-#include "app/ScreenId.h"
+#include "practice/PatientInHand.h"
 #include "ui/AgeLabels.h"
 #include "ui/Screen.h"
+#include "ui/ScreenId.h"
 
 #include <memory>
 
 class Binder;
+class ClinicalNotes;
 class QAbstractButton;
 class QAction;
 class QCheckBox;
@@ -21,8 +22,9 @@ class QTimer;
 class Recordset;
 class StoreError;
 
-// "Scheda": the patient card. Its current row of Pazienti is the current patient of the whole
-// program. The form and its checks are in PatientCard.cpp, the commands in PatientCardCommands.cpp.
+// "Scheda": the patient card, the patient record's main view: its navigation, search and list
+// move the record, whose row is the patient in hand of the whole program. The form and its checks
+// are in PatientCard.cpp, the commands in PatientCardCommands.cpp.
 class PatientCard : public Screen {
     Q_OBJECT
 public:
@@ -56,10 +58,6 @@ public:
     // unsaved card or on no row).
     PatientInHand patientInHand() const;
     bool standsOn(qint64 id) const;
-    // Stores one of the columns other screens write (`BOLLO`, `daf`, `Data richiamo`, `motiv`)
-    // of the patient the card stands on at once, through its box, which shows the value; the
-    // card's other pending edits stay pending. Throws StoreError.
-    void storeColumnNow(const QString& column, const QString& value);
 
     // Commands.
     void newCard();
@@ -129,6 +127,7 @@ private:
 
     Recordset* m_cards;
     Binder* m_binder;
+    ClinicalNotes& m_clinicalNotes;
     QAction* m_deleteAction = nullptr;
     QLineEdit* m_id = nullptr;
     QLineEdit* m_surname = nullptr;

@@ -6,11 +6,11 @@
 #include "app/App.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
+#include "practice/PatientLists.h"
 #include "registry/CardNotes.h"
 #include "registry/PatientList.h"
 #include "registry/PatientSearch.h"
 #include "store/Database.h"
-#include "store/PatientLists.h"
 #include "store/Recordset.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
@@ -243,15 +243,13 @@ bool PatientCard::saveStep(bool toNext) {
 void PatientCard::goToMenu() {
     if (!requiredDataPresent() || !writePendingEdits())
         return;
-    app().hide(*this);
-    app().show(ScreenId::MainMenu);
+    leaveFor(ScreenId::MainMenu);
 }
 
 void PatientCard::goToSearch() {
     if (!requiredDataPresent() || !writePendingEdits())
         return;
-    app().show(ScreenId::PatientSearch);
-    app().hide(*this);
+    leaveFor(ScreenId::PatientSearch);
 }
 
 void PatientCard::goToList() {
@@ -263,8 +261,7 @@ void PatientCard::goToList() {
         leavingFailed(error);
         return;
     }
-    app().show(ScreenId::PatientList);
-    app().hide(*this);
+    leaveFor(ScreenId::PatientList);
 }
 
 bool PatientCard::openForPatient(ScreenId target, const Leaving& leaving) {
@@ -335,23 +332,8 @@ bool PatientCard::standsOn(qint64 id) const {
     return m_cards->isOpen() && m_cards->hasCurrent() && m_cards->id() == id;
 }
 
-void PatientCard::storeColumnNow(const QString& column, const QString& value) {
-    const QHash<QString, QLineEdit*> boxes = {{QStringLiteral("BOLLO"), m_debtorMark},
-                                              {QStringLiteral("daf"), m_toInvoice},
-                                              {QStringLiteral("Data richiamo"), m_recall}};
-    QWidget* box = boxes.value(column);
-    if (auto* line = qobject_cast<QLineEdit*>(box))
-        line->setText(value);
-    else {
-        m_status->setCurrentText(value);
-        box = m_status;
-    }
-    m_binder->storeNow(box);
-}
-
 void PatientCard::goToPriceList() {
-    app().hide(*this);
-    app().show(ScreenId::PriceListEditor);
+    leaveFor(ScreenId::PriceListEditor);
 }
 
 void PatientCard::showQueriesButton() {
@@ -359,8 +341,7 @@ void PatientCard::showQueriesButton() {
 }
 
 void PatientCard::goToQueries() {
-    app().hide(*this);
-    app().show(ScreenId::PatientQueries);
+    leaveFor(ScreenId::PatientQueries);
 }
 
 void PatientCard::newCardFromMenu() {

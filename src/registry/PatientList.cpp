@@ -126,13 +126,11 @@ void PatientList::openCell(const QModelIndex& index) {
 }
 
 void PatientList::goToSearch() {
-    app().show(ScreenId::PatientSearch);
-    app().hide(*this);
+    leaveFor(ScreenId::PatientSearch);
 }
 
 void PatientList::goToMenu() {
-    app().show(ScreenId::MainMenu);
-    app().hide(*this);
+    leaveFor(ScreenId::MainMenu);
 }
 
 void PatientList::paintGrid(bool cyan) {
@@ -141,8 +139,7 @@ void PatientList::paintGrid(bool cyan) {
 }
 
 void PatientList::closeBoxClicked() {
-    app().hide(*this);
-    app().show(ScreenId::MainMenu);
+    leaveFor(ScreenId::MainMenu);
 }
 
 void PatientList::resizeEvent(QResizeEvent* event) {

@@ -170,13 +170,11 @@ void PatientSearch::openSelected() {
 }
 
 void PatientSearch::goToMenu() {
-    app().show(ScreenId::MainMenu);
-    app().hide(*this);
+    leaveFor(ScreenId::MainMenu);
 }
 
 void PatientSearch::closeBoxClicked() {
-    app().hide(*this);
-    app().show(ScreenId::MainMenu);
+    leaveFor(ScreenId::MainMenu);
 }
 
 bool PatientSearch::eventFilter(QObject* watched, QEvent* event) {

@@ -104,8 +104,7 @@ void BackupRestore::restoreSelected() {
 }
 
 void BackupRestore::leave() {
-    app().hide(*this);
-    app().show(ScreenId::PracticeSettings);
+    leaveFor(ScreenId::PracticeSettings);
 }
 
 void BackupRestore::closeBoxClicked() {

@@ -153,8 +153,7 @@ void DatabaseLocation::confirm() {
                        QStringLiteral("Impossibile scrivere il file Locdb nella cartella del "
                                       "programma."),
                        Dialogs::Icon::Warning);
-    app().show(ScreenId::Splash);
-    app().hide(*this);
+    leaveFor(ScreenId::Splash);
 }
 
 bool DatabaseLocation::openOrCreate(const QString& location) {

@@ -165,33 +165,27 @@ void MainMenu::activated() {
 }
 
 void MainMenu::showSearch() {
-    app().show(ScreenId::PatientSearch);
-    app().hide(*this);
+    leaveFor(ScreenId::PatientSearch);
 }
 
 void MainMenu::showList() {
-    app().show(ScreenId::PatientList);
-    app().hide(*this);
+    leaveFor(ScreenId::PatientList);
 }
 
 void MainMenu::showAccounts() {
-    app().hide(*this);
-    app().show(ScreenId::AccountingHub);
+    leaveFor(ScreenId::AccountingHub);
 }
 
 void MainMenu::showCleanUp() {
-    app().hide(*this);
-    app().show(ScreenId::Cleanup);
+    leaveFor(ScreenId::Cleanup);
 }
 
 void MainMenu::showAgenda() {
-    app().hide(*this);
-    app().show(ScreenId::AppointmentBook);
+    leaveFor(ScreenId::AppointmentBook);
 }
 
 void MainMenu::showPriceList() {
-    app().hide(*this);
-    app().show(ScreenId::PriceListEditor);
+    leaveFor(ScreenId::PriceListEditor);
 }
 
 void MainMenu::newPatient() {
@@ -212,13 +206,11 @@ void MainMenu::quit() {
 }
 
 void MainMenu::showRegisters() {
-    app().hide(*this);
-    app().show(ScreenId::PracticeRegisters);
+    leaveFor(ScreenId::PracticeRegisters);
 }
 
 void MainMenu::showSettings() {
-    app().hide(*this);
-    app().show(ScreenId::PracticeSettings);
+    leaveFor(ScreenId::PracticeSettings);
 }
 
 void MainMenu::showHelp() {
@@ -226,8 +218,7 @@ void MainMenu::showHelp() {
 }
 
 void MainMenu::showAbout() {
-    app().hide(*this);
-    app().show(ScreenId::Splash);
+    leaveFor(ScreenId::Splash);
 }
 
 void MainMenu::changeDatabaseLocation() {
@@ -237,8 +228,7 @@ void MainMenu::changeDatabaseLocation() {
     PracticeSettings& settings = app().screen<PracticeSettings>();
     settings.setRememberPosition(false);
     settings.save();
-    app().hide(*this);
-    app().show(ScreenId::DatabaseLocation);
+    leaveFor(ScreenId::DatabaseLocation);
 }
 
 void MainMenu::closeBoxClicked() {

@@ -2,6 +2,8 @@
 
 #include "shell/ManualViewer.h"
 
+#include "app/App.h"
+
 #include "ui/Twips.h"
 
 #include <QFile>

@@ -85,8 +85,7 @@ void PracticeRegisters::closing() {
 void PracticeRegisters::leave() {
     if (!saveRow(*m_setup))
         return;
-    app().hide(*this);
-    app().show(ScreenId::MainMenu);
+    leaveFor(ScreenId::MainMenu);
 }
 
 void PracticeRegisters::print() {
@@ -103,6 +102,5 @@ void PracticeRegisters::print() {
 }
 
 void PracticeRegisters::closeBoxClicked() {
-    app().hide(*this);
-    app().show(ScreenId::MainMenu);
+    leaveFor(ScreenId::MainMenu);
 }

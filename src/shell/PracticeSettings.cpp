@@ -34,10 +34,7 @@ PracticeSettings::PracticeSettings(App& app)
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     connect(addMenuItem(file, QStringLiteral("Ripristina copia di sicurezza...")),
-            &QAction::triggered, this, [this] {
-                this->app().hide(*this);
-                this->app().show(ScreenId::BackupRestore);
-            });
+            &QAction::triggered, this, [this] { leaveFor(ScreenId::BackupRestore); });
 
     const QFont heading = layoutFont(QStringLiteral("MS Sans Serif"), 12);
     for (int line = 1; line <= 6; ++line) {
@@ -126,10 +123,7 @@ PracticeSettings::PracticeSettings(App& app)
     m_binder->bind(cycleEnd, QStringLiteral("fineciclo"));
 
     connect(addButton(QStringLiteral("Tariffario"), 8400, 5880, 2625, 615),
-            &QAbstractButton::clicked, this, [this] {
-                this->app().hide(*this);
-                this->app().show(ScreenId::PriceListEditor);
-            });
+            &QAbstractButton::clicked, this, [this] { leaveFor(ScreenId::PriceListEditor); });
     connect(addButton(QStringLiteral("Esci"), 11400, 5880, 2625, 615), &QAbstractButton::clicked,
             this, &PracticeSettings::leave);
 }
@@ -201,14 +195,12 @@ void PracticeSettings::leave() {
     // A refused save keeps the window open, showing what is stored.
     if (!save())
         return;
-    app().hide(*this);
-    app().show(ScreenId::MainMenu);
+    leaveFor(ScreenId::MainMenu);
 }
 
 void PracticeSettings::closeBoxClicked() {
     if (!save())
         return;
-    app().hide(*this);
-    app().show(ScreenId::MainMenu);
+    leaveFor(ScreenId::MainMenu);
     app().closeScreen(*this);
 }

@@ -4,7 +4,6 @@
 
 #include "common/OwnerOnly.h"
 #include "store/Database.h"
-#include "store/Erasure.h"
 #include "store/StoreError.h"
 
 #include <QDir>
@@ -45,13 +44,24 @@ QList<Named> copiesIn(const QString& folder) {
 
 } // namespace
 
+QString Backups::copyPath(const QString& databasePath, const QDateTime& now) {
+    const QFileInfo info(databasePath);
+    const QString stem =
+        info.completeBaseName() + u'-' + now.toString(QStringLiteral("yyyy-MM-dd-HHmm"));
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    QString path = info.dir().filePath(stem + suffix);
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = info.dir().filePath(QStringLiteral("%1-%2%3").arg(stem).arg(n).arg(suffix));
+    return path;
+}
+
 QString Backups::make(Database& db, const QDateTime& now) const {
     if (!m_folder.ensureSubfolder(QStringLiteral("Backup")))
         throw StoreError(StoreErrorCode::CannotCreate,
                          QStringLiteral("impossibile creare la cartella %1")
                              .arg(QDir::toNativeSeparators(folderPath())));
     // Named as the clean-up names its copies, here in the Backup folder.
-    const QString path = erasure::backupPath(QDir(folderPath()).filePath(kStem + ".mdb"), now);
+    const QString path = copyPath(QDir(folderPath()).filePath(kStem + ".mdb"), now);
     try {
         db.backupTo(path);
     } catch (const StoreError& error) {

@@ -23,6 +23,10 @@ public:
         qint64 size = 0;
     };
 
+    // Where a complete copy of a database goes: next to it, named with the date and time
+    // ("Corvella-2026-12-13-1530.mdb"); "-2", "-3", ... are added rather than overwrite a file.
+    static QString copyPath(const QString& databasePath, const QDateTime& now);
+
     explicit Backups(const ProgramFolder& folder)
         : m_folder(folder) {}
 

@@ -624,6 +624,11 @@ void Recordset::refuse(const QList<RefusedEdit>& edits) {
     throw StoreError(StoreErrorCode::ChangedElsewhere, lines.join(u'\n'), edits);
 }
 
+void Recordset::dropPendingEdit(const QString& column) {
+    if (const auto c = m_lookup.find(column.toLower()); c != m_lookup.end())
+        m_pending.remove(*c);
+}
+
 void Recordset::cancelUpdate() {
     m_pending.clear();
     if (m_adding) {

@@ -104,6 +104,10 @@ public:
     // A pending edit; text is converted to the column's kind when the row is written.
     void setValue(const QString& column, const QVariant& value);
     bool hasPendingEdits() const { return !m_pending.isEmpty(); }
+    // Bound widgets hand their changes over into the pending edits now; nothing is written.
+    void collectEdits() { emit aboutToWrite(); }
+    // Drops the pending edit of a column, if any.
+    void dropPendingEdit(const QString& column);
     // Whether rows can be added, edited and deleted: the source names a table of the schema and
     // selects its ID, so every write reaches exactly the row shown.
     bool isWritable() const { return m_table && m_idColumn >= 0; }

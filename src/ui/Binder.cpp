@@ -8,10 +8,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <utility>
 
 Binder::Binder(Recordset& source, QObject* parent)
     : QObject(parent)
@@ -164,7 +166,30 @@ void Binder::fill(const Binding& b, bool has) {
     }
 }
 
+void Binder::fillWhenShown(QWidget* window) {
+    m_window = window;
+    m_stale = true;
+    window->installEventFilter(this);
+}
+
+bool Binder::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window && event->type() == QEvent::Show) {
+        if (m_stale)
+            fill();
+        else if (!m_staleColumns.isEmpty())
+            fillColumns(std::exchange(m_staleColumns, {}));
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void Binder::fill() {
+    if (m_window && !m_window->isVisible()) {
+        m_stale = true;
+        m_changed.clear();
+        return;
+    }
+    m_stale = false;
+    m_staleColumns.clear();
     m_filling = true;
     const bool has = m_source.isOpen() && m_source.hasCurrent();
     for (const Binding& b : m_bindings) {
@@ -206,6 +231,32 @@ QVariant Binder::valueOf(const Binding& b) const {
     }
     }
     return {};
+}
+
+void Binder::fillColumns(const QStringList& columns) {
+    const bool hidden = m_window && !m_window->isVisible();
+    if (hidden)
+        m_staleColumns << columns;
+    const bool has = m_source.isOpen() && m_source.hasCurrent();
+    m_filling = true;
+    for (const Binding& b : m_bindings) {
+        if (!b.widget || !columns.contains(b.column, Qt::CaseInsensitive))
+            continue;
+        if (!hidden)
+            fill(b, has);
+        m_changed.remove(b.widget);
+    }
+    m_filling = false;
+}
+
+void Binder::discardChanges() {
+    QStringList columns;
+    for (const Binding& b : m_bindings)
+        if (b.widget && b.kind != Kind::Label && b.kind != Kind::Picture)
+            columns << b.column;
+    for (const QString& column : std::as_const(columns))
+        m_source.dropPendingEdit(column);
+    fillColumns(columns);
 }
 
 void Binder::writeChanged() {

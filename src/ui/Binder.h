@@ -47,7 +47,18 @@ public:
     void setPicture(PictureBox* box, const QByteArray& bytes);
 
     void fill();
+    const Recordset& source() const { return m_source; }
+    // Fills the widgets only while `window` is shown: a row that changes while it is hidden is
+    // shown when it appears, so hidden views of a shared row cost nothing as it moves.
+    void fillWhenShown(QWidget* window);
+    // Fills the widgets of these columns again, dropping what was typed in them; the others keep
+    // their changes.
+    void fillColumns(const QStringList& columns);
+    // Fills every widget again from the row as read, dropping the pending edits of their columns:
+    // what was typed here is discarded, edits of other columns made elsewhere stay.
+    void discardChanges();
     void writeChanged();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Stores this widget's value in its column at once; the other changes stay pending.
     void storeNow(QWidget* widget);
     bool isChanged(QWidget* widget) const { return m_changed.contains(widget); }
@@ -76,4 +87,7 @@ private:
     QSet<QWidget*> m_changed;
     QSet<QWidget*> m_disabledForNoRow;
     bool m_filling = false;
+    QPointer<QWidget> m_window; // filled only while shown
+    bool m_stale = false;       // the row changed while the window was hidden
+    QStringList m_staleColumns; // columns stored while the window was hidden
 };

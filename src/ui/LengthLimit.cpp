@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/LengthLimit.h"
 
-#include "app/App.h"
 #include "ui/Dialogs.h"
 #include "ui/Screen.h"
 
@@ -51,16 +50,17 @@ void tell(QWidget* box, int limit) {
     QTimer::singleShot(0, box, [box, limit] {
         box->setProperty(kTellingPending, false);
         if (auto* screen = qobject_cast<Screen*>(box->window()))
-            screen->app().dialogs().inform(screen, message(captionOf(box), limit),
-                                           Dialogs::Icon::Warning);
+            screen->navigation().dialogs().inform(screen, message(captionOf(box), limit),
+                                                  Dialogs::Icon::Warning);
     });
 }
 
 } // namespace
 
 QString message(const QString& caption, int limit) {
-    return QStringLiteral("Il testo è troppo lungo per la casella \"%1\", che ne accetta al massimo "
-                          "%2 caratteri: la casella è rimasta com'era.")
+    return QStringLiteral(
+               "Il testo è troppo lungo per la casella \"%1\", che ne accetta al massimo "
+               "%2 caratteri: la casella è rimasta com'era.")
         .arg(caption)
         .arg(limit);
 }

@@ -2,8 +2,6 @@
 
 #include "ui/PeriodPicker.h"
 
-#include "accounting/AccountingHub.h"
-#include "app/App.h"
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
 #include "ui/Dialogs.h"
@@ -29,8 +27,9 @@ QString Period::caption() const {
     return fmt::dateText(first) + QStringLiteral("  -  ") + fmt::dateText(last);
 }
 
-PeriodPicker::PeriodPicker(App& app, const QString& name, const QString& caption, const Form& form)
-    : Screen(app, name, caption)
+PeriodPicker::PeriodPicker(Navigation& navigation, const QString& name, const QString& caption,
+                           const Form& form)
+    : Screen(navigation, name, caption)
     , m_form(form) {
     if (form.borderless) {
         setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
@@ -87,7 +86,7 @@ PeriodPicker::PeriodPicker(App& app, const QString& name, const QString& caption
 }
 
 void PeriodPicker::load() {
-    const QDate today = app().clock().today();
+    const QDate today = navigation().clock().today();
     m_to->setText(fmt::dateText(today));
     m_from->setText(fmt::dateText(today.addDays(-m_form.defaultDays)));
     computeDayNumbers();
@@ -110,7 +109,7 @@ bool PeriodPicker::checkWrongDates() {
     for (const auto& [box, message] : {std::pair{m_to, kBadTo}, std::pair{m_from, kBadFrom}}) {
         const QString text = box->text().trimmed();
         if (!text.isEmpty() && !fmt::parseDate(text)) {
-            app().dialogs().inform(this, message);
+            navigation().dialogs().inform(this, message);
             box->clear();
             box->setFocus();
             passed = false;
@@ -132,27 +131,27 @@ bool PeriodPicker::showResult() {
         return false;
     for (QLineEdit* box : {m_to, m_from}) {
         if (box->text().trimmed().isEmpty()) {
-            app().dialogs().inform(this, kBothDates);
+            navigation().dialogs().inform(this, kBothDates);
             box->setFocus();
             return false;
         }
     }
     computeDayNumbers();
     openResult();
-    app().hide(*this);
+    navigation().hide(*this);
     return true;
 }
 
 void PeriodPicker::preset(int days) {
-    const QDate today = app().clock().today();
+    const QDate today = navigation().clock().today();
     m_to->setText(fmt::dateText(today));
     m_from->setText(fmt::dateText(today.addDays(-days)));
     showResult();
 }
 
 void PeriodPicker::leave() {
-    app().show(ScreenId::AccountingHub);
-    app().closeScreen(*this);
+    navigation().show(navigation().screen(ScreenId::AccountingHub));
+    navigation().closeScreen(*this);
 }
 
 void PeriodPicker::closeBoxClicked() {

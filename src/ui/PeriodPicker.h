@@ -38,7 +38,8 @@ public:
         bool checkOnPointer; // dates checked when the pointer moves over the frame
     };
 
-    PeriodPicker(App& app, const QString& name, const QString& caption, const Form& form);
+    PeriodPicker(Navigation& navigation, const QString& name, const QString& caption,
+                 const Form& form);
 
     void load() override;
 

@@ -2,10 +2,10 @@
 
 #include "ui/Screen.h"
 
-#include "app/App.h"
-#include "app/PatientInHand.h"
+#include "practice/PatientInHand.h"
+#include "practice/PatientRecord.h"
+#include "practice/PriceList.h"
 #include "store/Database.h"
-#include "store/PriceList.h"
 #include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
@@ -20,8 +20,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 
-Screen::Screen(App& app, const QString& name, const QString& caption)
-    : m_app(app) {
+Screen::Screen(Navigation& navigation, const QString& name, const QString& caption)
+    : m_navigation(navigation) {
     setObjectName(name);
     setWindowTitle(caption);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -34,13 +34,13 @@ Screen::Screen(App& app, const QString& name, const QString& caption)
 
 bool Screen::printWindow() {
     const QImage image = centralWidget()->grab().toImage();
-    return m_app.print(this,
-                       [&](PrintSurface& surface) { surface.printWindow(image, objectName()); });
+    return m_navigation.print(
+        this, [&](PrintSurface& surface) { surface.printWindow(image, objectName()); });
 }
 
 bool Screen::openOnDatabase(Recordset& source) {
     try {
-        source.setDatabaseName(m_app.databasePath());
+        source.setDatabaseName(m_navigation.databasePath());
         source.refresh();
         return true;
     } catch (const StoreError& error) {
@@ -60,6 +60,37 @@ bool Screen::saveRow(Recordset& source) {
     }
 }
 
+void Screen::leaveFor(ScreenId target) {
+    m_navigation.hide(*this);
+    m_navigation.show(m_navigation.screen(target));
+}
+
+PatientRecord& Screen::patientRecord() const {
+    return m_navigation.patientRecord();
+}
+
+Binder* Screen::bindToPatientRecord(Filled filled) {
+    auto* binder = new Binder(patientRecord().rows(), this);
+    if (filled == Filled::WhileShown)
+        binder->fillWhenShown(this);
+    connect(&patientRecord(), &PatientRecord::columnsChanged, binder, &Binder::fillColumns);
+    return binder;
+}
+
+bool Screen::openPatientRecord() {
+    try {
+        patientRecord().open();
+        // What building the window set in its boxes is no edit: it must never be handed over.
+        for (Binder* binder : findChildren<Binder*>())
+            if (&binder->source() == &patientRecord().rows())
+                binder->fill();
+        return true;
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return false;
+    }
+}
+
 bool Screen::writePendingEdits() {
     for (Recordset* source : findChildren<Recordset*>())
         if (source->isOpen() && source->writtenTable() && !saveRow(*source))
@@ -68,19 +99,25 @@ bool Screen::writePendingEdits() {
 }
 
 void Screen::reportStoreError(const StoreError& error) {
-    // Edits refused by the store are named by their boxes' captions.
+    // Edits refused by the store are named by their boxes' captions: this window's, else those
+    // of another view of the patient record, where the edit may have been typed.
     const auto captionOf = [this](const QString& column) {
-        for (const Binder* binder : findChildren<Binder*>())
-            if (const QString caption = binder->captionOf(column); !caption.isEmpty())
-                return caption;
+        QList<Screen*> windows = m_navigation.loadedScreens();
+        windows.removeAll(this);
+        windows.prepend(this);
+        for (const Screen* window : std::as_const(windows))
+            for (const Binder* binder : window->findChildren<Binder*>())
+                if (const QString caption = binder->captionOf(column); !caption.isEmpty())
+                    return caption;
         return column;
     };
-    m_app.dialogs().inform(this, storeErrorMessage(error, captionOf), Dialogs::Icon::Critical);
+    m_navigation.dialogs().inform(this, storeErrorMessage(error, captionOf),
+                                  Dialogs::Icon::Critical);
 }
 
 std::optional<QStringList> Screen::priceListToPick() {
     try {
-        QStringList entries = pricelist::readStored(*Database::open(m_app.databasePath()));
+        QStringList entries = pricelist::readStored(*Database::open(m_navigation.databasePath()));
         pricelist::sortEntries(entries);
         return entries;
     } catch (const StoreError& error) {
@@ -90,7 +127,7 @@ std::optional<QStringList> Screen::priceListToPick() {
 }
 
 void Screen::closeBoxClicked() {
-    m_app.closeScreen(*this);
+    m_navigation.closeScreen(*this);
 }
 
 void Screen::closeEvent(QCloseEvent* event) {
@@ -101,7 +138,7 @@ void Screen::closeEvent(QCloseEvent* event) {
 
 void Screen::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
-        m_app.screenActivatedByUser(*this);
+        m_navigation.screenActivatedByUser(*this);
     QMainWindow::changeEvent(event);
 }
 
@@ -127,9 +164,9 @@ QAbstractButton* Screen::addButton(const QString& caption, int left, int top, in
 void Screen::leavingFailedClosing(const StoreError& error) {
     if (error.code() != StoreErrorCode::PendingEditsNotWritable)
         return reportStoreError(error);
-    m_app.dialogs().inform(this, QStringLiteral("Corvella ha intercettato un errore!"),
-                           Dialogs::Icon::Critical);
-    m_app.closeScreen(*this);
+    m_navigation.dialogs().inform(this, QStringLiteral("Corvella ha intercettato un errore!"),
+                                  Dialogs::Icon::Critical);
+    m_navigation.closeScreen(*this);
 }
 
 QAbstractButton* Screen::addPictureButton(const QString& caption, const QIcon& picture, int left,
@@ -148,13 +185,14 @@ bool Screen::takePatient(const PatientInHand&, Screen&) {
 bool Screen::showPatientRow(Recordset& source, qint64 id) {
     try {
         if (source.seek(Recordset::Index::PrimaryKey, id)) {
-            app().show(*this);
+            m_navigation.show(*this);
             return true;
         }
-        app().dialogs().inform(this,
-                               QStringLiteral("Questa scheda non è più nel database: è stata "
-                                              "cancellata da un'altra postazione."),
-                               Dialogs::Icon::Warning);
+        m_navigation.dialogs().inform(
+            this,
+            QStringLiteral("Questa scheda non è più nel database: è stata "
+                           "cancellata da un'altra postazione."),
+            Dialogs::Icon::Warning);
     } catch (const StoreError& error) {
         reportStoreError(error);
     }

@@ -2,11 +2,15 @@
 
 #pragma once
 
+#include "ui/Navigation.h"
+
 #include <QMainWindow>
 #include <QStringList>
 #include <optional>
 
 class App;
+class Binder;
+class PatientRecord;
 class QAbstractButton;
 class QAction;
 class QIcon;
@@ -21,9 +25,13 @@ struct PatientInHand;
 class Screen : public QMainWindow {
     Q_OBJECT
 public:
-    Screen(App& app, const QString& name, const QString& caption);
+    Screen(Navigation& navigation, const QString& name, const QString& caption);
 
-    App& app() const { return m_app; }
+    // The running program, for the screens (defined with it, so this layer includes nothing of it).
+    App& app() const;
+    Navigation& navigation() const { return m_navigation; }
+    // The patient in hand, which every per-patient screen is a view of.
+    PatientRecord& patientRecord() const;
 
     // Runs once, right after the window is made.
     virtual void load() {}
@@ -42,6 +50,9 @@ public:
 
     // Prints the image of the window's client area as it looks now; false when cancelled.
     bool printWindow();
+
+    // Shows the target and hides this screen: "go to that window".
+    void leaveFor(ScreenId target);
 
     // Points a record source at the program's database and opens it on its first row; a failure
     // is reported and gives false.
@@ -66,6 +77,15 @@ public:
     void leavingFailedClosing(const StoreError& error);
 
 protected:
+    // A binder of the window's boxes on the patient record's row: a column that an operation
+    // stores is shown again at once, the other boxes keep what is typed. A view of costly columns
+    // (pictures) is filled only while shown, so it costs nothing while hidden and the record moves.
+    enum class Filled { Always, WhileShown };
+    Binder* bindToPatientRecord(Filled filled = Filled::Always);
+    // Opens the patient record on the program's database (it stays where it stands when it is
+    // open there already); a failure is reported and gives false.
+    bool openPatientRecord();
+
     // The window's close box; by default the screen closes.
     virtual void closeBoxClicked();
     void closeEvent(QCloseEvent* event) override;
@@ -83,5 +103,5 @@ protected:
                                       int top, int width, int height, QWidget* parent = nullptr);
 
 private:
-    App& m_app;
+    Navigation& m_navigation;
 };

@@ -2,9 +2,6 @@
 
 #include "ui/ToothSlots.h"
 
-#include "ui/Binder.h"
-#include "ui/TextLines.h"
-
 #include <QCheckBox>
 #include <QTextEdit>
 
@@ -43,34 +40,14 @@ bool ToothSlots::isDeciduous(const QString& fdi) {
     return boxOf(fdi) >= 0 && fdi[0] >= u'5';
 }
 
-ToothSlots::ToothSlots(Binder& binder, QList<QTextEdit*> boxes, QTextEdit* notes,
-                       QCheckBox* endOfCycle)
-    : m_binder(binder)
-    , m_boxes(std::move(boxes))
+ToothSlots::ToothSlots(QList<QTextEdit*> boxes, QTextEdit* notes, QCheckBox* endOfCycle)
+    : m_boxes(std::move(boxes))
     , m_notes(notes)
     , m_endOfCycle(endOfCycle) {}
 
 QTextEdit* ToothSlots::box(const QString& fdi) const {
     const int index = boxOf(fdi);
     return index >= 0 ? m_boxes[index] : nullptr;
-}
-
-void ToothSlots::putEntry(const QString& fdi, const QString& entry) {
-    QTextEdit* slot = box(fdi);
-    if (!slot)
-        return;
-    textlines::putInFront(slot, entry);
-    m_binder.storeNow(slot);
-}
-
-void ToothSlots::addNotesLine(const QString& line) {
-    textlines::append(m_notes, line);
-    m_binder.storeNow(m_notes);
-}
-
-void ToothSlots::tickEndOfCycle() {
-    m_endOfCycle->setChecked(true);
-    m_binder.storeNow(m_endOfCycle);
 }
 
 void ToothSlots::colour() {

@@ -9,17 +9,14 @@
 #include <QString>
 #include <QStringList>
 
-class Binder;
 class QCheckBox;
 class QTextEdit;
 
 // The 52 tooth slots of the works chart. A slot is named by its FDI number written with two
 // characters ("11" ... "48" permanent, "51" ... "85" deciduous); its column of Pazienti has the
 // same name, and its box on the chart is placed by its box index. Entries begin "Fatto:",
-// "In Corso:" or "Da Fare:" and the newest is always the first line.
-//
-// What other screens put in through a ToothSlots is stored at once, so discarding the chart's
-// own pending edits never loses it. The writes throw StoreError when the row cannot be written.
+// "In Corso:" or "Da Fare:" and the newest is always the first line. Other screens put entries
+// in through the patient record (ToothEntries), stored at once.
 class ToothSlots {
 public:
     using Status = teeth::Status;
@@ -39,23 +36,16 @@ public:
     static QColor colourOf(Status status) { return teeth::colourOf(status); }
 
     // The chart's boxes in box-index order, its notes box and its "Fine Ciclo" flag.
-    ToothSlots(Binder& binder, QList<QTextEdit*> boxes, QTextEdit* notes, QCheckBox* endOfCycle);
+    ToothSlots(QList<QTextEdit*> boxes, QTextEdit* notes, QCheckBox* endOfCycle);
 
     QTextEdit* box(const QString& fdi) const;
     QTextEdit* notes() const { return m_notes; }
     QCheckBox* endOfCycle() const { return m_endOfCycle; }
 
-    // Puts an entry in front of the slot's text (entry, line break, what the box shows).
-    void putEntry(const QString& fdi, const QString& entry);
-    // Adds a line at the end of the notes box (its whole text when the box is empty).
-    void addNotesLine(const QString& line);
-    void tickEndOfCycle();
-
     // Paints each box's background by its newest entry; nothing else changes colour.
     void colour();
 
 private:
-    Binder& m_binder;
     QList<QTextEdit*> m_boxes;
     QTextEdit* m_notes;
     QCheckBox* m_endOfCycle;

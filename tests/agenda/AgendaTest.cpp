@@ -2,10 +2,10 @@
 
 #include "agenda/AppointmentBook.h"
 #include "common/QuotedLineFile.h"
+#include "practice/AppointmentDays.h"
+#include "practice/ProgramFiles.h"
 #include "shell/MainMenu.h"
-#include "store/AppointmentDays.h"
 #include "store/Database.h"
-#include "store/ProgramFiles.h"
 #include "support/Printers.h"
 #include "support/TestApp.h"
 #include "support/TestEngine.h"

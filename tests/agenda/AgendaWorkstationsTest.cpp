@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "agenda/AppointmentBook.h"
+#include "practice/AppointmentDays.h"
 #include "shell/MainMenu.h"
-#include "store/AppointmentDays.h"
 #include "store/Database.h"
 #include "support/TwoWorkstations.h"
 

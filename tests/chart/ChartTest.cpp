@@ -110,11 +110,12 @@ TEST_F(ChartTest, EntriesFromOtherScreensAreStoredAtOnceAndSurviveDiscarding) {
     WorksChart& chart = openChart(3);
     ToothSlots& teeth = chart.toothSlots();
     teeth.box("11")->setPlainText("scritto e non salvato");
-    teeth.putEntry("83", "Fatto: otturazione  € 80.00  01/03/2026");
-    teeth.putEntry("83", "In Corso: devitalizzazione  05/03/2026");
-    teeth.addNotesLine("05/03/2026  Eseguito:  Altro:  Visita");
-    teeth.addNotesLine("05/03/2026  Eseguito:  Altro:  Controllo");
-    teeth.tickEndOfCycle();
+    PatientRecord& record = t.app().patientRecord();
+    record.putToothEntry(3, "83", "Fatto: otturazione  € 80.00  01/03/2026");
+    record.putToothEntry(3, "83", "In Corso: devitalizzazione  05/03/2026");
+    record.addChartNote(3, "05/03/2026  Eseguito:  Altro:  Visita");
+    record.addChartNote(3, "05/03/2026  Eseguito:  Altro:  Controllo");
+    record.tickEndOfCycle(3);
     EXPECT_EQ(storedText("83", 3), "In Corso: devitalizzazione  05/03/2026\n"
                                    "Fatto: otturazione  € 80.00  01/03/2026\n");
     EXPECT_TRUE(stored("84", 3).isNull());
@@ -190,7 +191,7 @@ TEST_F(ChartTest, LayoutAndCommands) {
         TestApp::settle();
         PatientDiary& diary = t.app().screen<PatientDiary>();
         EXPECT_EQ(t.app().activeScreen(), &diary) << caption;
-        EXPECT_EQ(diary.patientId(), "3") << caption;
+        EXPECT_EQ(diary.patientId(), 3) << caption;
         EXPECT_EQ(diary.patientSurname(), "ROSSI") << caption;
         EXPECT_FALSE(chart.isVisible()) << caption;
         t.app().hide(diary);

@@ -416,8 +416,8 @@ TEST_F(ClinicalRecordTest, MenusPrintAndLeave) {
 TEST_F(ClinicalRecordTest, NotesLinesFromOtherScreensAreStoredAtOnce) {
     ClinicalRecord& record = openRecord(3);
     control<QPlainTextEdit>(&record, "testo2")->setPlainText("pendente");
-    record.addNotesLine("   05/03/2026  Importante:  allergia al lattice");
-    record.addNotesLine("   05/03/2026  Importante:  cardiopatico");
+    t.app().patientRecord().addNote(3, "   05/03/2026  Importante:  allergia al lattice");
+    t.app().patientRecord().addNote(3, "   05/03/2026  Importante:  cardiopatico");
     const QString notes =
         QTextDocumentFragment::fromHtml(stored("remember", 3).toString()).toPlainText();
     EXPECT_EQ(notes, "   05/03/2026  Importante:  allergia al lattice\n"

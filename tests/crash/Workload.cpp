@@ -5,8 +5,8 @@
 #include "Journal.h"
 #include "StoreState.h"
 #include "common/ItalianFormats.h"
+#include "practice/Erasure.h"
 #include "store/Database.h"
-#include "store/Erasure.h"
 #include "store/Recordset.h"
 
 #include <QJsonObject>

@@ -5,10 +5,10 @@
 #include "documents/EstimateDocument.h"
 #include "documents/PriceListEditor.h"
 #include "ledger/PatientDiary.h"
+#include "practice/PatientLists.h"
+#include "practice/PriceList.h"
 #include "registry/PatientCard.h"
 #include "shell/MainMenu.h"
-#include "store/PatientLists.h"
-#include "store/PriceList.h"
 #include "store/Recordset.h"
 #include "support/CardFixture.h"
 #include "support/Printers.h"
@@ -188,7 +188,8 @@ TEST_F(EstimateTest, RoadsThroughTheStore) {
          }},
         {"a line logged from the diary is stored at once",
          [&] {
-             EXPECT_TRUE(t.app().logToEstimate(3, "05/03/2026:   Stampato foglio di fine ciclo."));
+             EXPECT_TRUE(t.app().patientRecord().logToEstimate(
+                 3, "05/03/2026:   Stampato foglio di fine ciclo."));
              EXPECT_EQ(stored("abitviz", 3).toString().contains("Stampato foglio di fine ciclo"),
                        true);
          }},
@@ -455,7 +456,7 @@ TEST_F(EstimateTest, TheChartAndTheCardLeadToTheEstimateAndBack) {
     EXPECT_EQ(card().records().id(), 3);
     TestApp::trigger(&card(), "&Preventivo / Piano di trattamento");
     EXPECT_EQ(t.app().activeScreen(), &e);
-    EXPECT_EQ(t.app().screen<PatientDiary>().patientId(), "3") << "the diary follows the estimate";
+    EXPECT_EQ(t.app().screen<PatientDiary>().patientId(), 3) << "the diary follows the estimate";
     EXPECT_FALSE(t.app().screen<PatientDiary>().isVisible());
     TestApp::trigger(&e, "&Scheda");
 
@@ -474,7 +475,7 @@ TEST_F(EstimateTest, TheChartAndTheCardLeadToTheEstimateAndBack) {
     PatientDiary& diary = t.app().screen<PatientDiary>();
     EXPECT_EQ(t.app().activeScreen(), &diary);
     EXPECT_FALSE(e.isVisible());
-    EXPECT_EQ(diary.patientId(), "4");
+    EXPECT_EQ(diary.patientId(), 4);
     EXPECT_EQ(diary.patientSurname(), stored("cognome", 4).toString());
     EXPECT_EQ(stored("int3", 4).toString(), "01/02/2026");
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "documents/Invoice.h"
+#include "practice/InvoiceRecord.h"
 #include "registry/CardNotes.h"
 #include "registry/PatientCard.h"
-#include "store/InvoiceRecord.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
 #include "support/CardFixture.h"

@@ -7,7 +7,7 @@
 #include "common/Cp1252.h"
 #include "common/ItalianFormats.h"
 #include "common/QuotedLineFile.h"
-#include "store/PriceList.h"
+#include "practice/PriceList.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "documents/Estimate.h"
 #include "ledger/PatientDiary.h"
 #include "ledger/TreatmentEntry.h"
+#include "practice/PriceList.h"
 #include "registry/PatientCard.h"
 #include "shell/MainMenu.h"
-#include "store/PriceList.h"
 #include "store/Recordset.h"
 #include "support/CardFixture.h"
 #include "ui/RecordsetTableModel.h"
@@ -106,7 +106,7 @@ TEST_F(DiaryTest, AServiceListThatCannotBeReadIsReportedAndTheListShownStays) {
 
 TEST_F(DiaryTest, TreatmentFromSearchToChart) {
     PatientDiary& d = openDiary(3);
-    EXPECT_EQ(d.patientId(), "3");
+    EXPECT_EQ(d.patientId(), 3);
     EXPECT_EQ(d.patientName(), "Mario");
     EXPECT_EQ(d.patientSurname(), "ROSSI");
     EXPECT_FALSE(card().isVisible());
@@ -231,7 +231,7 @@ TEST_F(DiaryTest, FiguresOfTheRowsShown) {
         qint64 id = 100;
         for (const QVariantList& r : c.rows)
             insertRow(++id, r[0].toString(), r[1], r[2], r[3]);
-        d.setPatient("3", "Mario", "ROSSI");
+        d.setPatient(3, "Mario", "ROSSI");
         d.requery();
         EXPECT_EQ(box(&d, "Totale dovuto")->text(), c.charged) << c.name;
         EXPECT_EQ(box(&d, "Totale Pagato")->text(), c.paid) << c.name;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "common/ItalianFormats.h"
+#include "practice/PatientLists.h"
 #include "registry/PatientCard.h"
 #include "shell/MainMenu.h"
 #include "store/Connection.h"
 #include "store/Database.h"
-#include "store/PatientLists.h"
 #include "store/Recordset.h"
 #include "support/Printers.h"
 #include "support/TestApp.h"

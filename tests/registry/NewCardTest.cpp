@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/PatientInHand.h"
 #include "chart/WorksChart.h"
 #include "clinical/ClinicalRecord.h"
 #include "clinical/PhotoArchive.h"
 #include "documents/Estimate.h"
 #include "ledger/PatientDiary.h"
+#include "practice/PatientInHand.h"
+#include "practice/PatientLists.h"
 #include "registry/PatientCard.h"
 #include "shell/MainMenu.h"
-#include "store/PatientLists.h"
 #include "store/Recordset.h"
 #include "support/CardFixture.h"
 #include "ui/PictureBox.h"
@@ -210,7 +210,7 @@ TEST_F(NewCardTest, ACardColumnFromAnotherScreenIsStoredAtOnce) {
         db->exec("UPDATE Pazienti SET \"Data richiamo\" = NULL, Indirizzo = NULL");
         PatientCard& shown = openCard(c.shown);
         QTest::keyClicks(box("Indirizzo"), "Via Roma 1");
-        t.app().writePatientColumn(c.written, "Data richiamo", "05/03/2027");
+        t.app().patientRecord().writeColumn(c.written, "Data richiamo", "05/03/2027");
         EXPECT_EQ(stored("Data richiamo", c.written).toString(), "05/03/2027");
         EXPECT_TRUE(stored("Indirizzo", c.shown).isNull()) << "the card's own edit stays pending";
         EXPECT_EQ(box("Data richiamo")->text(), c.shown == c.written ? "05/03/2027" : "");

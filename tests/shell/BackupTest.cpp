@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "agenda/AppointmentBook.h"
+#include "practice/AppointmentDays.h"
+#include "practice/PatientFiles.h"
 #include "registry/PatientCard.h"
 #include "shell/BackupRestore.h"
 #include "shell/MainMenu.h"
 #include "shell/PracticeSettings.h"
-#include "store/AppointmentDays.h"
 #include "store/Backups.h"
 #include "store/Database.h"
-#include "store/PatientFiles.h"
 #include "store/Recordset.h"
 #include "store/Schema.h"
 #include "support/Printers.h"

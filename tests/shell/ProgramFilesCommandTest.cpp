@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "common/ItalianFormats.h"
+#include "practice/AppointmentDays.h"
+#include "practice/PatientLists.h"
+#include "practice/PriceList.h"
+#include "practice/ProgramFiles.h"
 #include "shell/MainMenu.h"
-#include "store/AppointmentDays.h"
 #include "store/Database.h"
-#include "store/PatientLists.h"
-#include "store/PriceList.h"
-#include "store/ProgramFiles.h"
 #include "support/FolderFiles.h"
 #include "support/TempDatabase.h"
 #include "support/TestApp.h"

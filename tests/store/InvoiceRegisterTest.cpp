@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/InvoiceRegister.h"
+#include "practice/InvoiceRecord.h"
 #include "store/Connection.h"
 #include "store/Database.h"
-#include "store/InvoiceRecord.h"
 #include "store/Schema.h"
 #include "store/StoreError.h"
 #include "support/TempDatabase.h"

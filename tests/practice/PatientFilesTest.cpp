@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "store/PatientFiles.h"
+#include "practice/PatientFiles.h"
 
 #include "common/QuotedLineFile.h"
 #include "support/Printers.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "store/PatientLists.h"
+#include "practice/PatientLists.h"
 
 #include "store/Database.h"
 #include "store/Schema.h"

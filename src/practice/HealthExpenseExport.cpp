@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "store/HealthExpenseExport.h"
+#include "practice/HealthExpenseExport.h"
 
 #include "common/TaxCode.h"
 #include "store/Database.h"

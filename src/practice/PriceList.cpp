@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "store/PriceList.h"
+#include "practice/PriceList.h"
 
 #include "store/Database.h"
 

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "store/Erasure.h"
+#include "practice/Erasure.h"
+#include "store/Backups.h"
 
-#include "store/AppointmentDays.h"
+#include "practice/AppointmentDays.h"
+#include "practice/PatientLists.h"
+#include "practice/PriceList.h"
 #include "store/Database.h"
-#include "store/PatientLists.h"
-#include "store/PriceList.h"
 #include "store/Schema.h"
 #include "support/LedgerRows.h"
 #include "support/Printers.h"
@@ -26,10 +27,10 @@ TEST(Erasure, BackupPathNamesDateAndTimeAndNeverOverwrites) {
     SKIP_ON_SERVER();
     TempDatabase t;
     const QDateTime now(QDate(2026, 12, 13), QTime(15, 30, 42));
-    const QString first = erasure::backupPath(t.path(), now);
+    const QString first = Backups::copyPath(t.path(), now);
     EXPECT_EQ(first, QDir(t.folder()).filePath("Corvella-2026-12-13-1530.mdb"));
     QFile(first).open(QIODevice::WriteOnly);
-    EXPECT_EQ(erasure::backupPath(t.path(), now),
+    EXPECT_EQ(Backups::copyPath(t.path(), now),
               QDir(t.folder()).filePath("Corvella-2026-12-13-1530-2.mdb"));
 }
 

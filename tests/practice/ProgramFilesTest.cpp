@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "store/ProgramFiles.h"
+#include "practice/ProgramFiles.h"
 
 #include "common/ItalianFormats.h"
 #include "common/QuotedLineFile.h"
-#include "store/AppointmentDays.h"
+#include "practice/AppointmentDays.h"
+#include "practice/PatientLists.h"
+#include "practice/PriceList.h"
 #include "store/Connection.h"
 #include "store/Database.h"
-#include "store/PatientLists.h"
-#include "store/PriceList.h"
 #include "store/Schema.h"
 #include "support/FolderFiles.h"
 #include "support/Printers.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "store/AppointmentDays.h"
+#include "practice/AppointmentDays.h"
 
 #include "common/ItalianFormats.h"
 #include "common/QuotedLineFile.h"

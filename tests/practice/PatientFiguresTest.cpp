@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "store/PatientFigures.h"
+#include "practice/PatientFigures.h"
 #include "common/ItalianFormats.h"
 #include "support/TempDatabase.h"
 

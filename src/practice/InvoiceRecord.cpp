@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "store/InvoiceRecord.h"
+#include "practice/InvoiceRecord.h"
 
 #include "common/ItalianFormats.h"
 #include "store/Database.h"

@@ -12,10 +12,6 @@ class Database;
 // counters are never touched.
 namespace erasure {
 
-// Where the copy made before an erasure goes: next to the database, named with the date and time
-// ("Corvella-2026-12-13-1530.mdb"); "-2", "-3", ... are added rather than overwrite a file.
-QString backupPath(const QString& databasePath, const QDateTime& now);
-
 // A card is irregular when its "Da fatturare" figure (daf) is neither empty nor zero.
 bool isIrregular(const QString& toInvoice);
 

@@ -1,26 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "store/Erasure.h"
+#include "practice/Erasure.h"
 
 #include "common/ItalianFormats.h"
+#include "practice/PatientLists.h"
 #include "store/Database.h"
-#include "store/PatientLists.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace erasure {
-
-QString backupPath(const QString& databasePath, const QDateTime& now) {
-    const QFileInfo info(databasePath);
-    const QString stem =
-        info.completeBaseName() + u'-' + now.toString(QStringLiteral("yyyy-MM-dd-HHmm"));
-    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-    QString path = info.dir().filePath(stem + suffix);
-    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
-        path = info.dir().filePath(QStringLiteral("%1-%2%3").arg(stem).arg(n).arg(suffix));
-    return path;
-}
 
 bool isIrregular(const QString& toInvoice) {
     const QString text = toInvoice.trimmed();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "store/PatientFigures.h"
+#include "practice/PatientFigures.h"
 
 #include "store/Ledger.h"
 

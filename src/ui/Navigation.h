@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "ui/ScreenId.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+class Clock;
+class Dialogs;
+class PatientRecord;
+class PrintSurface;
+class ProgramFolder;
+class QWidget;
+class Screen;
+
+// What a window needs of the running program: the windows by what they are, which one is in
+// front, the patient in hand, the practice in use, its clock, dialogs and printing. The program
+// implements it; the shared widgets reach the program only through it.
+class Navigation {
+public:
+    virtual Screen& screen(ScreenId id) = 0;
+    virtual Screen* loaded(ScreenId id) const = 0;
+    virtual QList<Screen*> loadedScreens() const = 0;
+    virtual void show(Screen& screen) = 0;
+    virtual void hide(Screen& screen) = 0;
+    // Runs the screen's closing steps and destroys it; its next reference loads it again.
+    virtual void closeScreen(Screen& screen) = 0;
+    // The toolkit reports that the user brought a screen to the front.
+    virtual void screenActivatedByUser(Screen& screen) = 0;
+
+    virtual PatientRecord& patientRecord() const = 0;
+    // The database every screen opens.
+    virtual QString databasePath() = 0;
+    virtual const ProgramFolder& folder() const = 0;
+    virtual Clock& clock() const = 0;
+    virtual Dialogs& dialogs() const = 0;
+    // One printing command (see App::print).
+    virtual bool print(QWidget* parent, const std::function<void(PrintSurface&)>& draw) = 0;
+
+protected:
+    ~Navigation() = default;
+};
