@@ -59,8 +59,6 @@ public:
     // The patient in hand: the one cursor on the cards that the card moves and every per-patient
     // screen is a view of, with the operations other screens run on a patient's card.
     PatientRecord& patientRecord() const override { return *m_record; }
-    // The card's stored row in hand (none while the card stands on no stored row).
-    PatientInHand patientInHand() const;
     // Opens a per-patient screen (diary, chart, clinical record, estimate, archive, invoice,
     // prescriptions, card notes) on the patient, coming from `from`. The opener has written its
     // own pending edits first (the card its row); false when the screen could not open.
@@ -68,14 +66,6 @@ public:
     // The card stands on this stored patient, its pending edits written; false (reported) when
     // they cannot be written or the card is gone.
     bool standOnPatient(qint64 id);
-    // The diary follows the patient without coming to the front.
-    void followPatientInDiary(const PatientInHand& patient);
-    // The menu's commands into the card and the prescriptions.
-    void reopenCard();
-    void newCardFromMenu();
-    void openPrescriptionsFromMenu();
-    // The card comes to the front from the patient queries, with their button to go back.
-    bool showCardFromQueries(qint64 id);
     // The settings' "disable deletion" switch.
     bool deletionDisabled();
 

@@ -316,7 +316,7 @@ void WorksChart::buildMenus() {
 }
 
 void WorksChart::goToDiary() {
-    if (app().openForPatient(ScreenId::PatientDiary, app().patientInHand(), *this))
+    if (app().openForPatient(ScreenId::PatientDiary, patientRecord().patientInHand(), *this))
         app().hide(*this);
 }
 
@@ -367,7 +367,7 @@ void WorksChart::goToEstimate() {
         return;
     }
     if (app().standOnPatient(id) &&
-        app().openForPatient(ScreenId::Estimate, app().patientInHand(), *this))
+        app().openForPatient(ScreenId::Estimate, patientRecord().patientInHand(), *this))
         app().hide(*this);
 }
 

@@ -497,7 +497,7 @@ void Estimate::showChart() {
 }
 
 void Estimate::goToChart() {
-    const PatientInHand patient = app().patientInHand();
+    const PatientInHand patient = patientRecord().patientInHand();
     if (!patient.isStored() || patient.surname.isEmpty() || patient.firstName.isEmpty())
         return;
     if (prepareChart())

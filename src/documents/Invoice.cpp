@@ -486,7 +486,7 @@ bool Invoice::record(qint64 number, bool intoDiary) {
                 issued,
                 m_sum - fmt::readAmount(m_stampApplied->text()),
             };
-        const PatientInHand inHand = app().patientInHand();
+        const PatientInHand inHand = patientRecord().patientInHand();
         const qint64 patient = inHand.isStored() ? inHand.id : m_cards->id();
         const QString line = issued + QStringLiteral(" dicitura: ") + m_description->toPlainText() +
                              QStringLiteral("  il  ") + m_date->text();

@@ -191,7 +191,7 @@ void Prescriptions::openForPatient(Screen& diary, qint64 id) {
     app().hide(diary);
 }
 
-void Prescriptions::openFromMenu() {
+void Prescriptions::startNew() {
     useUnboundNames(true);
     m_card->setVisible(false);
     m_diary->setVisible(false);

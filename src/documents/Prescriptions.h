@@ -33,7 +33,7 @@ public:
     // all four menus shown.
     void openForPatient(Screen& diary, qint64 id);
     // The main menu's "&Ricettario": the names are typed for this prescription and never stored.
-    void openFromMenu();
+    void startNew() override;
     bool namesUnbound() const { return m_unbound; }
 
     Recordset& records() const { return *m_cards; }

@@ -258,6 +258,11 @@ void PatientDiary::activated() {
     requery();
 }
 
+void PatientDiary::followPatient(const PatientInHand& patient) {
+    setPatient(patient.id, patient.firstName, patient.surname);
+    app().hide(*this);
+}
+
 void PatientDiary::setPatient(qint64 id, const QString& name, const QString& surname) {
     m_patientId = id;
     m_name->setText(name);

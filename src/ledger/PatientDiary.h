@@ -38,6 +38,8 @@ public:
 
     void load() override;
     bool takePatient(const PatientInHand& patient, Screen& from) override;
+    // The diary takes the patient, hidden, so its commands work on the card in hand.
+    void followPatient(const PatientInHand& patient) override;
     void activated() override;
 
     // The diary's patient, as openers set it and later screens read it.

@@ -136,41 +136,12 @@ QString App::databasePath() {
     return screen<DatabaseLocation>().databasePath();
 }
 
-PatientInHand App::patientInHand() const {
-    const PatientCard* card = loaded<PatientCard>();
-    return card ? card->patientInHand() : PatientInHand{};
-}
-
 bool App::openForPatient(ScreenId id, const PatientInHand& patient, Screen& from) {
     return patient.isStored() && screen(id).takePatient(patient, from);
 }
 
 bool App::standOnPatient(qint64 id) {
     return screen<PatientCard>().standOn(id);
-}
-
-void App::followPatientInDiary(const PatientInHand& patient) {
-    PatientDiary& diary = screen<PatientDiary>();
-    diary.setPatient(patient.id, patient.firstName, patient.surname);
-    hide(diary);
-}
-
-void App::reopenCard() {
-    screen<PatientCard>().reopen();
-}
-
-void App::newCardFromMenu() {
-    screen<PatientCard>().newCardFromMenu();
-}
-
-void App::openPrescriptionsFromMenu() {
-    screen<Prescriptions>().openFromMenu();
-}
-
-bool App::showCardFromQueries(qint64 id) {
-    PatientCard& card = screen<PatientCard>();
-    card.showQueriesButton();
-    return card.showPatient(id);
 }
 
 bool App::deletionDisabled() {

@@ -53,6 +53,27 @@ bool PatientRecord::moveTo(qint64 id) {
     return m_rows->seek(Recordset::Index::PrimaryKey, id);
 }
 
+PatientInHand PatientRecord::patientInHand() const {
+    if (!idInHand())
+        return {};
+    return {m_rows->id(),
+            m_rows->text(QStringLiteral("cognome")),
+            m_rows->text(QStringLiteral("Nome")),
+            m_rows->text(QStringLiteral("Data di nascita")),
+            m_rows->text(QStringLiteral("Data tracciato")),
+            m_rows->text(QStringLiteral("Data richiamo")),
+            m_rows->text(QStringLiteral("motiv"))};
+}
+
+void PatientRecord::reopen() {
+    try {
+        open();
+        m_rows->refresh();
+    } catch (const StoreError&) {
+        // The cursor stays on its row with its edits.
+    }
+}
+
 void PatientRecord::reread() {
     if (const qint64 id = idInHand())
         m_rows->moveToId(id);

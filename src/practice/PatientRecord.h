@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "practice/PatientInHand.h"
 #include "practice/PatientOperations.h"
 
 #include <QObject>
@@ -41,6 +42,12 @@ public:
     bool inHand(qint64 id) const { return id > 0 && idInHand() == id; }
     // Moves onto the card with this ID, the pending edits written first; false when there is none.
     bool moveTo(qint64 id);
+    // The stored card in hand as it reads now; none while the cursor stands on no stored card.
+    PatientInHand patientInHand() const;
+    // Reads the cards anew and stands on the first one, the pending edits written first; a
+    // failure leaves the cursor where it stood, with its edits (the commands that leave the card
+    // report them).
+    void reopen();
     // Reads the card in hand again as stored now, once something else wrote into its row; the
     // pending edits are written first.
     void reread();

@@ -314,14 +314,6 @@ void PatientCard::closing() {
     m_binder->writeChanged();
 }
 
-void PatientCard::reopen() {
-    try {
-        m_cards->refresh();
-    } catch (const StoreError&) {
-        // The card stays on its row with its edits; the commands that leave it report them.
-    }
-}
-
 void PatientCard::closeBoxClicked() {
     leaveFor(ScreenId::MainMenu);
     app().closeScreen(*this);

@@ -38,12 +38,11 @@ public:
     void closing() override;
 
     Recordset& records() const { return *m_cards; }
-    // Re-opens the card's source on its first row (the main menu does it when it becomes active);
-    // a failure leaves the card as it was.
-    void reopen();
 
     // The main menu's "Nuovo Paziente": a blank card compiled today, the menu hidden.
-    void newCardFromMenu();
+    void startNew() override;
+    // Shows the patient's card; from the patient queries with the button that goes back to them.
+    bool takePatient(const PatientInHand& patient, Screen& from) override;
     // Shows the card of this patient (the search and the list open cards this way). False, and
     // the card left as it was, when no card has that ID.
     bool showPatient(qint64 id);
@@ -54,9 +53,6 @@ public:
     // card open with all of them, the message naming the box at fault and the focus in it.
     bool writePendingEdits() override;
 
-    // The patient in hand: the stored row the card stands on (none while it stands on a new,
-    // unsaved card or on no row).
-    PatientInHand patientInHand() const;
     bool standsOn(qint64 id) const;
 
     // Commands.

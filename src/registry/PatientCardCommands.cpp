@@ -276,7 +276,7 @@ bool PatientCard::openForPatient(ScreenId target, const Leaving& leaving) {
     }
     if (!saveStep(leaving.saveToNext))
         return false;
-    if (!app().openForPatient(target, patientInHand(), *this))
+    if (!app().openForPatient(target, patientRecord().patientInHand(), *this))
         return false;
     app().hide(*this);
     return true;
@@ -299,7 +299,7 @@ void PatientCard::goToEstimate() {
     if (!openForPatient(ScreenId::Estimate, {}))
         return;
     // The diary follows the estimate's patient, so its commands work on the same card.
-    app().followPatientInDiary(patientInHand());
+    app().screen(ScreenId::PatientDiary).followPatient(patientRecord().patientInHand());
     app().hideIfLoaded(ScreenId::TreatmentEntry);
 }
 
@@ -312,20 +312,8 @@ void PatientCard::goToDiary() {
         return;
     if (!saveStep())
         return;
-    if (app().openForPatient(ScreenId::PatientDiary, patientInHand(), *this))
+    if (app().openForPatient(ScreenId::PatientDiary, patientRecord().patientInHand(), *this))
         app().hide(*this);
-}
-
-PatientInHand PatientCard::patientInHand() const {
-    if (!m_cards->isOpen() || !m_cards->hasCurrent() || m_cards->isAdding())
-        return {};
-    return {m_cards->id(),
-            m_cards->text(QStringLiteral("cognome")),
-            m_cards->text(QStringLiteral("Nome")),
-            m_cards->text(QStringLiteral("Data di nascita")),
-            m_cards->text(QStringLiteral("Data tracciato")),
-            m_cards->text(QStringLiteral("Data richiamo")),
-            m_cards->text(QStringLiteral("motiv"))};
 }
 
 bool PatientCard::standsOn(qint64 id) const {
@@ -336,6 +324,12 @@ void PatientCard::goToPriceList() {
     leaveFor(ScreenId::PriceListEditor);
 }
 
+bool PatientCard::takePatient(const PatientInHand& patient, Screen& from) {
+    if (&from == app().loaded(ScreenId::PatientQueries))
+        showQueriesButton();
+    return showPatient(patient.id);
+}
+
 void PatientCard::showQueriesButton() {
     m_queries->show();
 }
@@ -344,7 +338,7 @@ void PatientCard::goToQueries() {
     leaveFor(ScreenId::PatientQueries);
 }
 
-void PatientCard::newCardFromMenu() {
+void PatientCard::startNew() {
     m_deleteAction->setEnabled(false);
     try {
         m_cards->addNew();

@@ -108,7 +108,7 @@ void MainMenu::buildMenus() {
         connect(action(file, QString::fromUtf8(caption)), &QAction::triggered, this,
                 &MainMenu::showRegisters);
     connect(action(file, QStringLiteral("&Ricettario")), &QAction::triggered, this,
-            [this] { this->app().openPrescriptionsFromMenu(); });
+            [this] { this->app().screen(ScreenId::Prescriptions).startNew(); });
     connect(action(file, QStringLiteral("&Help")), &QAction::triggered, this, &MainMenu::showHelp);
     connect(action(file, QStringLiteral("&About")), &QAction::triggered, this,
             &MainMenu::showAbout);
@@ -161,7 +161,7 @@ void MainMenu::remindRecall() {
 
 void MainMenu::activated() {
     m_deleteMenu->setVisible(!app().screen<PracticeSettings>().deletionDisabled());
-    app().reopenCard();
+    patientRecord().reopen();
 }
 
 void MainMenu::showSearch() {
@@ -189,7 +189,7 @@ void MainMenu::showPriceList() {
 }
 
 void MainMenu::newPatient() {
-    app().newCardFromMenu();
+    app().screen(ScreenId::PatientCard).startNew();
 }
 
 void MainMenu::deactivated() {

@@ -47,6 +47,11 @@ public:
     // A per-patient screen shows this patient and comes to the front; `from` is the screen the
     // user left. False when it cannot (the user is told why). Other screens take no patient.
     virtual bool takePatient(const PatientInHand& patient, Screen& from);
+    // A per-patient screen follows the patient without coming to the front.
+    virtual void followPatient(const PatientInHand&) {}
+    // The window comes to the front on a new, blank item of its own (a new card, a prescription
+    // for someone not on file).
+    virtual void startNew() {}
 
     // Prints the image of the window's client area as it looks now; false when cancelled.
     bool printWindow();

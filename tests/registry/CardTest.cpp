@@ -374,7 +374,7 @@ TEST_F(CardTest, DuplicateGetsTheDateCodeOfItsCompilationDay) {
 TEST_F(CardTest, WithNoCardNothingCanBeTypedAndNoCommandFails) {
     db->exec("DELETE FROM Pazienti");
     PatientCard& c = card();
-    c.reopen();
+    t.app().patientRecord().reopen();
     t.app().hide(*menu);
     t.app().show(c);
     ASSERT_FALSE(c.records().hasCurrent());

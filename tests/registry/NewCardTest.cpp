@@ -184,17 +184,17 @@ TEST_F(NewCardTest, TheArchiveGoesBackToTheWindowItWasOpenedFrom) {
 // it is saved.
 TEST_F(NewCardTest, ThePatientInHandIsTheCardsStoredRow) {
     openCard(3);
-    const PatientInHand rossi = t.app().patientInHand();
+    const PatientInHand rossi = t.app().patientRecord().patientInHand();
     EXPECT_EQ(rossi.id, 3);
     EXPECT_EQ(rossi.surname, "ROSSI");
     EXPECT_EQ(rossi.firstName, "Mario");
     EXPECT_EQ(rossi.birthDate, "14/05/1970");
 
     const qint64 id = newCard();
-    EXPECT_FALSE(t.app().patientInHand().isStored()) << "a card not yet saved";
+    EXPECT_FALSE(t.app().patientRecord().patientInHand().isStored()) << "a card not yet saved";
     TestApp::trigger(&card(), "&Diario");
-    EXPECT_EQ(t.app().patientInHand().id, id);
-    EXPECT_EQ(t.app().patientInHand().surname, "VERDI");
+    EXPECT_EQ(t.app().patientRecord().patientInHand().id, id);
+    EXPECT_EQ(t.app().patientRecord().patientInHand().surname, "VERDI");
 }
 
 // Another screen writing a column of a card: stored at once, through the card when it stands on

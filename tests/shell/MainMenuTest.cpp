@@ -121,7 +121,7 @@ TEST(MainMenu, AfterChangingTheDatabaseEveryScreenWorksOnTheNewOne) {
         ->exec("INSERT INTO Pazienti (ID, cognome, Nome, \"Data di nascita\") "
                "VALUES (3, 'VECCHIO', 'Anna', '1970-01-01')");
     PatientCard& oldCard = t.app().screen<PatientCard>();
-    oldCard.reopen();
+    t.app().patientRecord().reopen();
     ASSERT_TRUE(oldCard.records().seek(Recordset::Index::PrimaryKey, 3));
     oldCard.findChild<QLineEdit*>("Indirizzo")->setText("Via del Vecchio 3");
 
