@@ -204,18 +204,8 @@ void CashEntry::save() {
 }
 
 void CashEntry::deleteRow() {
-    if (!app().dialogs().askYesNo(this, QStringLiteral("Cancellare tutti i dati inseriti?")))
-        return;
-    try {
-        if (m_row->isAdding())
-            m_row->cancelUpdate();
-        else if (m_row->hasCurrent())
-            m_row->deleteCurrent();
-    } catch (const StoreError& error) {
-        reportStoreError(error);
-        return;
-    }
-    leave();
+    if (deleteEnteredRow(*m_row))
+        leave();
 }
 
 void CashEntry::discard() {

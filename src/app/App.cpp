@@ -49,6 +49,15 @@ App& Screen::app() const {
     return static_cast<App&>(m_navigation);
 }
 
+void App::hideIfLoaded(ScreenId id) {
+    if (Screen* s = loaded(id))
+        hide(*s);
+}
+
+bool App::openForPatient(ScreenId id, const PatientInHand& patient, Screen& from) {
+    return patient.isStored() && screen(id).takePatient(patient, from);
+}
+
 void App::start() {
     show(ScreenId::DatabaseLocation);
 }

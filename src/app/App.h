@@ -62,7 +62,7 @@ public:
     // Opens a per-patient screen (diary, chart, clinical record, estimate, archive, invoice,
     // prescriptions, card notes) on the patient, coming from `from`. The opener has written its
     // own pending edits first (the card its row); false when the screen could not open.
-    bool openForPatient(ScreenId id, const PatientInHand& patient, Screen& from);
+    bool openForPatient(ScreenId id, const PatientInHand& patient, Screen& from) override;
     // The card stands on this stored patient, its pending edits written; false (reported) when
     // they cannot be written or the card is gone.
     bool standOnPatient(qint64 id);

@@ -39,8 +39,7 @@ QString pictureFilter() {
 PhotoArchive::PhotoArchive(App& app)
     : Screen(app, kName, QStringLiteral("Archivio"))
     , m_rows(&patientRecord().rows())
-    // Its pictures are read only while it is shown.
-    , m_binder(bindToPatientRecord(Filled::WhileShown)) {
+    , m_binder(bindToPatientRecord()) {
     setWindowIcon(app.screen(ScreenId::PatientCard).windowIcon());
     resize(twips::toPixels(17295), twips::toPixels(9240));
 

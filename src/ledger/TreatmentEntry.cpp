@@ -416,17 +416,8 @@ void TreatmentEntry::endCycle() {
 }
 
 void TreatmentEntry::deleteRow() {
-    if (!app().dialogs().askYesNo(this, QStringLiteral("Cancellare tutti i dati inseriti?")))
+    if (!deleteEnteredRow(*m_rows))
         return;
-    try {
-        if (m_rows->isAdding())
-            m_rows->cancelUpdate();
-        else if (m_rows->hasCurrent())
-            m_rows->deleteCurrent();
-    } catch (const StoreError& error) {
-        reportStoreError(error);
-        return;
-    }
     m_binder->fill();
     finish();
 }

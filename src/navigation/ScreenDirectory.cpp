@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Where the screens meet: the one file that knows every screen's class. Screens name each other
-// by ScreenId and ask App for what another screen holds or does; App answers here.
+// The one file that knows every screen's class: the table from ScreenId to class, and the few
+// answers of App that need a screen's own class (the location window's path, the card standing on
+// a patient, the settings' switch).
 #include "app/App.h"
 
 #include "accounting/AccountingHub.h"
@@ -35,8 +36,6 @@
 #include "shell/PracticeRegisters.h"
 #include "shell/PracticeSettings.h"
 #include "shell/Splash.h"
-#include "store/Recordset.h"
-#include "store/StoreError.h"
 #include "tools/EuroConverter.h"
 
 namespace {
@@ -127,17 +126,8 @@ Screen* App::loaded(ScreenId id) const {
     return visit(id, [this](auto entry) { return entry.loaded(*this); });
 }
 
-void App::hideIfLoaded(ScreenId id) {
-    if (Screen* s = loaded(id))
-        hide(*s);
-}
-
 QString App::databasePath() {
     return screen<DatabaseLocation>().databasePath();
-}
-
-bool App::openForPatient(ScreenId id, const PatientInHand& patient, Screen& from) {
-    return patient.isStored() && screen(id).takePatient(patient, from);
 }
 
 bool App::standOnPatient(qint64 id) {

@@ -81,13 +81,6 @@ X509* readCertificate(const QByteArray& bytes) {
     return cert;
 }
 
-struct PatientCode {
-    QString name;
-    QString code;
-    bool refused = false;
-    bool found = false;
-};
-
 } // namespace
 
 std::unique_ptr<Encryptor> encryptorFor(const QString& certificatePath, QString* error) {
@@ -122,41 +115,80 @@ std::unique_ptr<Encryptor> encryptorFor(const QString& certificatePath, QString*
     return std::make_unique<RsaEncryptor>(key);
 }
 
+Practice readPractice(Database& db) {
+    Practice practice;
+    Statement st(db, QStringLiteral("SELECT partitaiva, codicefisc, DispositivoTS, "
+                                    "BolloVoceSeparata, CertificatoTS FROM Setup ORDER BY ID"));
+    st.bind({});
+    if (st.step()) {
+        practice.vatNumber = taxcode::normalized(st.text(0));
+        practice.practitionerCode = taxcode::normalized(st.text(1));
+        const qint64 device = st.isNull(2) ? 1 : st.value(2).toLongLong();
+        practice.device = int(std::clamp<qint64>(device, 0, 1000));
+        practice.stampDutyOwnLine = st.value(3).toLongLong() != 0;
+        practice.certificatePath = st.text(4).trimmed();
+    }
+    return practice;
+}
+
+QStringList blockingProblems(const Practice& p, const QDate& from, const QDate& to) {
+    QStringList problems;
+    if (p.vatNumber.size() != 11 || !taxcode::isValid(p.vatNumber))
+        problems << QStringLiteral(
+                        "La partita IVA dello studio nelle impostazioni non è valida: %1")
+                        .arg(p.vatNumber.isEmpty() ? QStringLiteral("manca") : p.vatNumber);
+    if (!taxcode::isValid(p.practitionerCode))
+        problems << QStringLiteral(
+                        "Il codice fiscale dello studio nelle impostazioni non è valido: %1")
+                        .arg(p.practitionerCode.isEmpty() ? QStringLiteral("manca")
+                                                          : p.practitionerCode);
+    if (p.device < 1 || p.device > 999)
+        problems << QStringLiteral(
+            "Il numero dispositivo nelle impostazioni deve essere tra 1 e 999.");
+    if (p.certificatePath.isEmpty())
+        problems << QStringLiteral("Nelle impostazioni manca il certificato del Sistema TS.");
+    if (!from.isValid() || !to.isValid() || from > to)
+        problems << QStringLiteral("Il periodo non è valido.");
+    return problems;
+}
+
+std::optional<QString> exclusionReason(const invoiceregister::IssuedInvoice& inv,
+                                       const PatientCode& pc, int sameNumberInYear,
+                                       bool stampDutyOwnLine) {
+    if (inv.number < 1)
+        return QStringLiteral("numero di fattura non ammesso");
+    if (sameNumberInYear > 1)
+        return QStringLiteral("lo stesso numero è su più fatture dello stesso anno");
+    if (inv.date < kFirstDate)
+        return QStringLiteral("data anteriore al 2015");
+    if (!pc.found)
+        return QStringLiteral("la scheda del paziente non c'è più");
+    if (!pc.refused) {
+        if (pc.code.isEmpty())
+            return QStringLiteral("manca il codice fiscale del paziente (e non c'è opposizione)");
+        if (const QString problem = taxcode::problem(pc.code); !problem.isEmpty())
+            return problem;
+        if (pc.code.size() != 16)
+            return QStringLiteral(
+                "il codice del paziente è una partita IVA, non un codice fiscale");
+    }
+    const Amount sent = stampDutyOwnLine ? inv.fee : inv.total;
+    if (sent.units < kCent || (stampDutyOwnLine && inv.stampDuty.units < 0))
+        return QStringLiteral("importo zero o negativo");
+    if (sent.units > kLargestAmount || inv.stampDuty.units > kLargestAmount)
+        return QStringLiteral("importo oltre 99999.99");
+    if (!inv.traceable)
+        return QStringLiteral(
+            "non si sa se il pagamento è tracciabile (fattura ripresa dal diario)");
+    return std::nullopt;
+}
+
 Plan prepare(Database& db, const QDate& from, const QDate& to) {
     Plan plan;
     plan.from = from;
     plan.to = to;
-    {
-        Statement st(
-            db, QStringLiteral("SELECT partitaiva, codicefisc, DispositivoTS, BolloVoceSeparata, "
-                               "CertificatoTS FROM Setup ORDER BY ID"));
-        st.bind({});
-        if (st.step()) {
-            plan.practice.vatNumber = taxcode::normalized(st.text(0));
-            plan.practice.practitionerCode = taxcode::normalized(st.text(1));
-            const qint64 device = st.isNull(2) ? 1 : st.value(2).toLongLong();
-            plan.practice.device = int(std::clamp<qint64>(device, 0, 1000));
-            plan.practice.stampDutyOwnLine = st.value(3).toLongLong() != 0;
-            plan.practice.certificatePath = st.text(4).trimmed();
-        }
-    }
-    const Practice& p = plan.practice;
-    if (p.vatNumber.size() != 11 || !taxcode::isValid(p.vatNumber))
-        plan.blocking << QStringLiteral(
-                             "La partita IVA dello studio nelle impostazioni non è valida: %1")
-                             .arg(p.vatNumber.isEmpty() ? QStringLiteral("manca") : p.vatNumber);
-    if (!taxcode::isValid(p.practitionerCode))
-        plan.blocking << QStringLiteral(
-                             "Il codice fiscale dello studio nelle impostazioni non è valido: %1")
-                             .arg(p.practitionerCode.isEmpty() ? QStringLiteral("manca")
-                                                               : p.practitionerCode);
-    if (p.device < 1 || p.device > 999)
-        plan.blocking << QStringLiteral(
-            "Il numero dispositivo nelle impostazioni deve essere tra 1 e 999.");
-    if (p.certificatePath.isEmpty())
-        plan.blocking << QStringLiteral("Nelle impostazioni manca il certificato del Sistema TS.");
-    if (!from.isValid() || !to.isValid() || from > to)
-        plan.blocking << QStringLiteral("Il periodo non è valido.");
+    plan.practice = readPractice(db);
+    plan.blocking = blockingProblems(plan.practice, from, to);
     if (!plan.blocking.isEmpty() && (!from.isValid() || !to.isValid()))
         return plan;
 
@@ -167,13 +199,14 @@ Plan prepare(Database& db, const QDate& from, const QDate& to) {
     // A number repeats within its whole year, not only within the period: a month sent on its
     // own must not carry a number another month of the year already used.
     QHash<QString, int> numbersOfYear; // "year/number" -> invoices carrying it
+    const auto yearAndNumber = [](const invoiceregister::IssuedInvoice& inv) {
+        return QStringLiteral("%1/%2").arg(inv.date.year()).arg(inv.number);
+    };
     for (const auto& inv :
          invoiceregister::issuedBetween(db, QDate(from.year(), 1, 1), QDate(to.year(), 12, 31)))
-        ++numbersOfYear[QStringLiteral("%1/%2").arg(inv.date.year()).arg(inv.number)];
-    const QList<invoiceregister::IssuedInvoice> issued =
-        invoiceregister::issuedBetween(db, from, to);
+        ++numbersOfYear[yearAndNumber(inv)];
 
-    for (const auto& inv : issued) {
+    for (const auto& inv : invoiceregister::issuedBetween(db, from, to)) {
         auto it = patients.find(inv.patientId);
         if (it == patients.end()) {
             PatientCode pc;
@@ -187,60 +220,14 @@ Plan prepare(Database& db, const QDate& from, const QDate& to) {
             it = patients.insert(inv.patientId, pc);
         }
         const PatientCode& pc = *it;
-        const QString number = QString::number(inv.number);
-        auto exclude = [&](const QString& reason) {
+        if (const std::optional<QString> reason = exclusionReason(
+                inv, pc, numbersOfYear.value(yearAndNumber(inv)), plan.practice.stampDutyOwnLine))
             plan.excluded.append(
-                {inv.date, number,
+                {inv.date, QString::number(inv.number),
                  pc.found ? pc.name : QStringLiteral("(scheda %1 non trovata)").arg(inv.patientId),
-                 reason});
-        };
-        if (inv.number < 1) {
-            exclude(QStringLiteral("numero di fattura non ammesso"));
-            continue;
-        }
-        if (numbersOfYear.value(QStringLiteral("%1/%2").arg(inv.date.year()).arg(inv.number)) > 1) {
-            exclude(QStringLiteral("lo stesso numero è su più fatture dello stesso anno"));
-            continue;
-        }
-        if (inv.date < kFirstDate) {
-            exclude(QStringLiteral("data anteriore al 2015"));
-            continue;
-        }
-        if (!pc.found) {
-            exclude(QStringLiteral("la scheda del paziente non c'è più"));
-            continue;
-        }
-        if (!pc.refused) {
-            if (pc.code.isEmpty()) {
-                exclude(
-                    QStringLiteral("manca il codice fiscale del paziente (e non c'è opposizione)"));
-                continue;
-            }
-            if (const QString problem = taxcode::problem(pc.code); !problem.isEmpty()) {
-                exclude(problem);
-                continue;
-            }
-            if (pc.code.size() != 16) {
-                exclude(QStringLiteral(
-                    "il codice del paziente è una partita IVA, non un codice fiscale"));
-                continue;
-            }
-        }
-        const Amount sent = p.stampDutyOwnLine ? inv.fee : inv.total;
-        if (sent.units < kCent || (p.stampDutyOwnLine && inv.stampDuty.units < 0)) {
-            exclude(QStringLiteral("importo zero o negativo"));
-            continue;
-        }
-        if (sent.units > kLargestAmount || inv.stampDuty.units > kLargestAmount) {
-            exclude(QStringLiteral("importo oltre 99999.99"));
-            continue;
-        }
-        if (!inv.traceable) {
-            exclude(QStringLiteral(
-                "non si sa se il pagamento è tracciabile (fattura ripresa dal diario)"));
-            continue;
-        }
-        plan.expenses.append({inv, pc.name, pc.refused ? QString() : pc.code, pc.refused});
+                 *reason});
+        else
+            plan.expenses.append({inv, pc.name, pc.refused ? QString() : pc.code, pc.refused});
     }
     for (const auto& row : invoiceregister::unrecoveredBetween(db, from, to))
         plan.excluded.append({row.date, QString(), row.patient,

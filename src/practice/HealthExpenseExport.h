@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class Database;
 
@@ -68,6 +69,24 @@ struct Plan {
 // Reads the settings, the register and the patients' codes and sorts the period's invoices into
 // those the file carries and those it cannot.
 Plan prepare(Database& db, const QDate& from, const QDate& to);
+
+// What the export knows of an invoice's patient.
+struct PatientCode {
+    QString name;         // surname and first name
+    QString code;         // the tax code, normalised
+    bool refused = false; // the patient refused to have the expense sent with the code
+    bool found = false;   // the card is still there
+};
+
+// The settings as stored; a practice with no settings row gives the defaults.
+Practice readPractice(Database& db);
+// What in the settings or the period stops the whole export, one line each.
+QStringList blockingProblems(const Practice& practice, const QDate& from, const QDate& to);
+// Why the file cannot carry this invoice as it stands; nothing when it can. `sameNumberInYear` is
+// how many invoices of the invoice's year carry its number.
+std::optional<QString> exclusionReason(const invoiceregister::IssuedInvoice& invoice,
+                                       const PatientCode& patient, int sameNumberInYear,
+                                       bool stampDutyOwnLine);
 
 // One line per excluded invoice, in Italian, for the user.
 QStringList describe(const QList<Excluded>& excluded);

@@ -219,8 +219,7 @@ void PatientQueries::openSelected() {
         return;
     }
     const qint64 id = current.data().toString().right(5).trimmed().toLongLong();
-    if (app().openForPatient(ScreenId::PatientCard, {.id = id}, *this))
-        app().hide(*this);
+    leaveForCard(id);
 }
 
 bool PatientQueries::eventFilter(QObject* watched, QEvent* event) {

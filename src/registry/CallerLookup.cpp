@@ -69,24 +69,13 @@ CallerLookup::CallerLookup(App& app)
     auto* navigator = new RecordNavigator(QStringLiteral("Scorri nominativi"), client);
     navigator->setObjectName(QStringLiteral("Data1"));
     twips::place(navigator, 240, 2880, 3855, 375);
-    auto guarded = [this](auto step) {
-        return [this, step] {
-            try {
-                step(*m_found);
-                if (m_found->eof() && m_found->recordCount() > 0)
-                    m_found->moveLast();
-                else if (m_found->bof() && m_found->recordCount() > 0)
-                    m_found->moveFirst();
-            } catch (const StoreError& error) {
-                reportStoreError(error);
-            }
-        };
-    };
-    connect(navigator, &RecordNavigator::first, this, guarded([](Recordset& r) { r.moveFirst(); }));
-    connect(navigator, &RecordNavigator::previous, this,
-            guarded([](Recordset& r) { r.movePrevious(); }));
-    connect(navigator, &RecordNavigator::next, this, guarded([](Recordset& r) { r.moveNext(); }));
-    connect(navigator, &RecordNavigator::last, this, guarded([](Recordset& r) { r.moveLast(); }));
+    navigator->onStep(this, [this](RecordNavigator::Step step) {
+        try {
+            RecordNavigator::move(*m_found, step);
+        } catch (const StoreError& error) {
+            reportStoreError(error);
+        }
+    });
 
     connect(addButton(QStringLiteral("ESCI"), 4320, 2880, 1695, 435), &QAbstractButton::clicked,
             this, &CallerLookup::leave);

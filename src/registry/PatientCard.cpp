@@ -42,7 +42,8 @@ bool filledAndNotADate(const QLineEdit* edit) {
 PatientCard::PatientCard(App& app)
     : Screen(app, kName, QStringLiteral("Scheda"))
     , m_cards(&patientRecord().rows())
-    , m_binder(bindToPatientRecord())
+    // The card is the record's main view: it always shows where the record stands.
+    , m_binder(bindToPatientRecord(Filled::Always))
     , m_clinicalNotes(patientRecord()) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -172,10 +173,7 @@ void PatientCard::buildFields() {
     auto* navigator = new RecordNavigator(QString(), client);
     navigator->setObjectName(QStringLiteral("Data1"));
     twips::place(navigator, 7560, 1782, 2055, 375);
-    connect(navigator, &RecordNavigator::first, this, [this] { navigate(Step::First); });
-    connect(navigator, &RecordNavigator::previous, this, [this] { navigate(Step::Previous); });
-    connect(navigator, &RecordNavigator::next, this, [this] { navigate(Step::Next); });
-    connect(navigator, &RecordNavigator::last, this, [this] { navigate(Step::Last); });
+    navigator->onStep(this, [this](RecordNavigator::Step step) { navigate(step); });
 
     m_surname = field(QStringLiteral("Cognome:"), QStringLiteral("cognome"), 240, 1530, 1815, 2160,
                       1560, 3135);
@@ -267,27 +265,10 @@ void PatientCard::buildFields() {
         main->installEventFilter(this);
 }
 
-void PatientCard::navigate(Step step) {
+void PatientCard::navigate(RecordNavigator::Step step) {
     try {
-        switch (step) {
-        case Step::First:
-            m_cards->moveFirst();
-            break;
-        case Step::Previous:
-            m_cards->movePrevious();
-            break;
-        case Step::Next:
-            m_cards->moveNext();
-            break;
-        case Step::Last:
-            m_cards->moveLast();
-            break;
-        }
         // The navigator never leaves the card without a row.
-        if (m_cards->eof() && m_cards->recordCount() > 0)
-            m_cards->moveLast();
-        else if (m_cards->bof() && m_cards->recordCount() > 0)
-            m_cards->moveFirst();
+        RecordNavigator::move(*m_cards, step);
     } catch (const StoreError& error) {
         leavingFailed(error);
     }

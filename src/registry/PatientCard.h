@@ -4,6 +4,7 @@
 
 #include "practice/PatientInHand.h"
 #include "ui/AgeLabels.h"
+#include "ui/RecordNavigator.h"
 #include "ui/Screen.h"
 #include "ui/ScreenId.h"
 
@@ -91,8 +92,7 @@ protected:
 private:
     void buildToolbarAndMenus();
     void buildFields();
-    enum class Step { First, Previous, Next, Last };
-    void navigate(Step step);
+    void navigate(RecordNavigator::Step step);
     QLineEdit* field(const QString& caption, const QString& column, int labelLeft, int labelTop,
                      int labelWidth, int left, int top, int width);
     void showAge();

@@ -4,7 +4,6 @@
 
 #include "app/App.h"
 #include "common/ItalianFormats.h"
-#include "registry/PatientCard.h"
 #include "registry/PatientSearch.h"
 #include "store/Recordset.h"
 #include "ui/Dialogs.h"
@@ -120,9 +119,7 @@ void PatientList::openCell(const QModelIndex& index) {
     const QString text = index.data().toString().trimmed();
     if (!fmt::isNumberText(text) || text.contains(u'.') || text.contains(u','))
         return;
-    if (!app().screen<PatientCard>().showPatient(text.toLongLong()))
-        return;
-    app().hide(*this);
+    leaveForCard(text.toLongLong());
 }
 
 void PatientList::goToSearch() {

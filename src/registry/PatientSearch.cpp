@@ -3,7 +3,6 @@
 #include "registry/PatientSearch.h"
 
 #include "app/App.h"
-#include "registry/PatientCard.h"
 #include "store/Recordset.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
@@ -164,9 +163,7 @@ void PatientSearch::openSelected() {
         return;
     }
     const qint64 id = current.data().toString().right(5).trimmed().toLongLong();
-    if (!app().screen<PatientCard>().showPatient(id))
-        return;
-    app().hide(*this);
+    leaveForCard(id);
 }
 
 void PatientSearch::goToMenu() {

@@ -30,12 +30,24 @@ PracticeSettings::PracticeSettings(App& app)
     twips::fixWindowSize(this, 17985, 10410);
     twips::centreOnScreen(this);
     m_setup->setRecordSource(QStringLiteral("Setup"));
+    buildMenus();
     QWidget* client = centralWidget();
+    buildPracticeFields(client);
+    buildHealthExpenseFields(client);
+    buildSwitchesAndTexts(client);
+    connect(addButton(QStringLiteral("Tariffario"), 8400, 5880, 2625, 615),
+            &QAbstractButton::clicked, this, [this] { leaveFor(ScreenId::PriceListEditor); });
+    connect(addButton(QStringLiteral("Esci"), 11400, 5880, 2625, 615), &QAbstractButton::clicked,
+            this, &PracticeSettings::leave);
+}
 
+void PracticeSettings::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     connect(addMenuItem(file, QStringLiteral("Ripristina copia di sicurezza...")),
             &QAction::triggered, this, [this] { leaveFor(ScreenId::BackupRestore); });
+}
 
+void PracticeSettings::buildPracticeFields(QWidget* client) {
     const QFont heading = layoutFont(QStringLiteral("MS Sans Serif"), 12);
     for (int line = 1; line <= 6; ++line) {
         auto* edit = new QLineEdit(client);
@@ -66,10 +78,12 @@ PracticeSettings::PracticeSettings(App& app)
         m_binder->bind(edit, QString::fromLatin1(f.column));
         if (edit->objectName() == QLatin1String("partitaiva") ||
             edit->objectName() == QLatin1String("codicefisc"))
-            taxcodebox::watch(edit, app.dialogs());
+            taxcodebox::watch(edit, app().dialogs());
         top += 480;
     }
+}
 
+void PracticeSettings::buildHealthExpenseFields(QWidget* client) {
     // The health-expense export for the pre-filled tax return.
     auto* certificateLabel = new QLabel(QStringLiteral("Certificato Sistema TS:"), client);
     twips::place(certificateLabel, 8400, 6840, 2415, 300);
@@ -92,7 +106,9 @@ PracticeSettings::PracticeSettings(App& app)
     stampLine->setAccessibleName(stampLine->text());
     twips::place(stampLine, 8400, 7800, 5415, 375);
     m_binder->bind(stampLine, QStringLiteral("BolloVoceSeparata"));
+}
 
+void PracticeSettings::buildSwitchesAndTexts(QWidget* client) {
     m_annualRecall = new QCheckBox(QStringLiteral("Ricordami il richiamo annuale"), client);
     twips::place(m_annualRecall, 5280, 3360, 3000, 375);
     m_binder->bind(m_annualRecall, QStringLiteral("C24"));
@@ -121,11 +137,6 @@ PracticeSettings::PracticeSettings(App& app)
     auto* cycleEnd = new QTextEdit(client);
     twips::place(cycleEnd, 8400, 240, 9135, 5295);
     m_binder->bind(cycleEnd, QStringLiteral("fineciclo"));
-
-    connect(addButton(QStringLiteral("Tariffario"), 8400, 5880, 2625, 615),
-            &QAbstractButton::clicked, this, [this] { leaveFor(ScreenId::PriceListEditor); });
-    connect(addButton(QStringLiteral("Esci"), 11400, 5880, 2625, 615), &QAbstractButton::clicked,
-            this, &PracticeSettings::leave);
 }
 
 void PracticeSettings::chooseCertificate() {

@@ -40,6 +40,13 @@ protected:
     void closeBoxClicked() override;
 
 private:
+    void buildMenus();
+    // The letterhead's lines and the practice's codes and contacts.
+    void buildPracticeFields(QWidget* client);
+    // The health-expense export's certificate, device number and stamp-duty line.
+    void buildHealthExpenseFields(QWidget* client);
+    // The practice switches and the texts of the invoices and the end-of-cycle sheet.
+    void buildSwitchesAndTexts(QWidget* client);
     // Opens the Setup row on the program's database when it is not open yet (the database may
     // have been created after this window was first read).
     bool ensureOpen();

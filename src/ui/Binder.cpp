@@ -173,12 +173,8 @@ void Binder::fillWhenShown(QWidget* window) {
 }
 
 bool Binder::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window && event->type() == QEvent::Show) {
-        if (m_stale)
-            fill();
-        else if (!m_staleColumns.isEmpty())
-            fillColumns(std::exchange(m_staleColumns, {}));
-    }
+    if (watched == m_window && event->type() == QEvent::Show && m_stale)
+        fillNow();
     return QObject::eventFilter(watched, event);
 }
 
@@ -188,8 +184,11 @@ void Binder::fill() {
         m_changed.clear();
         return;
     }
+    fillNow();
+}
+
+void Binder::fillNow() {
     m_stale = false;
-    m_staleColumns.clear();
     m_filling = true;
     const bool has = m_source.isOpen() && m_source.hasCurrent();
     for (const Binding& b : m_bindings) {
@@ -234,16 +233,12 @@ QVariant Binder::valueOf(const Binding& b) const {
 }
 
 void Binder::fillColumns(const QStringList& columns) {
-    const bool hidden = m_window && !m_window->isVisible();
-    if (hidden)
-        m_staleColumns << columns;
     const bool has = m_source.isOpen() && m_source.hasCurrent();
     m_filling = true;
     for (const Binding& b : m_bindings) {
         if (!b.widget || !columns.contains(b.column, Qt::CaseInsensitive))
             continue;
-        if (!hidden)
-            fill(b, has);
+        fill(b, has);
         m_changed.remove(b.widget);
     }
     m_filling = false;

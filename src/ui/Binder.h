@@ -47,8 +47,10 @@ public:
     void setPicture(PictureBox* box, const QByteArray& bytes);
 
     void fill();
+    // Fills the widgets now, shown or not.
+    void fillNow();
     const Recordset& source() const { return m_source; }
-    // Fills the widgets only while `window` is shown: a row that changes while it is hidden is
+    // The row's moves are shown only while `window` is shown: a row reached while it is hidden is
     // shown when it appears, so hidden views of a shared row cost nothing as it moves.
     void fillWhenShown(QWidget* window);
     // Fills the widgets of these columns again, dropping what was typed in them; the others keep
@@ -89,5 +91,4 @@ private:
     bool m_filling = false;
     QPointer<QWidget> m_window; // filled only while shown
     bool m_stale = false;       // the row changed while the window was hidden
-    QStringList m_staleColumns; // columns stored while the window was hidden
 };

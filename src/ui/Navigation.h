@@ -11,6 +11,7 @@
 class Clock;
 class Dialogs;
 class PatientRecord;
+struct PatientInHand;
 class PrintSurface;
 class ProgramFolder;
 class QWidget;
@@ -28,6 +29,8 @@ public:
     virtual void hide(Screen& screen) = 0;
     // Runs the screen's closing steps and destroys it; its next reference loads it again.
     virtual void closeScreen(Screen& screen) = 0;
+    // Opens a per-patient screen on the patient, coming from `from`; false when it could not.
+    virtual bool openForPatient(ScreenId id, const PatientInHand& patient, Screen& from) = 0;
     // The toolkit reports that the user brought a screen to the front.
     virtual void screenActivatedByUser(Screen& screen) = 0;
 

@@ -2,6 +2,8 @@
 
 #include "ui/RecordNavigator.h"
 
+#include "store/Recordset.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -35,4 +37,32 @@ RecordNavigator::RecordNavigator(const QString& caption, QWidget* parent)
     layout->addWidget(
         button(QStringLiteral("Successivo"), Qt::RightArrow, "", &RecordNavigator::next));
     layout->addWidget(button(QStringLiteral("Ultimo"), Qt::NoArrow, "▶|", &RecordNavigator::last));
+}
+
+void RecordNavigator::onStep(QObject* context, const std::function<void(Step)>& act) {
+    connect(this, &RecordNavigator::first, context, [act] { act(Step::First); });
+    connect(this, &RecordNavigator::previous, context, [act] { act(Step::Previous); });
+    connect(this, &RecordNavigator::next, context, [act] { act(Step::Next); });
+    connect(this, &RecordNavigator::last, context, [act] { act(Step::Last); });
+}
+
+void RecordNavigator::move(Recordset& source, Step step) {
+    switch (step) {
+    case Step::First:
+        source.moveFirst();
+        break;
+    case Step::Previous:
+        source.movePrevious();
+        break;
+    case Step::Next:
+        source.moveNext();
+        break;
+    case Step::Last:
+        source.moveLast();
+        break;
+    }
+    if (source.eof() && source.recordCount() > 0)
+        source.moveLast();
+    else if (source.bof() && source.recordCount() > 0)
+        source.moveFirst();
 }

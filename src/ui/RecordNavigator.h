@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class Recordset;
@@ -12,6 +13,13 @@ class RecordNavigator : public QWidget {
     Q_OBJECT
 public:
     RecordNavigator(const QString& caption, QWidget* parent = nullptr);
+
+    enum class Step { First, Previous, Next, Last };
+    // Runs `act` with the step of each button pressed, while `context` lives.
+    void onStep(QObject* context, const std::function<void(Step)>& act);
+    // Moves a source one step and keeps it on a row while it has any: past either end it stands
+    // on the last or the first. Throws StoreError.
+    static void move(Recordset& source, Step step);
 
 signals:
     void first();

@@ -65,6 +65,13 @@ void Screen::leaveFor(ScreenId target) {
     m_navigation.show(m_navigation.screen(target));
 }
 
+bool Screen::leaveForCard(qint64 id) {
+    if (!m_navigation.openForPatient(ScreenId::PatientCard, {.id = id}, *this))
+        return false;
+    m_navigation.hide(*this);
+    return true;
+}
+
 PatientRecord& Screen::patientRecord() const {
     return m_navigation.patientRecord();
 }
@@ -83,7 +90,22 @@ bool Screen::openPatientRecord() {
         // What building the window set in its boxes is no edit: it must never be handed over.
         for (Binder* binder : findChildren<Binder*>())
             if (&binder->source() == &patientRecord().rows())
-                binder->fill();
+                binder->fillNow();
+        return true;
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return false;
+    }
+}
+
+bool Screen::deleteEnteredRow(Recordset& row) {
+    if (!m_navigation.dialogs().askYesNo(this, QStringLiteral("Cancellare tutti i dati inseriti?")))
+        return false;
+    try {
+        if (row.isAdding())
+            row.cancelUpdate();
+        else if (row.hasCurrent())
+            row.deleteCurrent();
         return true;
     } catch (const StoreError& error) {
         reportStoreError(error);

@@ -58,10 +58,18 @@ public:
 
     // Shows the target and hides this screen: "go to that window".
     void leaveFor(ScreenId target);
+    // Shows this patient's card in place of this window (the search, the list, the queries);
+    // false, and this window stays, when no card has that ID.
+    bool leaveForCard(qint64 id);
 
     // Points a record source at the program's database and opens it on its first row; a failure
     // is reported and gives false.
     bool openOnDatabase(Recordset& source);
+
+    // An entry window's "Cancella": after "Cancellare tutti i dati inseriti?", a new row not yet
+    // stored is dropped and a stored one deleted. False when not confirmed or not deleted (the
+    // failure reported).
+    bool deleteEnteredRow(Recordset& row);
 
     // Writes the source's current row now (update-record); a failure is reported and gives
     // false. With no current row there is nothing to write.
@@ -83,10 +91,11 @@ public:
 
 protected:
     // A binder of the window's boxes on the patient record's row: a column that an operation
-    // stores is shown again at once, the other boxes keep what is typed. A view of costly columns
-    // (pictures) is filled only while shown, so it costs nothing while hidden and the record moves.
-    enum class Filled { Always, WhileShown };
-    Binder* bindToPatientRecord(Filled filled = Filled::Always);
+    // stores is shown again at once, the other boxes keep what is typed. A view follows the
+    // record's moves only while shown (a hidden one costs nothing as the card moves, and shows
+    // the row in hand when it appears); the card, the record's main view, always.
+    enum class Filled { WhileShown, Always };
+    Binder* bindToPatientRecord(Filled filled = Filled::WhileShown);
     // Opens the patient record on the program's database (it stays where it stands when it is
     // open there already); a failure is reported and gives false.
     bool openPatientRecord();

@@ -258,4 +258,73 @@ TEST_F(HealthExpenseExportTest, WrongSettingsStopTheExportAndLeaveTheFileAsItWas
     }
 }
 
+// Why an invoice stays out of the file, rule by rule, in the order they are tried.
+TEST(HealthExpenseRules, AnInvoiceIsLeftOutForTheFirstReasonThatHolds) {
+    using healthexpense::PatientCode;
+    const invoiceregister::IssuedInvoice good{.number = 5,
+                                              .date = QDate(2026, 3, 5),
+                                              .patientId = 3,
+                                              .fee = Amount::fromEuro(100),
+                                              .stampDuty = Amount::fromEuro(2),
+                                              .total = Amount::fromEuro(102),
+                                              .traceable = true};
+    const PatientCode patient{.name = "ROSSI Mario", .code = "RSSMRA80A01H501U", .found = true};
+    const auto with = [&](auto change) {
+        invoiceregister::IssuedInvoice inv = good;
+        change(inv);
+        return inv;
+    };
+    const struct {
+        const char* what;
+        invoiceregister::IssuedInvoice invoice;
+        PatientCode patient;
+        int sameNumber;
+        bool stampOwnLine;
+        const char* reason; // nullptr: carried
+    } cases[] = {
+        {"carried", good, patient, 1, false, nullptr},
+        {"refused, no code needed",
+         good,
+         {.name = "X", .refused = true, .found = true},
+         1,
+         false,
+         nullptr},
+        {"number 0", with([](auto& i) { i.number = 0; }), patient, 1, false,
+         "numero di fattura non ammesso"},
+        {"number twice in the year", good, patient, 2, false,
+         "lo stesso numero è su più fatture dello stesso anno"},
+        {"before 2015", with([](auto& i) { i.date = QDate(2014, 12, 31); }), patient, 1, false,
+         "data anteriore al 2015"},
+        {"card gone", good, {}, 1, false, "la scheda del paziente non c'è più"},
+        {"no code",
+         good,
+         {.name = "X", .found = true},
+         1,
+         false,
+         "manca il codice fiscale del paziente (e non c'è opposizione)"},
+        {"a VAT number",
+         good,
+         {.name = "X", .code = "12345678903", .found = true},
+         1,
+         false,
+         "il codice del paziente è una partita IVA, non un codice fiscale"},
+        {"zero", with([](auto& i) { i.total = Amount{}; }), patient, 1, false,
+         "importo zero o negativo"},
+        {"zero fee, stamp duty apart", with([](auto& i) { i.fee = Amount{}; }), patient, 1, true,
+         "importo zero o negativo"},
+        {"too large", with([](auto& i) { i.total = Amount::fromEuro(100000); }), patient, 1, false,
+         "importo oltre 99999.99"},
+        {"traceability unknown", with([](auto& i) { i.traceable.reset(); }), patient, 1, false,
+         "non si sa se il pagamento è tracciabile (fattura ripresa dal diario)"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QString> reason =
+            healthexpense::exclusionReason(c.invoice, c.patient, c.sameNumber, c.stampOwnLine);
+        if (c.reason)
+            EXPECT_EQ(reason.value_or("(carried)").toStdString(), c.reason) << c.what;
+        else
+            EXPECT_FALSE(reason) << c.what << ": " << reason.value_or("").toStdString();
+    }
+}
+
 } // namespace
