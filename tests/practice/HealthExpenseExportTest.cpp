@@ -267,8 +267,10 @@ TEST(HealthExpenseRules, AnInvoiceIsLeftOutForTheFirstReasonThatHolds) {
                                               .fee = Amount::fromEuro(100),
                                               .stampDuty = Amount::fromEuro(2),
                                               .total = Amount::fromEuro(102),
-                                              .traceable = true};
-    const PatientCode patient{.name = "ROSSI Mario", .code = "RSSMRA80A01H501U", .found = true};
+                                              .traceable = true,
+                                              .ledgerRow = std::nullopt};
+    const PatientCode patient{
+        .name = "ROSSI Mario", .code = "RSSMRA80A01H501U", .refused = false, .found = true};
     const auto with = [&](auto change) {
         invoiceregister::IssuedInvoice inv = good;
         change(inv);
@@ -285,7 +287,7 @@ TEST(HealthExpenseRules, AnInvoiceIsLeftOutForTheFirstReasonThatHolds) {
         {"carried", good, patient, 1, false, nullptr},
         {"refused, no code needed",
          good,
-         {.name = "X", .refused = true, .found = true},
+         {.name = "X", .code = "", .refused = true, .found = true},
          1,
          false,
          nullptr},
@@ -298,13 +300,13 @@ TEST(HealthExpenseRules, AnInvoiceIsLeftOutForTheFirstReasonThatHolds) {
         {"card gone", good, {}, 1, false, "la scheda del paziente non c'è più"},
         {"no code",
          good,
-         {.name = "X", .found = true},
+         {.name = "X", .code = "", .refused = false, .found = true},
          1,
          false,
          "manca il codice fiscale del paziente (e non c'è opposizione)"},
         {"a VAT number",
          good,
-         {.name = "X", .code = "12345678903", .found = true},
+         {.name = "X", .code = "12345678903", .refused = false, .found = true},
          1,
          false,
          "il codice del paziente è una partita IVA, non un codice fiscale"},
