@@ -18,9 +18,9 @@
 #include "ledger/Summaries.h"
 #include "ledger/SummaryPeriodPicker.h"
 #include "practice/Erasure.h"
+#include "practice/Ledger.h"
 #include "queries/PatientQueries.h"
 #include "store/Database.h"
-#include "store/Ledger.h"
 #include "store/ProgramFolder.h"
 #include "ui/RecordsetTableModel.h"
 

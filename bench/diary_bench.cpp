@@ -11,9 +11,9 @@
 #include "common/Clock.h"
 #include "ledger/PatientDiary.h"
 #include "ledger/TreatmentEntry.h"
+#include "practice/Ledger.h"
 #include "registry/PatientCard.h"
 #include "store/Database.h"
-#include "store/Ledger.h"
 #include "store/Recordset.h"
 #include "ui/RecordsetTableModel.h"
 

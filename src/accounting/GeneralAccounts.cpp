@@ -6,7 +6,7 @@
 #include "accounting/AccountsPeriodPicker.h"
 #include "accounting/CashEntry.h"
 #include "app/App.h"
-#include "store/Ledger.h"
+#include "practice/Ledger.h"
 #include "store/Recordset.h"
 #include "ui/RecordGrid.h"
 #include "ui/RecordsetTableModel.h"
@@ -107,19 +107,14 @@ void GeneralAccounts::activated() {
     m_frame->setTitle(period.caption());
     const CashEntry* entry = app().loaded<CashEntry>();
     const bool newestFirst = entry && entry->newestFirst();
-    ledger::PeriodTotals totals;
-    ledger::UnreadableRows unreadable;
+    ledger::PeriodReading reading;
     try {
         m_rows->setDatabaseName(app().databasePath());
-        m_rows->setRecordSource(ledger::periodSelect(kColumns, newestFirst
-                                                                   ? QStringLiteral("Fatti.ID DESC")
-                                                                   : QStringLiteral("Fatti.ID")),
-                                {period.fromDay(), period.toDay()});
-        m_rows->refresh();
-        totals = ledger::periodTotals(*m_rows->database(), period.fromDay(), period.toDay());
-        unreadable = ledger::unreadableRows(*m_rows->database(),
-                                            ledger::periodRows(period.fromDay(), period.toDay()),
-                                            totals.unreadableColumns);
+        const QString order =
+            newestFirst ? QStringLiteral("Fatti.ID DESC") : QStringLiteral("Fatti.ID");
+        reading =
+            ledger::readPeriod(*m_rows, ledger::periodSelect(kColumns, order), period.fromDay(),
+                               period.toDay(), ledger::periodTotalColumns());
     } catch (const StoreError& error) {
         reportStoreError(error);
     }
@@ -127,6 +122,7 @@ void GeneralAccounts::activated() {
     m_count->setText(QString::number(m_model->rowCount()));
     setColumnWidths(m_grid, kWidths);
 
+    const ledger::PeriodTotals totals = ledger::periodTotalsOf(reading.sums);
     const bool any = totals.rows > 0;
     const struct {
         const char* caption;
@@ -145,7 +141,7 @@ void GeneralAccounts::activated() {
     for (const auto& f : figures)
         moneyfigures::show(m_totals.value(QString::fromUtf8(f.caption)),
                            any || f.derived ? std::optional(f.sum) : std::nullopt);
-    m_unreadable.tell(app().dialogs(), this, unreadable);
+    m_unreadable.tell(app().dialogs(), this, reading.unreadable);
 }
 
 void GeneralAccounts::closing() {

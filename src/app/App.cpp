@@ -5,11 +5,11 @@
 #include "app/GuardedApplication.h"
 
 #include "common/Clock.h"
+#include "common/PrintSurface.h"
 #include "practice/ProgramFiles.h"
 #include "store/Backups.h"
 #include "store/Database.h"
 #include "store/FileSystem.h"
-#include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
 #include "ui/Dialogs.h"

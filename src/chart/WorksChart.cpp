@@ -3,10 +3,10 @@
 #include "chart/WorksChart.h"
 
 #include "app/App.h"
+#include "common/PrintSurface.h"
 #include "practice/PatientInHand.h"
 #include "practice/PatientLists.h"
 #include "store/Database.h"
-#include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
 #include "ui/Binder.h"

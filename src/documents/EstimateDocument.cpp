@@ -3,7 +3,7 @@
 #include "documents/EstimateDocument.h"
 
 #include "common/ItalianFormats.h"
-#include "store/PrintSurface.h"
+#include "common/PrintSurface.h"
 #include "ui/ToothSlots.h"
 
 #include <QRegularExpression>

@@ -3,8 +3,8 @@
 #include "ledger/EndOfCycleSheet.h"
 
 #include "common/ItalianFormats.h"
+#include "common/PrintSurface.h"
 #include "store/Database.h"
-#include "store/PrintSurface.h"
 
 namespace endofcycle {
 

@@ -2,7 +2,7 @@
 
 #include "ledger/GridPrint.h"
 
-#include "store/PrintSurface.h"
+#include "common/PrintSurface.h"
 
 #include <QAbstractItemModel>
 #include <QFontMetrics>

@@ -4,7 +4,7 @@
 
 #include "app/App.h"
 #include "ledger/SummaryPeriodPicker.h"
-#include "store/Ledger.h"
+#include "practice/Ledger.h"
 #include "store/Recordset.h"
 #include "ui/RecordGrid.h"
 #include "ui/RecordsetTableModel.h"
@@ -80,14 +80,10 @@ void Summaries::load() {
 void Summaries::activated() {
     const Period period = app().screen<SummaryPeriodPicker>().period();
     m_frame->setTitle(period.caption());
-    const ledger::RowSelection rows = ledger::periodRows(period.fromDay(), period.toDay());
-    ledger::AmountSums totals;
-    ledger::UnreadableRows unreadable;
+    ledger::PeriodReading reading;
     try {
-        m_rows->setRecordSource(ledger::periodSelectNewestDayFirst(kColumns), rows.params);
-        m_rows->refresh();
-        totals = ledger::sumAmounts(*m_rows->database(), rows, kSummed);
-        unreadable = ledger::unreadableRows(*m_rows->database(), rows, totals.unreadableColumns);
+        reading = ledger::readPeriod(*m_rows, ledger::periodSelectNewestDayFirst(kColumns),
+                                     period.fromDay(), period.toDay(), kSummed);
     } catch (const StoreError& error) {
         reportStoreError(error);
     }
@@ -98,9 +94,10 @@ void Summaries::activated() {
                                 QStringLiteral("Totale fatturato")};
     for (int i = 0; i < int(std::size(captions)); ++i)
         moneyfigures::show(m_totals.value(captions[i]),
-                           totals.rows > 0 ? std::optional(totals.sums.value(i)) : std::nullopt);
+                           reading.sums.rows > 0 ? std::optional(reading.sums.sums.value(i))
+                                                 : std::nullopt);
     m_totals.value(kRows)->setText(QString::number(m_model->rowCount()));
-    m_unreadable.tell(app().dialogs(), this, unreadable);
+    m_unreadable.tell(app().dialogs(), this, reading.unreadable);
 }
 
 void Summaries::closing() {

@@ -13,7 +13,6 @@
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
 #include "ui/EntryChecks.h"
-#include "ui/LengthLimit.h"
 #include "ui/Odontogram.h"
 #include "ui/RefillingComboBox.h"
 #include "ui/ToothSlots.h"
@@ -28,9 +27,9 @@
 
 namespace {
 
+const QColor kInputGround(0x80, 0xff, 0xff);
 const QString kRowSource = QStringLiteral("SELECT * FROM Fatti WHERE ID = ?");
 const QString kAltro = QStringLiteral("Altro");
-const QString kInputStyle = QStringLiteral("background: #80ffff;");
 
 bool startsWithTooth(const QString& text) {
     bool isNumber = false;
@@ -54,6 +53,69 @@ TreatmentEntry::TreatmentEntry(App& app)
     move(twips::toPixels(1095), twips::toPixels(330));
 }
 
+QList<form::Item> TreatmentEntry::formItems() {
+    using form::Item;
+    using form::Kind;
+    const form::Style input{.background = kInputGround};
+    const form::Style locked{
+        .background = QColor(0xc0, 0xc0, 0xc0), .borderless = true, .readOnly = true};
+    const form::Style caption{.wrapped = true};
+    form::Style date = input;
+    date.centred = true;
+    return {
+        {Kind::Line, {}, QStringLiteral("Nome"), 120, 240, 1815, 285, 0, {}, locked},
+        {Kind::Line, {}, QStringLiteral("Cognome"), 2040, 240, 2415, 285, 0, {}, locked},
+        {Kind::Label, QStringLiteral("Data:"), {}, 4920, 135, 1080, 420, 0, {}, caption},
+        {Kind::Line, {}, QStringLiteral("Data"), 5520, 120, 1695, 285, 0, {}, date},
+        {Kind::Label,
+         QStringLiteral("Prestazione effettuata:"),
+         {},
+         120,
+         1935,
+         1080,
+         420,
+         0,
+         {},
+         caption},
+        {Kind::Line,
+         {},
+         QStringLiteral("Prestazione eseguita"),
+         1200,
+         1980,
+         6015,
+         285,
+         0,
+         {},
+         input},
+        {Kind::Label, QStringLiteral("Dovuto:"), {}, 120, 2445, 1080, 420, 0, {}, caption},
+        {Kind::Line, {}, QStringLiteral("Dovuto"), 1200, 2400, 1335, 285, 50, {}, input},
+        {Kind::Label, QStringLiteral("Pagato:"), {}, 120, 2850, 1080, 420, 0, {}, caption},
+        {Kind::Line, {}, QStringLiteral("Pagato"), 1200, 2820, 1335, 285, 50, {}, input},
+        {Kind::Label, QStringLiteral("Fatturato:"), {}, 120, 3255, 1080, 420, 0, {}, caption},
+        {Kind::Line, {}, QStringLiteral("Fatturato"), 1200, 3240, 1335, 285, 50, {}, input},
+    };
+}
+
+QList<form::Item> TreatmentEntry::choiceItems() {
+    using form::Kind;
+    const form::Style input{.background = kInputGround};
+    const form::Style caption{.wrapped = true};
+    return {
+        {Kind::Label, QStringLiteral("Riferimento:"), {}, 120, 1110, 1080, 420, 0, {}, caption},
+        {Kind::Combo, {}, QStringLiteral("Riferimento"), 1200, 1080, 1095, 315, 0, {}, input},
+        {Kind::Label,
+         QStringLiteral("Elenco prestazioni:"),
+         {},
+         120,
+         1500,
+         1080,
+         420,
+         0,
+         {},
+         caption},
+    };
+}
+
 void TreatmentEntry::buildForm() {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("frmINSERT_client"));
@@ -61,64 +123,42 @@ void TreatmentEntry::buildForm() {
     client->installEventFilter(this);
     setCentralWidget(client);
 
-    auto line = [this, client](const QString& column, int left, int top, int width,
-                               const QString& caption = {}, int labelLeft = 0, int labelTop = 0) {
-        auto* edit = new QLineEdit(client);
-        m_binder->bind(edit, column);
-        twips::place(edit, left, top, width, 285);
-        edit->setStyleSheet(kInputStyle);
-        edit->installEventFilter(this);
-        if (!caption.isEmpty()) {
-            auto* label = new QLabel(caption, client);
-            label->setBuddy(edit);
-            edit->setAccessibleName(QString(caption).remove(u':'));
-            label->setWordWrap(true);
-            twips::place(label, labelLeft, labelTop, 1080, 420);
-        }
-        return edit;
+    const QList<QWidget*> made = form::build(client, formItems(), m_binder);
+    for (QWidget* widget : made)
+        if (qobject_cast<QLineEdit*>(widget))
+            widget->installEventFilter(this);
+    const auto line = [client](const char* name) {
+        return client->findChild<QLineEdit*>(QString::fromUtf8(name));
     };
-    m_name = line(QStringLiteral("Nome"), 120, 240, 1815);
-    m_surname = line(QStringLiteral("Cognome"), 2040, 240, 2415);
-    for (QLineEdit* locked : {m_name, m_surname}) {
-        locked->setReadOnly(true);
-        locked->setFrame(false);
-        locked->setStyleSheet(QStringLiteral("background: #c0c0c0;"));
-    }
-    m_date = line(QStringLiteral("Data"), 5520, 120, 1695, QStringLiteral("Data:"), 4920, 135);
-    m_date->setAlignment(Qt::AlignCenter);
-    m_description = line(QStringLiteral("Prestazione eseguita"), 1200, 1980, 6015,
-                         QStringLiteral("Prestazione effettuata:"), 120, 1935);
+    m_name = line("Nome");
+    m_surname = line("Cognome");
+    m_date = line("Data");
+    m_description = line("Prestazione eseguita");
+    m_charged = line("Dovuto");
+    m_paid = line("Pagato");
+    m_invoiced = line("Fatturato");
+    // The day number goes with every write of the row, whatever writes it; the binder has handed
+    // the boxes' edits over by then.
+    connect(m_rows, &Recordset::aboutToWrite, this, [this] {
+        const std::optional<QDate> date = fmt::parseDate(m_date->text());
+        if (!date || !m_rows->hasCurrent() || !(m_rows->isAdding() || m_rows->hasPendingEdits()))
+            return;
+        const QString dayNumber = fmt::dayNumberText(*date);
+        if (m_rows->text(QStringLiteral("DateDiffer")) != dayNumber)
+            m_rows->setValue(QStringLiteral("DateDiffer"), dayNumber);
+    });
     m_description->setContextMenuPolicy(Qt::NoContextMenu);
     m_description->setDragEnabled(false);
     m_description->setAcceptDrops(false);
-    m_charged =
-        line(QStringLiteral("Dovuto"), 1200, 2400, 1335, QStringLiteral("Dovuto:"), 120, 2445);
-    m_paid = line(QStringLiteral("Pagato"), 1200, 2820, 1335, QStringLiteral("Pagato:"), 120, 2850);
-    m_invoiced = line(QStringLiteral("Fatturato"), 1200, 3240, 1335, QStringLiteral("Fatturato:"),
-                      120, 3255);
-    for (QLineEdit* amount : {m_charged, m_paid, m_invoiced})
-        lengthlimit::hold(amount, 50);
-    m_dayNumber = line(QStringLiteral("DateDiffer"), 0, 0, 0);
-    m_id = line(QStringLiteral("ID"), 0, 0, 0);
-    m_id->setReadOnly(true);
-    for (QLineEdit* hidden : {m_dayNumber, m_id})
-        hidden->hide();
-    // The day number goes with every write of the row, whatever writes it.
-    connect(m_date, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (const std::optional<QDate> date = fmt::parseDate(text))
-            m_dayNumber->setText(fmt::dayNumberText(*date));
-    });
 
-    m_reference = new QComboBox(client);
-    m_reference->setObjectName(QStringLiteral("Riferimento"));
-    m_reference->setEditable(true);
+    // The tooth and the price-list line are choices that fill the row, not columns of it.
+    const QList<QWidget*> choices = form::build(client, choiceItems());
+    m_reference = static_cast<QComboBox*>(choices.at(1));
     m_reference->addItems(ToothSlots::referenceList());
     m_reference->setCurrentText(kAltro);
-    m_reference->setStyleSheet(kInputStyle);
-    twips::place(m_reference, 1200, 1080, 1095, 315);
     m_priceList = new RefillingComboBox(client, [this] { fillPriceList(); });
     m_priceList->setObjectName(QStringLiteral("Elenco prestazioni"));
-    m_priceList->setStyleSheet(kInputStyle);
+    m_priceList->setStyleSheet(QStringLiteral("background: %1;").arg(kInputGround.name()));
     twips::place(m_priceList, 1200, 1530, 6015, 315);
     connect(m_priceList, &QComboBox::activated, this, &TreatmentEntry::chooseEntry);
     // A wrong tooth number shows as the wrong tooth marked, before anything is saved.
@@ -128,20 +168,8 @@ void TreatmentEntry::buildForm() {
     twips::place(m_teeth, 7320, 240, 4215, 3240);
     connect(m_reference, &QComboBox::currentTextChanged, m_teeth, &Odontogram::choose);
     connect(m_teeth, &Odontogram::toothActivated, m_reference, &QComboBox::setCurrentText);
-    const struct {
-        const char* caption;
-        QWidget* buddy;
-        int left;
-        int top;
-    } labels[] = {{"Riferimento:", m_reference, 120, 1110},
-                  {"Elenco prestazioni:", m_priceList, 120, 1500}};
-    for (const auto& l : labels) {
-        auto* label = new QLabel(QString::fromUtf8(l.caption), client);
-        label->setBuddy(l.buddy);
-        l.buddy->setAccessibleName(QString::fromUtf8(l.caption).remove(u':'));
-        label->setWordWrap(true);
-        twips::place(label, l.left, l.top, 1080, 420);
-    }
+    static_cast<QLabel*>(choices.at(2))->setBuddy(m_priceList);
+    m_priceList->setAccessibleName(QStringLiteral("Elenco prestazioni"));
 
     const QString cyan = QStringLiteral(
         "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, "

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/EntryChecks.h"
+#include "ui/LayoutTable.h"
 #include "ui/Screen.h"
 
 class Binder;
@@ -58,6 +59,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The row's boxes with their captions, bound to its columns.
+    static QList<form::Item> formItems();
+    // The tooth and the price-list line chosen to fill the row.
+    static QList<form::Item> choiceItems();
     void buildForm();
     // Whether a key or paste may change the description box; refuses it with the box's rules.
     bool descriptionEditAllowed();
@@ -85,8 +90,6 @@ private:
     QLineEdit* m_charged = nullptr;
     QLineEdit* m_paid = nullptr;
     QLineEdit* m_invoiced = nullptr;
-    QLineEdit* m_dayNumber = nullptr;
-    qint64 m_patientId = 0; // the row's patient (`CodicePaziente`)
-    QLineEdit* m_id = nullptr;
+    qint64 m_patientId = 0;        // the row's patient (`CodicePaziente`)
     Odontogram* m_teeth = nullptr; // the chosen tooth marked; a click chooses another
 };

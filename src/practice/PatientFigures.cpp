@@ -2,7 +2,7 @@
 
 #include "practice/PatientFigures.h"
 
-#include "store/Ledger.h"
+#include "practice/Ledger.h"
 
 QStringList PatientFigures::columns() {
     return {QStringLiteral("Dovuto"), QStringLiteral("Pagato"), QStringLiteral("Fatturato")};

@@ -40,10 +40,6 @@ void PatientRecord::close() {
     m_rows->close();
 }
 
-bool PatientRecord::isOpen() const {
-    return m_rows->isOpen();
-}
-
 qint64 PatientRecord::idInHand() const {
     return m_rows->isOpen() && m_rows->hasCurrent() && !m_rows->isAdding() ? m_rows->id() : 0;
 }
@@ -67,8 +63,11 @@ PatientInHand PatientRecord::patientInHand() const {
 
 void PatientRecord::reopen() {
     try {
+        const bool wasOpen = m_rows->isOpen() && m_rows->databaseName() == m_practice();
         open();
-        m_rows->refresh();
+        // A record just opened has read its rows already.
+        if (wasOpen)
+            m_rows->refresh();
     } catch (const StoreError&) {
         // The cursor stays on its row with its edits.
     }

@@ -34,7 +34,6 @@ public:
     void open();
     // Writes the pending edits and lets go of the practice.
     void close();
-    bool isOpen() const;
     // The cursor every view binds to.
     Recordset& rows() const { return *m_rows; }
     // The stored card the cursor stands on; 0 for none (no row, or a new card not saved yet).

@@ -4,8 +4,8 @@
 
 #include "app/App.h"
 #include "common/TreatmentStatuses.h"
+#include "practice/Ledger.h"
 #include "queries/QueryPeriodPicker.h"
-#include "store/Ledger.h"
 #include "store/Recordset.h"
 #include "store/Schema.h"
 #include "ui/Dialogs.h"

@@ -3,9 +3,9 @@
 #include "registry/CardNotes.h"
 
 #include "app/App.h"
+#include "common/PrintSurface.h"
 #include "practice/PatientInHand.h"
 #include "registry/PatientCard.h"
-#include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"

@@ -11,6 +11,7 @@
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
+#include "ui/LayoutTable.h"
 #include "ui/Logo.h"
 #include "ui/RecordNavigator.h"
 #include "ui/TaxCodeBox.h"
@@ -81,25 +82,195 @@ PatientCard::PatientCard(App& app)
     connect(m_cards, &Recordset::currentChanged, this, [this] { hideAge(); });
 }
 
-QLineEdit* PatientCard::field(const QString& caption, const QString& column, int labelLeft,
-                              int labelTop, int labelWidth, int left, int top, int width) {
-    auto* label = new QLabel(caption, centralWidget());
-    label->setFont(layoutFont(QStringLiteral("Verdana"), 8.25));
-    twips::place(label, labelLeft, labelTop, labelWidth, 255);
-    auto* edit = new QLineEdit(centralWidget());
-    edit->setAccessibleName(QString(caption).remove(u':'));
-    label->setBuddy(edit);
-    twips::place(edit, left, top, width, 285);
-    m_binder->bind(edit, column);
-    return edit;
+namespace {
+
+const QString kCardFont = QStringLiteral("Verdana");
+
+// The boxes above the navigator: the card's number, its recall and its state.
+QList<form::Item> headerItems() {
+    using form::Kind;
+    const form::Style small{.family = kCardFont, .points = 8.25};
+    const form::Style status{
+        .foreground = Qt::blue, .family = kCardFont, .points = 8.25, .items = kTreatmentStatuses};
+    const form::Style duplicated{.family = kCardFont, .points = 9.75, .bold = true};
+    return {
+        {Kind::Label, QStringLiteral("ID:"), {}, 240, 1200, 1815, 255, 0, {}, small},
+        {Kind::Line, {}, QStringLiteral("ID"), 2160, 1200, 615, 285, 0, {}, {.readOnly = true}},
+        {Kind::Label, QStringLiteral("Prossimo richiamo:"), {}, 5880, 960, 1695, 255, 0, {}, small},
+        {Kind::Line, {}, QStringLiteral("Data richiamo"), 5880, 1872, 1335, 285},
+        {Kind::Combo,
+         QStringLiteral("Stato del trattamento"),
+         QStringLiteral("motiv"),
+         7560,
+         240,
+         2055,
+         315,
+         0,
+         {},
+         status},
+        {Kind::Check,
+         QStringLiteral("Scheda Duplicata"),
+         QStringLiteral("Fumatore"),
+         7320,
+         1140,
+         2295,
+         375,
+         0,
+         {},
+         duplicated},
+    };
 }
+
+// The patient's personal data, a caption beside each box.
+QList<form::Item> personItems() {
+    using form::Kind;
+    const form::Style small{.family = kCardFont, .points = 8.25};
+    const form::Style readOnly{.readOnly = true};
+    QList<form::Item> items;
+    const struct {
+        const char* caption;
+        const char* column;
+        int labelLeft;
+        int labelTop;
+        int labelWidth;
+        int left;
+        int top;
+        int width;
+        bool readOnly;
+    } fields[] = {
+        {"Cognome:", "cognome", 240, 1530, 1815, 2160, 1560, 3135, false},
+        {"Nome:", "Nome", 240, 1860, 1815, 2160, 1872, 3135, false},
+        {"Indirizzo:", "Indirizzo", 240, 2520, 1815, 2160, 2514, 6495, false},
+        {"Telefono:", "PHone", 240, 2850, 1815, 2160, 2841, 1695, false},
+        {"Cellulare:", "CELLULARE", 4440, 2856, 1095, 6240, 2841, 2415, false},
+        {"Data di nascita:", "Data di nascita", 240, 3180, 1815, 2160, 3168, 1695, false},
+        {"Tel. Ufficio:", "Teluff", 4440, 3183, 1095, 6240, 3168, 2415, false},
+        {"Data di compilazione:", "Data tracciato", 240, 3510, 1935, 2160, 3495, 1695, false},
+        {"Email:", "Email", 4440, 3510, 1095, 6240, 3495, 2415, false},
+        {"DateCode:", "MedicoOperatore", 240, 3840, 1815, 2160, 3825, 615, true},
+        {"Codice fisc./P. IVA:", "CodFiscalePaz", 4440, 3840, 2055, 6240, 3825, 2415, false},
+    };
+    for (const auto& f : fields) {
+        items.append({Kind::Label,
+                      QString::fromUtf8(f.caption),
+                      {},
+                      f.labelLeft,
+                      f.labelTop,
+                      f.labelWidth,
+                      255,
+                      0,
+                      {},
+                      small});
+        items.append({Kind::Line,
+                      {},
+                      QString::fromUtf8(f.column),
+                      f.left,
+                      f.top,
+                      f.width,
+                      285,
+                      0,
+                      {},
+                      f.readOnly ? readOnly : form::Style{}});
+    }
+    // The patient's refusal to have the health expenses sent for the pre-filled tax return.
+    items.append({Kind::Check, QStringLiteral("Opposizione 730"), QStringLiteral("Opposizione730"),
+                  4440, 4320, 1695, 255});
+    return items;
+}
+
+} // namespace
 
 void PatientCard::buildFields() {
     QWidget* client = centralWidget();
-    m_id = field(QStringLiteral("ID:"), QStringLiteral("ID"), 240, 1200, 1815, 2160, 1200, 615);
-    m_id->setReadOnly(true);
+    form::build(client, headerItems(), m_binder);
+    m_id = client->findChild<QLineEdit*>(QStringLiteral("ID"));
+    m_recall = client->findChild<QLineEdit*>(QStringLiteral("Data richiamo"));
+    m_status = client->findChild<QComboBox*>(QStringLiteral("motiv"));
+    // The box keeps exactly what is typed: no completion from the list.
+    m_status->setCompleter(nullptr);
+    m_duplicated = client->findChild<QCheckBox*>(QStringLiteral("Fumatore"));
+    m_duplicated->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_duplicated->setFocusPolicy(Qt::NoFocus);
+    buildSignals();
 
-    const QFont small = layoutFont(QStringLiteral("Verdana"), 8.25);
+    auto* navigator = new RecordNavigator(QString(), client);
+    navigator->setObjectName(QStringLiteral("Data1"));
+    twips::place(navigator, 7560, 1782, 2055, 375);
+    navigator->onStep(this, [this](RecordNavigator::Step step) { navigate(step); });
+
+    form::build(client, personItems(), m_binder);
+    const auto line = [client](const char* column) {
+        return client->findChild<QLineEdit*>(QString::fromUtf8(column));
+    };
+    m_surname = line("cognome");
+    m_name = line("Nome");
+    m_address = line("Indirizzo");
+    m_mobile = line("CELLULARE");
+    m_birth = line("Data di nascita");
+    m_compiled = line("Data tracciato");
+    m_compiled->setToolTip(QStringLiteral("Doppio click per inserire la data odierna"));
+    m_dateCode = line("MedicoOperatore");
+    taxcodebox::watch(line("CodFiscalePaz"), app().dialogs());
+
+    // Shown only when the card was opened from the queries; reached right after the name.
+    m_queries = addButton(QStringLiteral("SQL"), 2160, 2208, 615, 255);
+    m_queries->hide();
+    setTabOrder(m_name, m_queries);
+    connect(m_queries, &QAbstractButton::clicked, this, &PatientCard::goToQueries);
+
+    m_statusLine = new QLabel(client);
+    m_statusLine->setObjectName(QStringLiteral("lblStatoScheda"));
+    m_statusLine->setAccessibleName(QStringLiteral("Stato della scheda"));
+    m_statusLine->setFont(layoutFont(kCardFont, 9.75));
+    m_statusLine->setStyleSheet(QStringLiteral("color: blue;"));
+    twips::place(m_statusLine, 240, 4320, 2655, 375);
+
+    auto* showNotes = new QCheckBox(QStringLiteral("Appunti:"), client);
+    showNotes->setChecked(true);
+    twips::place(showNotes, 6240, 4320, 1215, 255);
+    m_notes = new QPlainTextEdit(client);
+    m_notes->setAccessibleName(QStringLiteral("Appunti"));
+    m_notes->setStyleSheet(QStringLiteral("QPlainTextEdit { background: palette(button); }"));
+    twips::place(m_notes, 5160, 4680, 4455, 975);
+    m_binder->bind(m_notes, QStringLiteral("ContenzBite"));
+    connect(showNotes, &QCheckBox::toggled, m_notes, &QWidget::setVisible);
+
+    QAbstractButton* duplicate =
+        addButton(QStringLiteral("Duplica questa scheda"), 240, 4920, 2625, 480);
+    duplicate->setFont(layoutFont(kCardFont, 8.25));
+    duplicate->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #3f6f9f; }"));
+    duplicate->setMouseTracking(true);
+    duplicate->installEventFilter(this);
+    connect(duplicate, &QAbstractButton::clicked, this, &PatientCard::duplicateCard);
+
+    // Bound but not shown: the card's state, kept and carried over by a duplication.
+    m_spee = new QLineEdit(client);
+    m_binder->bind(m_spee, QStringLiteral("spee"));
+    m_archived = new QCheckBox(QStringLiteral("Archivia questa scheda"), client);
+    m_binder->bind(m_archived, QStringLiteral("microd"));
+    m_male = new QCheckBox(client);
+    m_binder->bind(m_male, QStringLiteral("Maschile"));
+    m_female = new QCheckBox(client);
+    m_binder->bind(m_female, QStringLiteral("Femminile"));
+    for (QWidget* hidden : std::initializer_list<QWidget*>{m_spee, m_archived, m_male, m_female})
+        hidden->hide();
+
+    // Every way the compilation date is set (typed, new card, duplicate) gives the DateCode.
+    connect(m_compiled, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (const std::optional<QDate> compiled = fmt::parseDate(text))
+            m_dateCode->setText(fmt::dayNumberText(*compiled));
+        else if (text.trimmed().isEmpty())
+            m_dateCode->clear();
+    });
+
+    m_mainFields = {m_id, m_surname, m_name, m_address, m_birth, m_compiled};
+    for (QLineEdit* main : m_mainFields)
+        main->installEventFilter(this);
+}
+
+void PatientCard::buildSignals() {
+    QWidget* client = centralWidget();
+    const QFont small = layoutFont(kCardFont, 8.25);
     m_age = std::make_unique<AgeLabels>(client,
                                         std::array<AgeLabels::Piece, 5>{{{"Età:", 3240, 360},
                                                                          {"", 3600, 240},
@@ -127,9 +298,6 @@ void PatientCard::buildFields() {
     m_blinkOff->setInterval(1200);
     connect(m_blinkOff, &QTimer::timeout, m_warningBlink, &QWidget::hide);
 
-    auto* recallLabel = new QLabel(QStringLiteral("Prossimo richiamo:"), client);
-    recallLabel->setFont(small);
-    twips::place(recallLabel, 5880, 960, 1695, 255);
     const struct {
         const char* caption;
         int left;
@@ -145,124 +313,6 @@ void PatientCard::buildFields() {
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QAbstractButton::clicked, this, [this, days = r.days] { setRecall(days); });
     }
-    m_recall = new QLineEdit(client);
-    m_recall->setAccessibleName(QStringLiteral("Prossimo richiamo"));
-    recallLabel->setBuddy(m_recall);
-    twips::place(m_recall, 5880, 1872, 1335, 285);
-    m_binder->bind(m_recall, QStringLiteral("Data richiamo"));
-
-    m_status = new QComboBox(client);
-    m_status->setEditable(true);
-    m_status->addItems(kTreatmentStatuses);
-    // The box keeps exactly what is typed: no completion from the list.
-    m_status->setCompleter(nullptr);
-    m_status->setAccessibleName(QStringLiteral("Stato del trattamento"));
-    m_status->setFont(small);
-    m_status->setStyleSheet(QStringLiteral("QComboBox { color: blue; }"));
-    twips::place(m_status, 7560, 240, 2055, 315);
-    m_binder->bind(m_status, QStringLiteral("motiv"));
-
-    m_duplicated = new QCheckBox(QStringLiteral("Scheda Duplicata"), client);
-    m_duplicated->setFont(layoutFont(QStringLiteral("Verdana"), 9.75, true));
-    m_duplicated->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_duplicated->setFocusPolicy(Qt::NoFocus);
-    twips::place(m_duplicated, 7320, 1140, 2295, 375);
-    m_binder->bind(m_duplicated, QStringLiteral("Fumatore"));
-    m_duplicated->setAccessibleName(QStringLiteral("Scheda Duplicata"));
-
-    auto* navigator = new RecordNavigator(QString(), client);
-    navigator->setObjectName(QStringLiteral("Data1"));
-    twips::place(navigator, 7560, 1782, 2055, 375);
-    navigator->onStep(this, [this](RecordNavigator::Step step) { navigate(step); });
-
-    m_surname = field(QStringLiteral("Cognome:"), QStringLiteral("cognome"), 240, 1530, 1815, 2160,
-                      1560, 3135);
-    m_name =
-        field(QStringLiteral("Nome:"), QStringLiteral("Nome"), 240, 1860, 1815, 2160, 1872, 3135);
-    m_queries = addButton(QStringLiteral("SQL"), 2160, 2208, 615, 255);
-    m_queries->hide();
-    connect(m_queries, &QAbstractButton::clicked, this, &PatientCard::goToQueries);
-    m_address = field(QStringLiteral("Indirizzo:"), QStringLiteral("Indirizzo"), 240, 2520, 1815,
-                      2160, 2514, 6495);
-    field(QStringLiteral("Telefono:"), QStringLiteral("PHone"), 240, 2850, 1815, 2160, 2841, 1695);
-    m_mobile = field(QStringLiteral("Cellulare:"), QStringLiteral("CELLULARE"), 4440, 2856, 1095,
-                     6240, 2841, 2415);
-    m_birth = field(QStringLiteral("Data di nascita:"), QStringLiteral("Data di nascita"), 240,
-                    3180, 1815, 2160, 3168, 1695);
-    field(QStringLiteral("Tel. Ufficio:"), QStringLiteral("Teluff"), 4440, 3183, 1095, 6240, 3168,
-          2415);
-    m_compiled = field(QStringLiteral("Data di compilazione:"), QStringLiteral("Data tracciato"),
-                       240, 3510, 1935, 2160, 3495, 1695);
-    m_compiled->setToolTip(QStringLiteral("Doppio click per inserire la data odierna"));
-    field(QStringLiteral("Email:"), QStringLiteral("Email"), 4440, 3510, 1095, 6240, 3495, 2415);
-    m_dateCode = field(QStringLiteral("DateCode:"), QStringLiteral("MedicoOperatore"), 240, 3840,
-                       1815, 2160, 3825, 615);
-    m_dateCode->setReadOnly(true);
-    taxcodebox::watch(field(QStringLiteral("Codice fisc./P. IVA:"), QStringLiteral("CodFiscalePaz"),
-                            4440, 3840, 2055, 6240, 3825, 2415),
-                      app().dialogs());
-    // The patient's refusal to have the health expenses sent for the pre-filled tax return.
-    auto* refusal = new QCheckBox(QStringLiteral("Opposizione 730"), client);
-    twips::place(refusal, 4440, 4320, 1695, 255);
-    m_binder->bind(refusal, QStringLiteral("Opposizione730"));
-    refusal->setAccessibleName(QStringLiteral("Opposizione 730"));
-
-    m_statusLine = new QLabel(client);
-    m_statusLine->setObjectName(QStringLiteral("lblStatoScheda"));
-    m_statusLine->setAccessibleName(QStringLiteral("Stato della scheda"));
-    m_statusLine->setFont(layoutFont(QStringLiteral("Verdana"), 9.75));
-    m_statusLine->setStyleSheet(QStringLiteral("color: blue;"));
-    twips::place(m_statusLine, 240, 4320, 2655, 375);
-
-    auto* showNotes = new QCheckBox(QStringLiteral("Appunti:"), client);
-    showNotes->setChecked(true);
-    twips::place(showNotes, 6240, 4320, 1215, 255);
-    m_notes = new QPlainTextEdit(client);
-    m_notes->setAccessibleName(QStringLiteral("Appunti"));
-    m_notes->setStyleSheet(QStringLiteral("QPlainTextEdit { background: palette(button); }"));
-    twips::place(m_notes, 5160, 4680, 4455, 975);
-    m_binder->bind(m_notes, QStringLiteral("ContenzBite"));
-    connect(showNotes, &QCheckBox::toggled, m_notes, &QWidget::setVisible);
-
-    QAbstractButton* duplicate =
-        addButton(QStringLiteral("Duplica questa scheda"), 240, 4920, 2625, 480);
-    duplicate->setFont(small);
-    duplicate->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #3f6f9f; }"));
-    duplicate->setMouseTracking(true);
-    duplicate->installEventFilter(this);
-    connect(duplicate, &QAbstractButton::clicked, this, &PatientCard::duplicateCard);
-
-    // Bound but not shown.
-    m_spee = new QLineEdit(client);
-    m_spee->hide();
-    m_binder->bind(m_spee, QStringLiteral("spee"));
-    m_archived = new QCheckBox(QStringLiteral("Archivia questa scheda"), client);
-    m_archived->hide();
-    m_binder->bind(m_archived, QStringLiteral("microd"));
-    m_debtorMark = new QLineEdit(client);
-    m_debtorMark->hide();
-    m_binder->bind(m_debtorMark, QStringLiteral("BOLLO"));
-    m_toInvoice = new QLineEdit(client);
-    m_toInvoice->hide();
-    m_binder->bind(m_toInvoice, QStringLiteral("daf"));
-    m_male = new QCheckBox(client);
-    m_male->hide();
-    m_binder->bind(m_male, QStringLiteral("Maschile"));
-    m_female = new QCheckBox(client);
-    m_female->hide();
-    m_binder->bind(m_female, QStringLiteral("Femminile"));
-
-    // Every way the compilation date is set (typed, new card, duplicate) gives the DateCode.
-    connect(m_compiled, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (const std::optional<QDate> compiled = fmt::parseDate(text))
-            m_dateCode->setText(fmt::dayNumberText(*compiled));
-        else if (text.trimmed().isEmpty())
-            m_dateCode->clear();
-    });
-
-    m_mainFields = {m_id, m_surname, m_name, m_address, m_birth, m_compiled};
-    for (QLineEdit* main : m_mainFields)
-        main->installEventFilter(this);
 }
 
 void PatientCard::navigate(RecordNavigator::Step step) {

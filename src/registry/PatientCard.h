@@ -92,9 +92,9 @@ protected:
 private:
     void buildToolbarAndMenus();
     void buildFields();
+    // The age, the attention sign and the recall buttons: shown, never typed in.
+    void buildSignals();
     void navigate(RecordNavigator::Step step);
-    QLineEdit* field(const QString& caption, const QString& column, int labelLeft, int labelTop,
-                     int labelWidth, int left, int top, int width);
     void showAge();
     void hideAge();
     void updateWarning();
@@ -135,8 +135,6 @@ private:
     QLineEdit* m_mobile = nullptr;
     QLineEdit* m_recall = nullptr;
     QLineEdit* m_spee = nullptr;
-    QLineEdit* m_debtorMark = nullptr;
-    QLineEdit* m_toInvoice = nullptr;
     QCheckBox* m_archived = nullptr;
     QCheckBox* m_duplicated = nullptr;
     QCheckBox* m_male = nullptr;

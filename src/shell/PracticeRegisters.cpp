@@ -3,8 +3,8 @@
 #include "shell/PracticeRegisters.h"
 
 #include "app/App.h"
+#include "common/PrintSurface.h"
 #include "shell/MainMenu.h"
-#include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "ui/Binder.h"
 #include "ui/Twips.h"

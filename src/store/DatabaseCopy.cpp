@@ -2,9 +2,9 @@
 
 #include "store/DatabaseCopy.h"
 
+#include "store/AmountSums.h"
 #include "store/Connection.h"
 #include "store/Database.h"
-#include "store/Ledger.h"
 #include "store/Schema.h"
 
 #include <QCryptographicHash>
@@ -22,12 +22,12 @@ QString columnList(const TableDef& table) {
 }
 
 // The row count and the exact sum of every money column.
-ledger::AmountSums figuresOf(Database& db, const TableDef& table) {
+sums::AmountSums figuresOf(Database& db, const TableDef& table) {
     QStringList amounts;
     for (const ColumnDef& c : table.columns)
         if (c.kind == ColumnKind::Amount)
             amounts << c.name;
-    return ledger::sumAmounts(db, table.name, {QStringLiteral("1 = 1"), {}}, amounts);
+    return sums::sumAmounts(db, table.name, {QStringLiteral("1 = 1"), {}}, amounts);
 }
 
 // A checksum of every value of the table in ID order, the same on every engine: text and
@@ -71,8 +71,8 @@ qint64 copyTable(Database& source, Database& target, const TableDef& table) {
         insert.bind(values).run();
     }
     target.connection().setCounter(table, source.connection().counter(table));
-    const ledger::AmountSums expected = figuresOf(source, table);
-    const ledger::AmountSums copied = figuresOf(target, table);
+    const sums::AmountSums expected = figuresOf(source, table);
+    const sums::AmountSums copied = figuresOf(target, table);
     if (copied != expected ||
         (table.checksummed && checksumOf(source, table) != checksumOf(target, table)))
         throw StoreError(StoreErrorCode::Sql,

@@ -28,7 +28,8 @@ QString accessibleCaption(QString caption) {
 
 void applyStyle(QWidget* widget, const Style& style) {
     if (style.points > 0) {
-        widget->setFont(layoutFont(fonts::kDialogFamily, style.points, style.bold));
+        widget->setFont(layoutFont(style.family.isEmpty() ? fonts::kDialogFamily : style.family,
+                                   style.points, style.bold));
     } else if (style.bold) {
         QFont font = widget->font();
         font.setBold(true);
@@ -85,6 +86,7 @@ QList<QWidget*> build(QWidget* parent, const QList<Item>& items, Binder* binder,
             auto* label = new QLabel(item.caption, in);
             if (item.style.centred)
                 label->setAlignment(Qt::AlignCenter);
+            label->setWordWrap(item.style.wrapped);
             label->setObjectName(item.name);
             pendingLabel = item.buddy.isEmpty() ? label : nullptr;
             if (!item.buddy.isEmpty())

@@ -31,12 +31,14 @@ enum class Kind {
 struct Style {
     QColor background = {}; // invalid: the window's
     QColor foreground = {}; // invalid: the window's
+    QString family = {};    // with `points`; empty: the dialogs' family
     double points = 0;      // 0: the window's font size
     bool bold = false;
     bool borderless = false;
     bool readOnly = false;
     bool captionLeft = false; // a check box with its caption on the left
     bool centred = false;
+    bool wrapped = false;   // a label's caption broken over lines to fit its width
     QStringList items = {}; // a drop-down's list
 };
 

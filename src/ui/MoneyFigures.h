@@ -2,7 +2,7 @@
 #pragma once
 
 #include "common/Amount.h"
-#include "store/Ledger.h"
+#include "practice/Ledger.h"
 
 #include <QString>
 #include <optional>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/OdontogramPainter.h"
 
-#include "store/PrintSurface.h"
+#include "common/PrintSurface.h"
 #include "ui/Fonts.h"
 
 #include <QPaintDevice>

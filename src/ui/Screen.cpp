@@ -2,11 +2,11 @@
 
 #include "ui/Screen.h"
 
+#include "common/PrintSurface.h"
 #include "practice/PatientInHand.h"
 #include "practice/PatientRecord.h"
 #include "practice/PriceList.h"
 #include "store/Database.h"
-#include "store/PrintSurface.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
 #include "ui/Binder.h"

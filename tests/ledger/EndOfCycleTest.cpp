@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "common/PrintSurface.h"
 #include "ledger/EndOfCycleSheet.h"
 #include "ledger/GridPrint.h"
-#include "store/PrintSurface.h"
 #include "support/Printers.h"
 
 #include <QPdfWriter>

@@ -2,7 +2,7 @@
 
 #include "store/Recordset.h"
 #include "common/ItalianFormats.h"
-#include "store/Ledger.h"
+#include "practice/Ledger.h"
 #include "support/TempDatabase.h"
 
 #include "support/Printers.h"

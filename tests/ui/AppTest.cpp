@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "app/App.h"
-#include "store/PrintSurface.h"
+#include "common/PrintSurface.h"
 #include "support/Printers.h"
 #include "support/TestApp.h"
 

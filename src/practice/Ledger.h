@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/Amount.h"
+#include "store/AmountSums.h"
 
 #include <QList>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <QVariantList>
 
 class Database;
+class Recordset;
 
 // Selections over the ledger Fatti shared by the money screens.
 namespace ledger {
@@ -29,29 +31,16 @@ QString dayNumberBetween(const QString& column);
 // SELECT text for one patient's rows in entry order; bind the patient's ID.
 QString patientSelect(const QString& columns = QStringLiteral("*"));
 
-// A selection of ledger rows: a condition on Fatti and the values bound to it.
-struct RowSelection {
-    QString condition;
-    QVariantList params;
-};
+using sums::AmountSums;
+using sums::RowSelection;
+
 // The rows between two day numbers, both included.
 RowSelection periodRows(qint64 fromDay, qint64 toDay);
 // One patient's rows.
 RowSelection patientRows(qint64 patientId);
 
-// Amount columns of the selected rows summed exactly by the engine in one pass. A value that
-// cannot be read as an amount (text, a real number, a whole number past what the store writes:
-// fmt::storedAmount) is left out of its column's sum; the column is named in `unreadableColumns`.
-struct AmountSums {
-    int rows = 0;
-    QList<AmountSum> sums; // one per column, in the order asked for
-    QStringList unreadableColumns;
-    bool operator==(const AmountSums&) const = default;
-};
+// The amount columns of the selected ledger rows, summed exactly (sums::sumAmounts).
 AmountSums sumAmounts(Database& db, const RowSelection& rows, const QStringList& columns);
-// The same over the rows of another table that has amount columns.
-AmountSums sumAmounts(Database& db, const QString& table, const RowSelection& rows,
-                      const QStringList& columns);
 
 // The selected rows holding, in one of the columns, a value that cannot be read as an amount:
 // how many, and the first few in entry order, named as the user finds them on the screens.
@@ -89,7 +78,21 @@ struct PeriodTotals {
     AmountSum cashOnHand() const { return invoiced - deposits - cashPayments + withdrawals; }
 };
 
+// The columns PeriodTotals sums, in the order periodTotalsOf reads them.
+QStringList periodTotalColumns();
+// The totals from the sums of periodTotalColumns().
+PeriodTotals periodTotalsOf(const AmountSums& sums);
 // The seven sums and the row count of the rows between two day numbers, both included.
 PeriodTotals periodTotals(Database& db, qint64 fromDay, qint64 toDay);
+
+// A period's rows as a screen lists and sums them: `rows` opened on the period's rows of
+// `select` (a periodSelect text), the `summed` columns summed over the same rows, and the rows
+// whose amounts cannot be read named.
+struct PeriodReading {
+    AmountSums sums;
+    UnreadableRows unreadable;
+};
+PeriodReading readPeriod(Recordset& rows, const QString& select, qint64 fromDay, qint64 toDay,
+                         const QStringList& summed);
 
 } // namespace ledger

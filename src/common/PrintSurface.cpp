@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "store/PrintSurface.h"
+#include "common/PrintSurface.h"
 
 #include "common/FontSubstitutes.h"
 

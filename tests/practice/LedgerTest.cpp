@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "store/Ledger.h"
+#include "practice/Ledger.h"
 
 #include "common/ItalianFormats.h"
 #include "support/LedgerRows.h"
