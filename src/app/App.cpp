@@ -162,7 +162,7 @@ void App::makeSafetyCopy(Database& db) {
     try {
         const Backups backups(m_folder);
         backups.make(db, m_clock.now());
-        backups.rotate();
+        backups.rotate(m_clock.today());
     } catch (const StoreError& error) {
         reportCopyFailed(m_active, error, {});
     }
@@ -278,7 +278,7 @@ bool App::restoreCopy(Screen& from, const QString& copyPath) {
     // No screen may go on showing the rows being replaced, nor write edits over them.
     closeScreensOnData(&from);
     try {
-        backups.restore(*db, copyPath);
+        backups.restore(*db, copyPath, m_clock.today());
     } catch (const StoreError& error) {
         m_dialogs.inform(&from,
                          QStringLiteral("Impossibile ripristinare la copia di sicurezza.\n%1\nIl "

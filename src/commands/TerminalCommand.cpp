@@ -44,9 +44,13 @@ int failed(const char* what, const QString& reason) {
 }
 
 QString passwordFromTerminal(const QString& location) {
+    return secretFromTerminal(QStringLiteral("Password per il database %1: ").arg(location));
+}
+
+QString secretFromTerminal(const QString& prompt) {
     if (!isatty(STDIN_FILENO))
         return {};
-    std::fprintf(stderr, "Password per il database %s: ", location.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s", prompt.toLocal8Bit().constData());
     termios shown{};
     tcgetattr(STDIN_FILENO, &shown);
     termios hidden = shown;
@@ -63,7 +67,7 @@ std::optional<int> run(int argc, char* argv[]) {
     // A terminal command asks a server's password at the terminal; the program's windows ask in
     // a dialog of their own (App sets it).
     Database::setPasswordSource(passwordFromTerminal);
-    for (auto* command : {copyDatabase, exportHealthExpenses, exportProgramFiles})
+    for (auto* command : {copyDatabase, exportHealthExpenses, exportProgramFiles, verifyCopy})
         if (const std::optional<int> status = command(argc, argv))
             return status;
     return std::nullopt;

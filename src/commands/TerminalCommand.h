@@ -28,6 +28,9 @@ std::optional<QStringList> valuesOf(int argc, char* argv[], const char* option, 
 int wrongUse(const char* usage);
 // Prints what was not done and why to the error stream; gives Failed.
 int failed(const char* what, const QString& reason);
+// A secret typed at the terminal after the prompt, unseen; never stored. Empty when the input
+// is not a terminal.
+QString secretFromTerminal(const QString& prompt);
 // A server's password typed at the terminal, unseen; never stored.
 QString passwordFromTerminal(const QString& location);
 
@@ -35,6 +38,7 @@ QString passwordFromTerminal(const QString& location);
 std::optional<int> copyDatabase(int argc, char* argv[]);
 std::optional<int> exportHealthExpenses(int argc, char* argv[]);
 std::optional<int> exportProgramFiles(int argc, char* argv[]);
+std::optional<int> verifyCopy(int argc, char* argv[]);
 
 // Runs the command the line names, the password asked at the terminal: its exit status, or
 // nothing when the line names none (the program then opens its windows).

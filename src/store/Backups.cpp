@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -72,10 +74,51 @@ QString Backups::make(Database& db, const QDateTime& now) const {
     return path;
 }
 
-void Backups::rotate() const {
+QList<bool> Backups::keptOn(const QList<QDateTime>& made, const QDate& today) {
+    const auto monday = [](const QDate& d) { return d.addDays(1 - d.dayOfWeek()); };
+    const auto month = [](const QDate& d) { return d.year() * 12 + d.month() - 1; };
+    const QDate firstDay = today.addDays(1 - kDays);
+    const QDate firstWeek = monday(today).addDays(-7 * (kWeeks - 1));
+    const int firstMonth = month(today) - (kMonths - 1);
+    // Newest first, so the first copy met of a day, week or month is its newest.
+    QList<qsizetype> order(made.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&made](qsizetype a, qsizetype b) { return made[a] > made[b]; });
+    QSet<QDate> days;
+    QSet<QDate> weeks;
+    QSet<int> months;
+    QList<bool> kept(made.size(), false);
+    for (const qsizetype i : order) {
+        const QDate day = made[i].date();
+        if (day > today) {
+            kept[i] = true;
+            continue;
+        }
+        bool keep = false;
+        if (day >= firstDay && !days.contains(day))
+            keep = true;
+        if (monday(day) >= firstWeek && !weeks.contains(monday(day)))
+            keep = true;
+        if (month(day) >= firstMonth && !months.contains(month(day)))
+            keep = true;
+        days.insert(day);
+        weeks.insert(monday(day));
+        months.insert(month(day));
+        kept[i] = keep;
+    }
+    return kept;
+}
+
+void Backups::rotate(const QDate& today) const {
     const QList<Named> copies = copiesIn(folderPath());
-    for (qsizetype i = kKept; i < copies.size(); ++i)
-        QFile::remove(copies[i].copy.path);
+    QList<QDateTime> made;
+    for (const Named& named : copies)
+        made.append(named.copy.made);
+    const QList<bool> kept = keptOn(made, today);
+    for (qsizetype i = 0; i < copies.size(); ++i)
+        if (!kept[i])
+            QFile::remove(copies[i].copy.path);
 }
 
 QList<Backups::Copy> Backups::list() const {
@@ -85,7 +128,7 @@ QList<Backups::Copy> Backups::list() const {
     return copies;
 }
 
-void Backups::restore(Database& db, const QString& copyPath) const {
+void Backups::restore(Database& db, const QString& copyPath, const QDate& today) const {
     db.restoreFrom(copyPath);
-    rotate();
+    rotate(today);
 }

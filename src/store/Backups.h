@@ -13,9 +13,15 @@ class Database;
 // The safety copies of the database in the Backup folder of the program folder, named with the
 // minute they were made: "Corvella-2026-03-05-1030.mdb", then "-2", "-3", ... within the same
 // minute. Files named otherwise are never listed nor removed.
+//
+// Copies are kept over months, not minutes: the newest of each of the last kDays days, of each of
+// the last kWeeks weeks (Monday to Sunday) and of each of the last kMonths months, today's day,
+// week and month included; a copy dated after today (a clock put back) is kept too.
 class Backups {
 public:
-    static constexpr int kKept = 10;
+    static constexpr int kDays = 14;
+    static constexpr int kWeeks = 8;
+    static constexpr int kMonths = 12;
 
     struct Copy {
         QString path;
@@ -36,12 +42,15 @@ public:
     // missing), through the engine's online backup; returns its path. Throws CannotCreate with
     // the reason when it cannot be made, leaving no file behind.
     QString make(Database& db, const QDateTime& now) const;
-    // Removes every copy but the kKept newest.
-    void rotate() const;
+    // Which of the copies made at these times are kept on `today` (true) or removed.
+    static QList<bool> keptOn(const QList<QDateTime>& made, const QDate& today);
+
+    // Removes the copies the keeping rule does not keep on `today`.
+    void rotate(const QDate& today) const;
     // The copies, newest first.
     QList<Copy> list() const;
     // Replaces the database's content with a copy's (see Database::restoreFrom), then rotates.
-    void restore(Database& db, const QString& copyPath) const;
+    void restore(Database& db, const QString& copyPath, const QDate& today) const;
 
 private:
     ProgramFolder m_folder;

@@ -397,6 +397,18 @@ void Database::backupTo(const QString& path) {
     fileOf(*this).backupTo(path);
 }
 
+void Database::checkCopy(const QString& copyPath) {
+    const QFileInfo info(copyPath);
+    if (!info.exists())
+        fail(StoreErrorCode::DatabaseMissing, copyPath);
+    if (!info.isFile())
+        fail(StoreErrorCode::NotADatabase, copyPath);
+    Database copy(copyPath, std::make_unique<FileConnection>(copyPath));
+    copy.checkedVersion();
+    if (copy.scalar(QStringLiteral("PRAGMA quick_check")).toString() != u"ok")
+        fail(StoreErrorCode::Corrupt, copyPath);
+}
+
 void Database::restoreFrom(const QString& copyPath) {
     FileConnection& live = fileOf(*this);
     const QFileInfo info(copyPath);

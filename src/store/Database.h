@@ -86,6 +86,10 @@ public:
     static bool isEmptyServerDatabase(const QString& location);
     // Whether the location names a database on a server rather than a file.
     static bool isServerLocation(const QString& location);
+    // Checks a copy of a practice file as restoring it would, only reading it: a Corvella database
+    // of a version this program knows, whose pages the engine finds sound. Throws
+    // DatabaseMissing, NotADatabase, NewerDatabase or Corrupt.
+    static void checkCopy(const QString& copyPath);
     // Where a server's password comes from when neither the user's password file nor the
     // environment give one: asked of the user, once per run (kept in memory only). The argument
     // is the location without any password; an empty answer gives up.

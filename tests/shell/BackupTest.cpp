@@ -282,24 +282,27 @@ TEST(Backup, RestoreFailuresLeaveTheDataAsTheyWere) {
     }
 }
 
-TEST(Backup, RotationKeepsTheTenNewestCopiesAndNothingElseGoes) {
+TEST(Backup, ClosingKeepsTheNewestCopyOfEachDayWeekAndMonthAndNothingElseGoes) {
     SKIP_ON_SERVER();
     TestApp t;
     t.startToMenu();
     const QDir backup(t.app().folder().backupPath());
     ASSERT_TRUE(QDir().mkpath(backup.path()));
+    // Today is 5 March 2026; the copy made at closing is the newest of its day.
     const QStringList kept = {
-        "Corvella-2026-03-05-1030.mdb",    "Corvella-2026-03-05-1029.mdb",
-        "Corvella-2026-03-05-0900.mdb",    "Corvella-2026-03-04-1800.mdb",
-        "Corvella-2026-03-01-0800-10.mdb", "Corvella-2026-03-01-0800-2.mdb",
-        "Corvella-2026-03-01-0800.mdb",    "Corvella-2026-02-28-0915.mdb",
-        "Corvella-2026-01-01-0000.mdb",
+        "Corvella-2026-03-04-1800.mdb", "Corvella-2026-03-01-0800-10.mdb",
+        "Corvella-2026-02-28-0915.mdb", "Corvella-2026-01-01-0000.mdb",
+        "Corvella-2025-12-31-2359.mdb",
     };
-    const QString oldest = "Corvella-2025-12-31-2359.mdb";
+    const QStringList removed = {
+        "Corvella-2026-03-05-1030.mdb", "Corvella-2026-03-05-1029.mdb",
+        "Corvella-2026-03-05-0900.mdb", "Corvella-2026-03-01-0800-2.mdb",
+        "Corvella-2026-03-01-0800.mdb", "Corvella-2025-02-28-1200.mdb",
+    };
     const QStringList others = {
         "appunti.txt", "Studio-2020-01-01-0000.mdb", "Corvella-2020-02-30-1200.mdb",
         "Corvella-2020-01-01-0000-copia.mdb", "Corvella-2020-01-01-0000.mdb.txt"};
-    for (const QString& name : kept + others + QStringList{oldest})
+    for (const QString& name : kept + others + removed)
         touch(backup.filePath(name));
     // The copy the clean-up makes beside the database.
     const QString cleanUpCopy = QDir(t.folder()).filePath("Corvella-2019-01-01-0000.mdb");
@@ -308,7 +311,8 @@ TEST(Backup, RotationKeepsTheTenNewestCopiesAndNothingElseGoes) {
     t.app().closeAll();
     TestApp::settle();
     EXPECT_EQ(backupNames(t), QStringList{"Corvella-2026-03-05-1030-2.mdb"} + kept);
-    EXPECT_FALSE(backup.exists(oldest));
+    for (const QString& name : removed)
+        EXPECT_FALSE(backup.exists(name)) << name.toStdString();
     for (const QString& name : others)
         EXPECT_TRUE(backup.exists(name)) << name.toStdString();
     EXPECT_TRUE(QFile::exists(cleanUpCopy));

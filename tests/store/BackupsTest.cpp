@@ -55,7 +55,7 @@ TEST(Backups, RestoreBringsBackTheCopyWholeAndTheCountersNeverGoBack) {
     for (int i = 0; i < 5; ++i)
         last = db.reserveId(cards);
 
-    backups.restore(db, copy);
+    backups.restore(db, copy, kCopied.date());
     EXPECT_EQ(surname(db, 1), "ESEMPIO");
     EXPECT_EQ(surname(db, 3), "COPIA");
     EXPECT_EQ(db.scalar("SELECT Dovuto FROM Fatti WHERE CodicePaziente = '3'").toLongLong(),
@@ -136,6 +136,61 @@ TEST(Backups, AnUnusableCopyLeavesTheDatabaseAsItWas) {
         EXPECT_EQ(bytesOf(c.path), copyBefore) << c.what;
         EXPECT_TRUE(filesBeside(t.path()).isEmpty()) << c.what;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A copy at every closing of a year, at 13:00 and 19:00: on the last day, which are kept.
+TEST(Backups, OverAYearOfClosingsTheNewestOfEachDayWeekAndMonthAreKept) {
+    const QDate first(2025, 3, 6);
+    const QDate today(2026, 3, 5); // a Thursday
+    QList<QDateTime> made;
+    for (QDate d = first; d <= today; d = d.addDays(1))
+        made << QDateTime(d, QTime(13, 0)) << QDateTime(d, QTime(19, 0));
+    const QList<bool> kept = Backups::keptOn(made, today);
+    QList<QDateTime> keptTimes;
+    for (qsizetype i = 0; i < made.size(); ++i)
+        if (kept[i])
+            keptTimes << made[i];
+
+    QList<QDateTime> expected;
+    // The newest of each month from April 2025 (the 12th month back) to February 2026.
+    for (QDate m(2025, 4, 1); m < QDate(2026, 3, 1); m = m.addMonths(1))
+        expected << QDateTime(m.addMonths(1).addDays(-1), QTime(19, 0));
+    // The newest of each of the eight weeks, the Sundays from 18 January 2026.
+    for (QDate sunday(2026, 1, 18); sunday < QDate(2026, 2, 20); sunday = sunday.addDays(7))
+        if (!expected.contains(QDateTime(sunday, QTime(19, 0))))
+            expected << QDateTime(sunday, QTime(19, 0));
+    // The newest of each of the last fourteen days.
+    for (QDate d = today.addDays(-13); d <= today; d = d.addDays(1))
+        if (!expected.contains(QDateTime(d, QTime(19, 0))))
+            expected << QDateTime(d, QTime(19, 0));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(keptTimes, expected);
+
+    // Run every evening, the rule keeps the same set: what one day keeps, the next never wants
+    // back.
+    QList<QDateTime> folder;
+    for (QDate d = first; d <= today; d = d.addDays(1)) {
+        folder << QDateTime(d, QTime(13, 0)) << QDateTime(d, QTime(19, 0));
+        const QList<bool> keep = Backups::keptOn(folder, d);
+        QList<QDateTime> left;
+        for (qsizetype i = 0; i < folder.size(); ++i)
+            if (keep[i])
+                left << folder[i];
+        folder = left;
+    }
+    EXPECT_EQ(folder, expected);
+}
+
+TEST(Backups, ACopyDatedAfterTodayIsKept) {
+    const QDate today(2026, 3, 5);
+    EXPECT_EQ(Backups::keptOn({QDateTime(today.addDays(3), QTime(9, 0)),
+                               QDateTime(today.addDays(2), QTime(9, 0))},
+                              today),
+              (QList<bool>{true, true}));
 }
 
 } // namespace

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "store/CopyCipher.h"
+#include "store/Database.h"
+#include "support/TempDatabase.h"
+#include "support/TestEngine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Outcome run(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(CORVELLA_BINARY), args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(VerifyCopyCommand, TellsAGoodCopyFromADamagedOneWithoutTouchingIt) {
+    SKIP_ON_SERVER();
+    TempDatabase t;
+    const QDir dir(t.folder());
+    const QString plain = dir.filePath("copia.mdb");
+    t.db().backupTo(plain);
+    const copycipher::PracticeKey key =
+        copycipher::makeKey("frase della copia", copycipher::Cost::Least);
+    const QString sealed = dir.filePath("copia.cvc");
+    copycipher::encrypt(plain, sealed, key);
+    writeBytes(dir.filePath("frase"), "frase della copia\n");
+    writeBytes(dir.filePath("sbagliata"), "un'altra frase\n");
+    QByteArray changed = bytesOf(sealed);
+    changed[changed.size() - 40] = char(changed[changed.size() - 40] ^ 0x10);
+    writeBytes(dir.filePath("alterata.cvc"), changed);
+    writeBytes(dir.filePath("testo.mdb"), "non sono un database");
+    const QByteArray before = bytesOf(sealed);
+
+    const struct {
+        const char* what;
+        QStringList args;
+        int status;
+        const char* said; // in what is printed
+    } cases[] = {
+        {"a plain copy", {"--verify-copy", plain}, 0, "Copia integra."},
+        {"an encrypted copy with its passphrase",
+         {"--verify-copy", sealed, "--passphrase-file", dir.filePath("frase")},
+         0,
+         "decifrata e controllata per intero"},
+        {"an encrypted copy without a passphrase", {"--verify-copy", sealed}, 0, "Struttura"},
+        {"a changed byte",
+         {"--verify-copy", dir.filePath("alterata.cvc"), "--passphrase-file",
+          dir.filePath("frase")},
+         1,
+         "danneggiata"},
+        {"a wrong passphrase",
+         {"--verify-copy", sealed, "--passphrase-file", dir.filePath("sbagliata")},
+         1,
+         "La frase di accesso non apre"},
+        {"a file that is no database", {"--verify-copy", dir.filePath("testo.mdb")}, 1, "integra"},
+        {"no copy named", {"--verify-copy"}, 2, "Uso: corvella --verify-copy"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = run(c.args);
+        EXPECT_EQ(o.status, c.status) << c.what << "\n" << o.err.toStdString();
+        EXPECT_TRUE((o.out + o.err).contains(QString::fromUtf8(c.said)))
+            << c.what << "\n"
+            << (o.out + o.err).toStdString();
+    }
+    EXPECT_EQ(bytesOf(sealed), before) << "a copy is only read";
+}
+
+} // namespace
