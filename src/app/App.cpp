@@ -8,6 +8,7 @@
 #include "common/PrintSurface.h"
 #include "practice/ProgramFiles.h"
 #include "store/Backups.h"
+#include "store/CopyKeys.h"
 #include "store/Database.h"
 #include "store/FileSystem.h"
 #include "store/Recordset.h"
@@ -161,7 +162,7 @@ void App::makeSafetyCopy(Database& db) {
         return;
     try {
         const Backups backups(m_folder);
-        backups.make(db, m_clock.now());
+        backups.make(db, m_clock.now(), copykeys::read(db));
         backups.rotate(m_clock.today());
     } catch (const StoreError& error) {
         reportCopyFailed(m_active, error, {});
@@ -263,6 +264,29 @@ bool App::restoreCopy(Screen& from, const QString& copyPath) {
                          Dialogs::Icon::Warning);
         return false;
     }
+    const auto cannotRestore = [this, &from](const QString& why) {
+        m_dialogs.inform(&from,
+                         QStringLiteral("Impossibile ripristinare la copia di sicurezza.\n%1\nIl "
+                                        "database in uso è rimasto com'era.")
+                             .arg(why),
+                         Dialogs::Icon::Critical);
+        return false;
+    };
+    // An encrypted copy's passphrase is asked, and checked, before anything is touched.
+    QByteArray passphrase;
+    if (copycipher::isEncrypted(copyPath)) {
+        const std::optional<QString> typed =
+            m_dialogs.askPassword(&from, QStringLiteral("Frase di accesso della copia cifrata:"));
+        if (!typed)
+            return false;
+        passphrase = typed->toUtf8();
+        try {
+            if (!copycipher::opens(copycipher::readHeader(copyPath).key, passphrase))
+                throw copycipher::CopyError(copycipher::Fault::WrongPassphrase, copyPath);
+        } catch (const copycipher::CopyError& error) {
+            return cannotRestore(error.message());
+        }
+    }
     // What was typed goes into the data as they are, so the copy made next keeps it.
     if (!writePendingEdits())
         return false;
@@ -270,7 +294,7 @@ bool App::restoreCopy(Screen& from, const QString& copyPath) {
     std::shared_ptr<Database> db;
     try {
         db = Database::open(databasePath());
-        backups.make(*db, m_clock.now());
+        backups.make(*db, m_clock.now(), copykeys::read(*db));
     } catch (const StoreError& error) {
         reportCopyFailed(&from, error, QStringLiteral(". Il database non è stato modificato."));
         return false;
@@ -278,14 +302,11 @@ bool App::restoreCopy(Screen& from, const QString& copyPath) {
     // No screen may go on showing the rows being replaced, nor write edits over them.
     closeScreensOnData(&from);
     try {
-        backups.restore(*db, copyPath, m_clock.today());
+        backups.restore(*db, copyPath, m_clock.today(), passphrase);
     } catch (const StoreError& error) {
-        m_dialogs.inform(&from,
-                         QStringLiteral("Impossibile ripristinare la copia di sicurezza.\n%1\nIl "
-                                        "database in uso è rimasto com'era.")
-                             .arg(storeErrorMessage(error)),
-                         Dialogs::Icon::Critical);
-        return false;
+        return cannotRestore(storeErrorMessage(error));
+    } catch (const copycipher::CopyError& error) {
+        return cannotRestore(error.message());
     }
     // A copy made before the practice's files moved into the store holds none of them: they
     // come in from the folder as at the first opening.

@@ -67,7 +67,10 @@ void BackupRestore::fill() {
     m_model->clear();
     m_model->setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Dimensione")});
     for (const Backups::Copy& copy : m_copies) {
-        auto* made = new QStandardItem(madeText(copy.made));
+        // An encrypted copy says so: restoring it asks for its passphrase.
+        auto* made =
+            new QStandardItem(copy.encrypted ? madeText(copy.made) + QStringLiteral(" (cifrata)")
+                                             : madeText(copy.made));
         made->setToolTip(copy.path);
         auto* size = new QStandardItem(sizeText(copy.size));
         size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -2,6 +2,8 @@
 
 #include "shell/PracticeSettings.h"
 
+#include "shell/CopyPassphrase.h"
+
 #include "app/App.h"
 #include "shell/BackupRestore.h"
 #include "shell/MainMenu.h"
@@ -45,6 +47,8 @@ void PracticeSettings::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     connect(addMenuItem(file, QStringLiteral("Ripristina copia di sicurezza...")),
             &QAction::triggered, this, [this] { leaveFor(ScreenId::BackupRestore); });
+    connect(addMenuItem(file, QStringLiteral("Cifra le copie di sicurezza...")),
+            &QAction::triggered, this, [this] { copypassphrase::choose(*this); });
 }
 
 void PracticeSettings::buildPracticeFields(QWidget* client) {

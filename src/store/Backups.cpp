@@ -3,6 +3,7 @@
 #include "store/Backups.h"
 
 #include "common/OwnerOnly.h"
+#include "store/CopyKeys.h"
 #include "store/Database.h"
 #include "store/StoreError.h"
 
@@ -16,6 +17,25 @@
 namespace {
 
 const QString kStem = QStringLiteral("Corvella");
+const QString kEncryptedSuffix = QStringLiteral("cifrata");
+// A plain copy on its way to being encrypted; one left by a run that stopped is removed.
+const QString kInProgress = QStringLiteral(".in-corso");
+
+// A scratch file removed on every way out.
+class Scratch {
+public:
+    explicit Scratch(QString path)
+        : m_path(std::move(path)) {
+        QFile::remove(m_path);
+    }
+    ~Scratch() { QFile::remove(m_path); }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+};
 
 struct Named {
     Backups::Copy copy;
@@ -24,7 +44,8 @@ struct Named {
 
 QList<Named> copiesIn(const QString& folder) {
     static const QRegularExpression pattern(
-        QStringLiteral("^%1-(\\d{4}-\\d{2}-\\d{2}-\\d{4})(?:-(\\d{1,6}))?\\.mdb$").arg(kStem));
+        QStringLiteral("^%1-(\\d{4}-\\d{2}-\\d{2}-\\d{4})(?:-(\\d{1,6}))?\\.(mdb|%2)$")
+            .arg(kStem, kEncryptedSuffix));
     QList<Named> found;
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
     for (const QFileInfo& file : files) {
@@ -36,12 +57,42 @@ QList<Named> copiesIn(const QString& folder) {
         if (!made.isValid())
             continue;
         const int sequence = match.capturedLength(2) ? match.captured(2).toInt() : 1;
-        found.append({{file.absoluteFilePath(), made, file.size()}, sequence});
+        found.append(
+            {{file.absoluteFilePath(), made, file.size(), match.captured(3) != u"mdb"}, sequence});
     }
     std::sort(found.begin(), found.end(), [](const Named& a, const Named& b) {
         return a.copy.made != b.copy.made ? a.copy.made > b.copy.made : a.sequence > b.sequence;
     });
     return found;
+}
+
+// The engine's online backup into `path`, a failure said with the path.
+void backupTo(Database& db, const QString& path) {
+    try {
+        db.backupTo(path);
+    } catch (const StoreError& error) {
+        throw StoreError(
+            StoreErrorCode::CannotCreate,
+            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), error.detail()));
+    }
+}
+
+// The copy just made is read back: a database the engine finds sound, holding as many rows in
+// every table as the database it was made from.
+void checkCopy(Database& db, const QString& path) {
+    const auto unusable = [&path](const QString& why) {
+        return StoreError(StoreErrorCode::CannotCreate,
+                          QStringLiteral("la copia %1 non è utilizzabile (%2) ed è stata tolta")
+                              .arg(QDir::toNativeSeparators(path), why));
+    };
+    try {
+        if (const std::optional<QString> table = Database::checkCopy(path, &db))
+            throw unusable(QStringLiteral("righe di %1 diverse dall'originale").arg(*table));
+    } catch (const StoreError& error) {
+        if (error.code() == StoreErrorCode::CannotCreate)
+            throw;
+        throw unusable(error.detail());
+    }
 }
 
 } // namespace
@@ -57,19 +108,32 @@ QString Backups::copyPath(const QString& databasePath, const QDateTime& now) {
     return path;
 }
 
-QString Backups::make(Database& db, const QDateTime& now) const {
+QString Backups::make(Database& db, const QDateTime& now,
+                      const std::optional<copycipher::PracticeKey>& key) const {
     if (!m_folder.ensureSubfolder(QStringLiteral("Backup")))
         throw StoreError(StoreErrorCode::CannotCreate,
                          QStringLiteral("impossibile creare la cartella %1")
                              .arg(QDir::toNativeSeparators(folderPath())));
     // Named as the clean-up names its copies, here in the Backup folder.
-    const QString path = copyPath(QDir(folderPath()).filePath(kStem + ".mdb"), now);
+    const QString suffix = key ? kEncryptedSuffix : QStringLiteral("mdb");
+    const QString path = copyPath(QDir(folderPath()).filePath(kStem + u'.' + suffix), now);
+    if (!key) {
+        backupTo(db, path);
+        try {
+            checkCopy(db, path);
+        } catch (const StoreError&) {
+            QFile::remove(path);
+            throw;
+        }
+        return path;
+    }
+    const Scratch plain(QDir(folderPath()).filePath(kInProgress));
+    backupTo(db, plain.path());
+    checkCopy(db, plain.path());
     try {
-        db.backupTo(path);
-    } catch (const StoreError& error) {
-        throw StoreError(
-            StoreErrorCode::CannotCreate,
-            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), error.detail()));
+        copycipher::encrypt(plain.path(), path, *key);
+    } catch (const copycipher::CopyError& error) {
+        throw StoreError(StoreErrorCode::CannotCreate, error.message());
     }
     return path;
 }
@@ -128,7 +192,17 @@ QList<Backups::Copy> Backups::list() const {
     return copies;
 }
 
-void Backups::restore(Database& db, const QString& copyPath, const QDate& today) const {
-    db.restoreFrom(copyPath);
+void Backups::restore(Database& db, const QString& copyPath, const QDate& today,
+                      const QByteArray& passphrase) const {
+    if (!copycipher::isEncrypted(copyPath)) {
+        db.restoreFrom(copyPath);
+    } else {
+        std::optional<QByteArray> practice;
+        if (const std::optional<copycipher::PracticeKey> own = copykeys::read(db))
+            practice = own->practiceId;
+        const Scratch plain(db.path() + QStringLiteral(".decifrata"));
+        copycipher::decrypt(copyPath, plain.path(), passphrase, practice);
+        db.restoreFrom(plain.path());
+    }
     rotate(today);
 }

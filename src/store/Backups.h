@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "store/CopyCipher.h"
 #include "store/ProgramFolder.h"
 
 #include <QDateTime>
@@ -12,7 +13,8 @@ class Database;
 
 // The safety copies of the database in the Backup folder of the program folder, named with the
 // minute they were made: "Corvella-2026-03-05-1030.mdb", then "-2", "-3", ... within the same
-// minute. Files named otherwise are never listed nor removed.
+// minute; an encrypted copy ends in ".cifrata" instead. Files named otherwise are never listed
+// nor removed.
 //
 // Copies are kept over months, not minutes: the newest of each of the last kDays days, of each of
 // the last kWeeks weeks (Monday to Sunday) and of each of the last kMonths months, today's day,
@@ -27,6 +29,7 @@ public:
         QString path;
         QDateTime made; // the minute in its name
         qint64 size = 0;
+        bool encrypted = false;
     };
 
     // Where a complete copy of a database goes: next to it, named with the date and time
@@ -39,9 +42,11 @@ public:
     QString folderPath() const { return m_folder.backupPath(); }
 
     // A consistent copy of the database in a new owner-only file of the folder (made when
-    // missing), through the engine's online backup; returns its path. Throws CannotCreate with
-    // the reason when it cannot be made, leaving no file behind.
-    QString make(Database& db, const QDateTime& now) const;
+    // missing), through the engine's online backup; returns its path. With a key the copy is
+    // encrypted to it, and the plain copy made on the way is never left behind. Throws
+    // CannotCreate with the reason when it cannot be made, leaving no file behind.
+    QString make(Database& db, const QDateTime& now,
+                 const std::optional<copycipher::PracticeKey>& key = std::nullopt) const;
     // Which of the copies made at these times are kept on `today` (true) or removed.
     static QList<bool> keptOn(const QList<QDateTime>& made, const QDate& today);
 
@@ -50,7 +55,12 @@ public:
     // The copies, newest first.
     QList<Copy> list() const;
     // Replaces the database's content with a copy's (see Database::restoreFrom), then rotates.
-    void restore(Database& db, const QString& copyPath, const QDate& today) const;
+    // An encrypted copy is first decrypted with the passphrase into a scratch file beside the
+    // database, removed on every way out; a copy of another practice than the database's is
+    // refused. Throws StoreError, or copycipher::CopyError when the copy cannot be opened; either
+    // way the database is as it was.
+    void restore(Database& db, const QString& copyPath, const QDate& today,
+                 const QByteArray& passphrase = {}) const;
 
 private:
     ProgramFolder m_folder;

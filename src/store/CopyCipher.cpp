@@ -29,6 +29,8 @@ constexpr qsizetype kFieldBytes = kIdBytes + crypto_box_PUBLICKEYBYTES + crypto_
                                   crypto_secretstream_xchacha20poly1305_HEADERBYTES;
 constexpr qsizetype kHashBytes = crypto_generichash_BYTES;
 
+Cost g_defaultCost = Cost::Moderate;
+
 void ready() {
     if (sodium_init() < 0)
         throw std::runtime_error("libsodium could not start");
@@ -240,6 +242,34 @@ private:
     bool m_kept = false;
 };
 
+// Whether the copy just written decrypts, with the file key it was made with, to the bytes that
+// were encrypted.
+bool readBack(const QString& copyPath, Secret& fileKey, crypto_generichash_state& written) {
+    QByteArray expected(kHashBytes, '\0');
+    crypto_generichash_final(&written, bytes(expected), size_t(kHashBytes));
+    QFile back(copyPath);
+    if (!back.open(QIODevice::ReadOnly))
+        return false;
+    try {
+        const ReadHeader r = readHeaderFrom(back, copyPath);
+        crypto_secretstream_xchacha20poly1305_state state;
+        if (crypto_secretstream_xchacha20poly1305_init_pull(&state, bytes(r.streamHeader),
+                                                            fileKey.data()) != 0)
+            return false;
+        crypto_generichash_state read;
+        crypto_generichash_init(&read, nullptr, 0, kHashBytes);
+        walkChunks(back, copyPath, &state, r.raw, [&read](const char* data, qsizetype size) {
+            crypto_generichash_update(&read, reinterpret_cast<const unsigned char*>(data),
+                                      quint64(size));
+        });
+        QByteArray found(kHashBytes, '\0');
+        crypto_generichash_final(&read, bytes(found), size_t(kHashBytes));
+        return found == expected;
+    } catch (const CopyError&) {
+        return false;
+    }
+}
+
 void openOrFail(QFile& file, const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         throw CopyError(Fault::NotACopy, path);
@@ -308,6 +338,14 @@ QString CopyError::message() const {
     return {};
 }
 
+Cost defaultCost() {
+    return g_defaultCost;
+}
+
+void setDefaultCost(Cost cost) {
+    g_defaultCost = cost;
+}
+
 PracticeKey makeKey(const QByteArray& passphrase, Cost cost) {
     ready();
     PracticeKey key;
@@ -361,12 +399,16 @@ void encrypt(const QString& plainPath, const QString& copyPath, const PracticeKe
     if (!out.open(QIODevice::WriteOnly) || out.write(header) != header.size())
         throw CopyError(Fault::CannotWrite, copyPath);
     QByteArray cipher(kChunk + crypto_secretstream_xchacha20poly1305_ABYTES, '\0');
+    // What was encrypted, to compare with what the written copy decrypts to.
+    crypto_generichash_state written;
+    crypto_generichash_init(&written, nullptr, 0, kHashBytes);
     bool first = true;
     for (;;) {
         const QByteArray chunk = plain.read(kChunk);
         if (chunk.isEmpty() && plain.error() != QFileDevice::NoError)
             throw CopyError(Fault::CannotWrite, plainPath);
         const bool last = plain.atEnd();
+        crypto_generichash_update(&written, bytes(chunk), quint64(chunk.size()));
         unsigned long long size = 0;
         crypto_secretstream_xchacha20poly1305_push(
             &state, bytes(cipher), &size, bytes(chunk), quint64(chunk.size()),
@@ -382,6 +424,8 @@ void encrypt(const QString& plainPath, const QString& copyPath, const PracticeKe
             break;
     }
     if (!out.commit())
+        throw CopyError(Fault::CannotWrite, copyPath);
+    if (!readBack(copyPath, fileKey, written))
         throw CopyError(Fault::CannotWrite, copyPath);
     made.keep();
 }

@@ -16,6 +16,9 @@ namespace copycipher {
 
 // The Argon2id cost of locking the secret key: the program's own, or the least (for tests).
 enum class Cost { Moderate, Least };
+// The cost keys are locked with when none is given.
+Cost defaultCost();
+void setDefaultCost(Cost cost);
 
 // What the practice keeps to make and open its encrypted copies. No field is secret.
 struct PracticeKey {
@@ -55,11 +58,11 @@ private:
 };
 
 // A new key pair for the practice, its secret key locked under `passphrase`.
-PracticeKey makeKey(const QByteArray& passphrase, Cost cost = Cost::Moderate);
+PracticeKey makeKey(const QByteArray& passphrase, Cost cost = defaultCost());
 // The same key pair locked under a new passphrase; copies already made keep the old one. Throws
 // CopyError(WrongPassphrase) when `oldPassphrase` does not open it.
 PracticeKey relock(const PracticeKey& key, const QByteArray& oldPassphrase,
-                   const QByteArray& newPassphrase, Cost cost = Cost::Moderate);
+                   const QByteArray& newPassphrase, Cost cost = defaultCost());
 // Whether the passphrase opens the practice's key.
 bool opens(const PracticeKey& key, const QByteArray& passphrase);
 

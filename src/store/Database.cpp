@@ -164,6 +164,14 @@ const QList<std::function<void(Database&)>>& migrations() {
             for (const QString& sql : schema::programFileIndexes())
                 db.exec(sql);
         },
+        // The key the safety copies are encrypted to.
+        [](Database& db) {
+            addMissingColumns(db, QStringLiteral("Setup"),
+                              {QStringLiteral("CopieIdStudio"),
+                               QStringLiteral("CopieChiavePubblica"), QStringLiteral("CopieSale"),
+                               QStringLiteral("CopieCostoOps"), QStringLiteral("CopieCostoMemoria"),
+                               QStringLiteral("CopieChiaveSegreta")});
+        },
     };
     return steps;
 }
@@ -397,7 +405,7 @@ void Database::backupTo(const QString& path) {
     fileOf(*this).backupTo(path);
 }
 
-void Database::checkCopy(const QString& copyPath) {
+std::optional<QString> Database::checkCopy(const QString& copyPath, Database* source) {
     const QFileInfo info(copyPath);
     if (!info.exists())
         fail(StoreErrorCode::DatabaseMissing, copyPath);
@@ -407,6 +415,19 @@ void Database::checkCopy(const QString& copyPath) {
     copy.checkedVersion();
     if (copy.scalar(QStringLiteral("PRAGMA quick_check")).toString() != u"ok")
         fail(StoreErrorCode::Corrupt, copyPath);
+    if (!source)
+        return std::nullopt;
+    for (const TableDef& table : schema::tables()) {
+        // A database of an older version lacks some tables (the copy made before its update).
+        if (source->connection().columnsOf(table.name).isEmpty() ||
+            copy.connection().columnsOf(table.name).isEmpty())
+            continue;
+        const QString count =
+            QStringLiteral("SELECT COUNT(*) FROM %1").arg(schema::quoted(table.name));
+        if (copy.scalar(count).toLongLong() != source->scalar(count).toLongLong())
+            return table.name;
+    }
+    return std::nullopt;
 }
 
 void Database::restoreFrom(const QString& copyPath) {

@@ -88,8 +88,10 @@ public:
     static bool isServerLocation(const QString& location);
     // Checks a copy of a practice file as restoring it would, only reading it: a Corvella database
     // of a version this program knows, whose pages the engine finds sound. Throws
-    // DatabaseMissing, NotADatabase, NewerDatabase or Corrupt.
-    static void checkCopy(const QString& copyPath);
+    // DatabaseMissing, NotADatabase, NewerDatabase or Corrupt. Given the database the copy was
+    // just made from, also compares the row count of every table both hold: the first table
+    // that differs.
+    static std::optional<QString> checkCopy(const QString& copyPath, Database* source = nullptr);
     // Where a server's password comes from when neither the user's password file nor the
     // environment give one: asked of the user, once per run (kept in memory only). The argument
     // is the location without any password; an empty answer gives up.

@@ -149,6 +149,13 @@ TableDef setup() {
     add(t, "DispositivoTS", K::Number);
     // The bytes of the Tariffario file the price list was imported from, NULL once it is written.
     add(t, "TariffarioOriginale", K::Picture);
+    // The key the safety copies are encrypted to (copycipher::PracticeKey, base64 text), empty
+    // when the copies are plain; none of it is secret.
+    add(t, "CopieIdStudio", K::Text, 32);
+    add(t, "CopieChiavePubblica", K::Text, 64);
+    add(t, "CopieSale", K::Text, 32);
+    addAll(t, {"CopieCostoOps", "CopieCostoMemoria"}, K::Number);
+    add(t, "CopieChiaveSegreta", K::Text, 128);
     return t;
 }
 

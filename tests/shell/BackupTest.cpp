@@ -8,6 +8,7 @@
 #include "shell/MainMenu.h"
 #include "shell/PracticeSettings.h"
 #include "store/Backups.h"
+#include "store/CopyKeys.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
 #include "store/Schema.h"
@@ -280,6 +281,108 @@ TEST(Backup, RestoreFailuresLeaveTheDataAsTheyWere) {
         EXPECT_EQ(surname(path, 1), "ATTUALE") << c.what;
         EXPECT_EQ(cardCount(path), 2) << c.what;
     }
+}
+
+// Turns the encrypted copies on from the settings, answering the passphrase prompts in turn.
+void choosePassphrase(TestApp& t, const QList<std::optional<QString>>& typed) {
+    t.dialogs().clear();
+    t.dialogs().passwords = typed;
+    t.app().show(t.app().screen<PracticeSettings>());
+    TestApp::trigger(&t.app().screen<PracticeSettings>(), "Cifra le copie di sicurezza...");
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(Backup, EncryptedCopiesAreMadeWithoutAndRestoredOnlyWithTheirPassphrase) {
+    SKIP_ON_SERVER();
+    TestApp first;
+    first.startToMenu();
+    // Refused choices change nothing.
+    const struct {
+        const char* what;
+        QList<std::optional<QString>> typed;
+        const char* said;
+    } refused[] = {
+        {"too short", {"corta"}, "almeno 10 caratteri"},
+        {"not the same twice", {"frase della copia", "frase della cupia"}, "non coincidono"},
+    };
+    for (const auto& r : refused) {
+        choosePassphrase(first, r.typed);
+        EXPECT_TRUE(first.dialogs().texts().join("\n").contains(r.said)) << r.what;
+        EXPECT_FALSE(first.dialogs().texts().join("\n").contains("sono cifrate")) << r.what;
+    }
+    choosePassphrase(first, {"frase della copia", "frase della copia"});
+    EXPECT_TRUE(first.dialogs().texts().join("\n").contains("conservarla in un luogo sicuro"));
+    EXPECT_TRUE(first.dialogs().texts().join("\n").contains("Le copie di sicurezza da ora sono "
+                                                            "cifrate."));
+    Database::open(first.databasePath())
+        ->exec("UPDATE Pazienti SET cognome = 'RISERVATO', CodFiscalePaz = 'RSSMRA70E14H501X' "
+               "WHERE ID = 1");
+    first.dialogs().clear();
+    first.app().closeAll();
+    TestApp::settle();
+    ASSERT_EQ(backupNames(first), QStringList{"Corvella-2026-03-05-1030.cifrata"});
+    EXPECT_TRUE(first.dialogs().messages.isEmpty())
+        << first.dialogs().texts().join("\n").toStdString();
+    const QString copy = QDir(first.folder()).filePath("Backup/Corvella-2026-03-05-1030.cifrata");
+    EXPECT_FALSE(bytesOf(copy).contains("RISERVATO"));
+    EXPECT_FALSE(bytesOf(copy).contains("RSSMRA70E14H501X"));
+    EXPECT_EQ(QDir(first.folder() + "/Backup").entryList(QDir::Files | QDir::Hidden).size(), 1)
+        << "no plain copy is left on the way";
+
+    TestApp t(first.folder(), QDateTime(QDate(2026, 3, 6), QTime(9, 0)));
+    t.startToMenu();
+    const QString path = t.databasePath();
+    Database::open(path)->exec("UPDATE Pazienti SET cognome = 'DOPO' WHERE ID = 1");
+    BackupRestore& window = openRestoreWindow(t);
+    ASSERT_EQ(window.table()->model()->rowCount(), 1);
+    EXPECT_EQ(window.table()->model()->index(0, 0).data().toString(), "05/03/2026 10:30 (cifrata)");
+
+    // A wrong passphrase, or none, leaves the practice as it was and makes no copy.
+    for (const std::optional<QString>& typed :
+         {std::optional<QString>("frase sbagliata"), std::optional<QString>()}) {
+        t.dialogs().clear();
+        t.dialogs().answers = {Dialogs::Answer::Yes};
+        t.dialogs().passwords = {typed};
+        TestApp::click(&window, "&Ripristina");
+        EXPECT_EQ(surname(path, 1), "DOPO");
+        EXPECT_EQ(backupNames(t).size(), 1);
+        EXPECT_EQ(t.dialogs().texts().join("\n").contains("La frase di accesso non apre"),
+                  typed.has_value());
+    }
+
+    t.dialogs().clear();
+    t.dialogs().answers = {Dialogs::Answer::Yes};
+    t.dialogs().passwords = {QString("frase della copia")};
+    TestApp::click(&window, "&Ripristina");
+    EXPECT_TRUE(t.dialogs().texts().join("\n").contains("è stata ripristinata"))
+        << t.dialogs().texts().join("\n").toStdString();
+    EXPECT_EQ(surname(path, 1), "RISERVATO");
+    // The copy made before the restore is encrypted too, and nothing decrypted stays behind.
+    EXPECT_EQ(backupNames(t), (QStringList{"Corvella-2026-03-06-0900.cifrata",
+                                           "Corvella-2026-03-05-1030.cifrata"}));
+    EXPECT_FALSE(QFile::exists(path + ".decifrata"));
+}
+
+TEST(Backup, ChangingThePassphraseAsksTheOldOneAndKeepsOlderCopiesOpenWithIt) {
+    SKIP_ON_SERVER();
+    TestApp t;
+    t.startToMenu();
+    choosePassphrase(t, {"prima frase segreta", "prima frase segreta"});
+    const copycipher::PracticeKey first = *copykeys::read(*Database::open(t.databasePath()));
+    choosePassphrase(t, {"non è quella", "seconda frase segreta", "seconda frase segreta"});
+    EXPECT_TRUE(t.dialogs().texts().join("\n").contains("non è quella in uso"));
+    EXPECT_EQ(*copykeys::read(*Database::open(t.databasePath())), first);
+    choosePassphrase(t, {"prima frase segreta", "seconda frase segreta", "seconda frase segreta"});
+    EXPECT_TRUE(
+        t.dialogs().texts().join("\n").contains("si aprono ancora con la frase precedente"));
+    const copycipher::PracticeKey second = *copykeys::read(*Database::open(t.databasePath()));
+    EXPECT_EQ(second.publicKey, first.publicKey);
+    EXPECT_TRUE(copycipher::opens(second, "seconda frase segreta"));
+    EXPECT_TRUE(copycipher::opens(first, "prima frase segreta"));
 }
 
 TEST(Backup, ClosingKeepsTheNewestCopyOfEachDayWeekAndMonthAndNothingElseGoes) {
