@@ -313,6 +313,15 @@ void WorksChart::buildMenus() {
             &WorksChart::backToCard);
     connect(addMenuItem(nullptr, QStringLiteral("Preventivo / Piano di trattamento")),
             &QAction::triggered, this, &WorksChart::goToEstimate);
+    connect(addMenuItem(nullptr, QStringLiteral("&Cartella parodontale")), &QAction::triggered,
+            this, &WorksChart::openPeriodontalChart);
+}
+
+void WorksChart::openPeriodontalChart() {
+    if (!saveRow(*m_rows))
+        return;
+    if (app().openForPatient(ScreenId::PeriodontalChart, patientRecord().patientInHand(), *this))
+        app().hide(*this);
 }
 
 void WorksChart::goToDiary() {

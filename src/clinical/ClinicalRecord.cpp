@@ -108,6 +108,15 @@ void ClinicalRecord::buildMenus() {
             &ClinicalRecord::backToCard);
     connect(addMenuItem(nullptr, QStringLiteral("Stam&pa")), &QAction::triggered, this,
             &ClinicalRecord::print);
+    connect(addMenuItem(nullptr, QStringLiteral("&Cartella parodontale")), &QAction::triggered,
+            this, &ClinicalRecord::openPeriodontalChart);
+}
+
+void ClinicalRecord::openPeriodontalChart() {
+    if (!saveRow(*m_rows))
+        return;
+    if (app().openForPatient(ScreenId::PeriodontalChart, patientRecord().patientInHand(), *this))
+        app().hide(*this);
 }
 
 void ClinicalRecord::load() {

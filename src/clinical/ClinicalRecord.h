@@ -33,6 +33,7 @@ public:
     // Menu commands; every one that leaves saves first and stays when the save fails.
     void backToCard(); // "&Scheda"
     void print();      // "Stam&pa"
+    void openPeriodontalChart(); // "&Cartella parodontale"
 
 protected:
     void closeBoxClicked() override;

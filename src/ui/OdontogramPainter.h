@@ -4,7 +4,10 @@
 #include "ui/OdontogramLayout.h"
 #include "ui/ToothStatus.h"
 
+#include <QColor>
+#include <QFont>
 #include <QString>
+#include <QTransform>
 #include <array>
 #include <functional>
 
@@ -24,6 +27,26 @@ struct Picture {
     QString middleText;  // written large in the middle of the mouth
     bool legend = false; // what the colours mean, and the patient's right and left
     QString markCaption; // what the blue outline means, in the legend
+};
+
+// Text over a drawing in layout units, written with the painter's transform undone, in a font
+// sized for the device, so it is hinted on screen and exact on paper. Shared by every drawing of
+// the teeth.
+class TextWriter {
+public:
+    TextWriter(QPainter& painter, const QTransform& layoutToDevice);
+    // Whether text of this height (layout units) is large enough on the device to be read.
+    bool readable(double height) const;
+    // Leaves the painter's pen set to the text's colour.
+    void write(const QRectF& box, const QString& text, double height, int flags, bool bold = false,
+               const QColor& colour = QColor(0x20, 0x20, 0x20));
+
+private:
+    QPainter& m_painter;
+    QTransform m_toDevice;
+    double m_scale;
+    double m_unitsPerPoint;
+    QFont m_font;
 };
 
 // A chart's picture: each tooth's status from its slot's text as the chart's box shows it.
