@@ -318,10 +318,7 @@ void WorksChart::buildMenus() {
 }
 
 void WorksChart::openPeriodontalChart() {
-    if (!saveRow(*m_rows))
-        return;
-    if (app().openForPatient(ScreenId::PeriodontalChart, patientRecord().patientInHand(), *this))
-        app().hide(*this);
+    leaveForPatientScreen(ScreenId::PeriodontalChart, *m_rows);
 }
 
 void WorksChart::goToDiary() {

@@ -45,7 +45,7 @@ public:
     // positioned on the patient, the estimate shown.
     void goToEstimate();
     void openPeriodontalChart(); // "&Cartella parodontale"
-    void discardEdits(); // "Annulla Modifiche": the row as stored now
+    void discardEdits();         // "Annulla Modifiche": the row as stored now
     // A click on a tooth box shows its whole history; a double-click gives back its place.
     void enlarge(QTextEdit* box);
     void restore(QTextEdit* box);

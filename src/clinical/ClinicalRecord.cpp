@@ -113,10 +113,7 @@ void ClinicalRecord::buildMenus() {
 }
 
 void ClinicalRecord::openPeriodontalChart() {
-    if (!saveRow(*m_rows))
-        return;
-    if (app().openForPatient(ScreenId::PeriodontalChart, patientRecord().patientInHand(), *this))
-        app().hide(*this);
+    leaveForPatientScreen(ScreenId::PeriodontalChart, *m_rows);
 }
 
 void ClinicalRecord::load() {

@@ -83,25 +83,33 @@ PeriodontalChart::PeriodontalChart(App& app)
 
 void PeriodontalChart::buildControls() {
     QWidget* client = centralWidget();
-    const QList<QWidget*> made = form::build(
-        client,
-        {{form::Kind::Label, QStringLiteral("Paziente:"), QStringLiteral("LabelPaziente"), 120, 150,
-          1000, 285},
-         {form::Kind::Label, QString(), QStringLiteral("Paziente"), 1140, 150, 4200, 285,
-          0, {}, {.bold = true}},
-         {form::Kind::Label, QStringLiteral("&Esame del"), QStringLiteral("LabelEsame"), 5500, 150,
-          1000, 285},
-         {form::Kind::Label, QStringLiteral("&Confronta con"), QStringLiteral("LabelConfronto"),
-          10350, 150, 1400, 285},
-         {form::Kind::Label, QStringLiteral("In&serimento"), QStringLiteral("LabelInserimento"),
-          14100, 150, 1150, 285},
-         {form::Kind::Frame, QStringLiteral("Dente"), QStringLiteral("FrameDente"), 13800, 600,
-          7080, 2700},
-         {form::Kind::Frame, QStringLiteral("Punteggi"), QStringLiteral("FramePunteggi"), 13800,
-          3420, 7080, 2880},
-         {form::Kind::Frame, QStringLiteral("Confronto"), QStringLiteral("FrameConfronto"), 13800,
-          6420, 7080, 5700}});
+    const QList<QWidget*> made =
+        form::build(client, {{form::Kind::Label, QStringLiteral("Paziente:"),
+                              QStringLiteral("LabelPaziente"), 120, 150, 1000, 285},
+                             {form::Kind::Label,
+                              QString(),
+                              QStringLiteral("Paziente"),
+                              1140,
+                              150,
+                              4200,
+                              285,
+                              0,
+                              {},
+                              {.bold = true}},
+                             {form::Kind::Label, QStringLiteral("&Esame del"),
+                              QStringLiteral("LabelEsame"), 5500, 150, 1000, 285},
+                             {form::Kind::Label, QStringLiteral("&Confronta con"),
+                              QStringLiteral("LabelConfronto"), 10350, 150, 1400, 285},
+                             {form::Kind::Label, QStringLiteral("In&serimento"),
+                              QStringLiteral("LabelInserimento"), 14100, 150, 1150, 285},
+                             {form::Kind::Frame, QStringLiteral("Dente"),
+                              QStringLiteral("FrameDente"), 13800, 600, 7080, 2700},
+                             {form::Kind::Frame, QStringLiteral("Punteggi"),
+                              QStringLiteral("FramePunteggi"), 13800, 3420, 7080, 2880},
+                             {form::Kind::Frame, QStringLiteral("Confronto"),
+                              QStringLiteral("FrameConfronto"), 13800, 6420, 7080, 5700}});
     m_patientName = static_cast<QLabel*>(made[1]);
+    m_patientName->setAccessibleName(QStringLiteral("Paziente"));
 
     const auto combo = [&](const QString& name, const QString& label, int left, int width) {
         auto* box = new QComboBox(client);
@@ -112,8 +120,8 @@ void PeriodontalChart::buildControls() {
         return box;
     };
     m_exams = combo(QStringLiteral("Esame"), QStringLiteral("LabelEsame"), 6540, 1700);
-    connect(addButton(QStringLiteral("&Nuovo esame"), 8400, 90, 1750, 375), &QAbstractButton::clicked,
-            this, &PeriodontalChart::startExam);
+    connect(addButton(QStringLiteral("&Nuovo esame"), 8400, 90, 1750, 375),
+            &QAbstractButton::clicked, this, &PeriodontalChart::startExam);
     m_compareWith =
         combo(QStringLiteral("Confronta con"), QStringLiteral("LabelConfronto"), 11800, 2100);
     m_pass = combo(QStringLiteral("Inserimento"), QStringLiteral("LabelInserimento"), 15300, 2400);
@@ -137,8 +145,8 @@ void PeriodontalChart::buildControls() {
     }
 
     QWidget* comparisonFrame = client->findChild<QWidget*>(QStringLiteral("FrameConfronto"));
-    auto* changesCaption = new QLabel(
-        QStringLiteral("&Variazioni (▲: peggiorato di 2 mm o più)"), comparisonFrame);
+    auto* changesCaption =
+        new QLabel(QStringLiteral("&Variazioni (▲: peggiorato di 2 mm o più)"), comparisonFrame);
     twips::place(changesCaption, 150, 270, 6800, 285);
     m_changes = new QListView(comparisonFrame);
     m_changes->setObjectName(QStringLiteral("Variazioni"));
@@ -148,8 +156,8 @@ void PeriodontalChart::buildControls() {
     m_changes->setModel(m_changeLines);
     changesCaption->setBuddy(m_changes);
     twips::place(m_changes, 150, 600, 6780, 2700);
-    auto* historyCaption = new QLabel(QStringLiteral("Storico: placca (blu) e sanguinamento (rosso), %"),
-                                      comparisonFrame);
+    auto* historyCaption = new QLabel(
+        QStringLiteral("Storico: placca (blu) e sanguinamento (rosso), %"), comparisonFrame);
     twips::place(historyCaption, 150, 3390, 6800, 285);
     m_history = new ScoreHistory(comparisonFrame);
     twips::place(m_history, 150, 3700, 6780, 1900);
@@ -363,12 +371,13 @@ void PeriodontalChart::storeToothPanel() {
 
 void PeriodontalChart::storeTooth(int tooth, const ToothValues& typed) {
     try {
-        const periodontalexams::Written written = periodontalexams::writeTooth(
-            *Database::open(app().databasePath()), m_chart->exam().id, tooth,
-            m_chart->exam().teeth[tooth], typed);
+        const periodontalexams::Written written =
+            periodontalexams::writeTooth(*Database::open(app().databasePath()), m_chart->exam().id,
+                                         tooth, m_chart->exam().teeth[tooth], typed);
         m_chart->setTooth(tooth, written.stored);
         if (!written.refused.isEmpty())
-            reportStoreError(StoreError(StoreErrorCode::ChangedElsewhere, QString(), written.refused));
+            reportStoreError(
+                StoreError(StoreErrorCode::ChangedElsewhere, QString(), written.refused));
     } catch (const StoreError& error) {
         reportStoreError(error);
         if (error.code() == StoreErrorCode::RowMissing)
@@ -446,11 +455,7 @@ void PeriodontalChart::print() {
 }
 
 void PeriodontalChart::backToPrevious() {
-    app().hide(*this);
-    if (m_from)
-        app().show(*m_from);
-    else
-        app().show(ScreenId::PatientCard);
+    returnTo(m_from);
 }
 
 void PeriodontalChart::closeBoxClicked() {

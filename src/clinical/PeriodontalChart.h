@@ -40,9 +40,9 @@ public:
     // The score shown beside the chart, by its caption ("Indice di placca (FMPS)").
     QString scoreText(const QString& caption) const;
 
-    void startExam();       // "&Nuovo esame"
-    void print();           // "&Stampa"
-    void backToPrevious();  // "&Esci"
+    void startExam();      // "&Nuovo esame"
+    void print();          // "&Stampa"
+    void backToPrevious(); // "&Esci"
 
 protected:
     void closeBoxClicked() override;

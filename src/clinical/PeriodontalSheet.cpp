@@ -42,8 +42,7 @@ QString values(const perio::ToothValues& tooth, bool buccal, bool depths) {
                : std::array<int, 3>{perio::MesioLingual, perio::Lingual, perio::DistoLingual};
     QStringList out;
     for (int site : sites) {
-        const std::optional<int>& v =
-            depths ? tooth.sites[site].depth : tooth.sites[site].margin;
+        const std::optional<int>& v = depths ? tooth.sites[site].depth : tooth.sites[site].margin;
         out << (v ? QString::number(*v) : QStringLiteral("-"));
     }
     return out.join(u' ');
@@ -78,14 +77,14 @@ void printScores(PrintSurface& s, const perio::Scores& scores) {
     for (int i = 0; i < captions.size(); i += 2) {
         QList<PrintSurface::Item> line{{captions[i] + QStringLiteral(": ") + shown[i]}};
         if (i + 1 < captions.size())
-            line << PrintSurface::tab(50) << PrintSurface::Item{captions[i + 1] +
-                                                                QStringLiteral(": ") + shown[i + 1]};
+            line << PrintSurface::tab(50)
+                 << PrintSurface::Item{captions[i + 1] + QStringLiteral(": ") + shown[i + 1]};
         s.printLine(line);
     }
 }
 
 void printTable(PrintSurface& s, const perio::Exam& exam) {
-    s.setFont(kArial, 8, false, Qt::black, true);
+    s.setFont(kArial, 7, false, Qt::black, true);
     s.printLine({{QStringLiteral("Dente")},
                  PrintSurface::tab(7),
                  {QStringLiteral("Vest. PS")},
@@ -103,7 +102,7 @@ void printTable(PrintSurface& s, const perio::Exam& exam) {
                  {QStringLiteral("Forc.")},
                  PrintSurface::tab(96),
                  {QStringLiteral("Nota")}});
-    s.setFont(kArial, 8);
+    s.setFont(kArial, 7);
     for (int t = 0; t < perio::kPermanentTeeth; ++t) {
         const perio::ToothValues& tooth = exam.teeth[t];
         QList<PrintSurface::Item> line{{perio::teeth()[t]}};
@@ -161,9 +160,10 @@ Comparison compare(const perio::Exam& shown, const std::optional<perio::Exam>& o
         if (!change.depth || (*change.depth == 0 && *change.attachment == 0))
             continue;
         const SiteRef& site = change.site;
-        QString line = QStringLiteral("%1 %2: profondità %3, attacco %4")
-                           .arg(perio::teeth()[site.tooth], perio::siteShortName(site.tooth, site.site),
-                                signedMm(*change.depth), signedMm(*change.attachment));
+        QString line =
+            QStringLiteral("%1 %2: profondità %3, attacco %4")
+                .arg(perio::teeth()[site.tooth], perio::siteShortName(site.tooth, site.site),
+                     signedMm(*change.depth), signedMm(*change.attachment));
         if (change.worsened()) {
             line += QStringLiteral(" ▲");
             result.worsened << site;
@@ -197,16 +197,16 @@ void paintHistory(QPainter& painter, const QRectF& area,
     painter.setFont(font);
     const QFontMetricsF metrics(font, painter.device());
     const double textHeight = metrics.height();
-    const QRectF plot = area.adjusted(metrics.horizontalAdvance(QStringLiteral("100 ")), textHeight / 2,
-                                      -textHeight, -textHeight * 1.4);
+    const QRectF plot = area.adjusted(metrics.horizontalAdvance(QStringLiteral("100 ")),
+                                      textHeight / 2, -textHeight, -textHeight * 1.4);
     painter.setPen(QPen(QColor(0xc0, 0xc0, 0xc0), 0));
     for (int p = 0; p <= 100; p += 50) {
         const double y = plot.bottom() - plot.height() * p / 100;
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(area.left(), y - textHeight / 2, plot.left() - area.left() - 2,
-                                textHeight),
-                         Qt::AlignRight | Qt::AlignVCenter, QString::number(p));
+        painter.drawText(
+            QRectF(area.left(), y - textHeight / 2, plot.left() - area.left() - 2, textHeight),
+            Qt::AlignRight | Qt::AlignVCenter, QString::number(p));
         painter.setPen(QPen(QColor(0xc0, 0xc0, 0xc0), 0));
     }
     if (exams.isEmpty()) {
@@ -220,7 +220,8 @@ void paintHistory(QPainter& painter, const QRectF& area,
     const auto line = [&](const QColor& colour, double (perio::Scores::*score)() const) {
         QPolygonF points;
         for (int i = 0; i < exams.size(); ++i)
-            points << QPointF(x(i), plot.bottom() - plot.height() * (exams[i].scores.*score)() / 100);
+            points << QPointF(x(i),
+                              plot.bottom() - plot.height() * (exams[i].scores.*score)() / 100);
         painter.setPen(QPen(colour, 2));
         painter.drawPolyline(points);
         painter.setBrush(colour);
@@ -230,16 +231,17 @@ void paintHistory(QPainter& painter, const QRectF& area,
     line(periodontal::kPlaque, &perio::Scores::plaquePercent);
     line(periodontal::kBleeding, &perio::Scores::bleedingPercent);
     painter.setPen(Qt::black);
-    // Dates as many as fit, the last always.
+    // Dates under their points, inside the area, as many as fit: the first and the last always.
     const double dateWidth = metrics.horizontalAdvance(QStringLiteral("00/00/0000 "));
     double free = area.left();
     for (int i = 0; i < exams.size(); ++i) {
-        const double centre = x(i);
-        if (centre - dateWidth / 2 < free && i + 1 < exams.size())
+        const double left = std::clamp(x(i) - dateWidth / 2, area.left(), area.right() - dateWidth);
+        const bool last = i + 1 == exams.size();
+        if (left < free || (!last && left + dateWidth > area.right() - dateWidth))
             continue;
-        const QRectF box(centre - dateWidth / 2, plot.bottom() + 2, dateWidth, textHeight);
-        painter.drawText(box, Qt::AlignCenter, date(exams[i].date));
-        free = box.right();
+        painter.drawText(QRectF(left, plot.bottom() + 2, dateWidth, textHeight), Qt::AlignCenter,
+                         date(exams[i].date));
+        free = left + dateWidth;
     }
     painter.restore();
 }
@@ -266,18 +268,19 @@ void draw(PrintSurface& s, const Sheet& sheet) {
     QString patient = QStringLiteral("Paziente: ") + sheet.patient;
     if (!sheet.birthDate.trimmed().isEmpty())
         patient += QStringLiteral(", nato/a il ") + sheet.birthDate;
-    s.printLine({{patient}, PrintSurface::tab(60),
-                 {QStringLiteral("Esame del ") + date(sheet.exam.date)}});
+    s.printLine(
+        {{patient}, PrintSurface::tab(60), {QStringLiteral("Esame del ") + date(sheet.exam.date)}});
     s.blankLine();
     periodontal::Picture picture;
     picture.exam = sheet.exam;
     const Comparison comparison = compare(sheet.exam, sheet.compared);
     picture.worsened = comparison.worsened;
-    periodontal::print(s, picture, s.pageWidthTwips());
-    s.setFont(kArial, 8);
-    s.printLine(QStringLiteral("PS profondità di sondaggio, MG margine gengivale (recessione "
-                               "positiva), in mm; S sanguinamento, P placca, U suppurazione. "
-                               "Profondità di 4-5 mm in arancio, di 6 mm o più in rosso."));
+    // Narrower than the page, so the drawing, the scores and the table fit one A4 sheet.
+    periodontal::print(s, picture, s.pageWidthTwips() * 7 / 10);
+    s.setFont(kArial, 7);
+    s.printWrapped(QStringLiteral("PS profondità di sondaggio, MG margine gengivale (recessione "
+                                  "positiva), in mm; S sanguinamento, P placca, U suppurazione. "
+                                  "Profondità di 4-5 mm in arancio, di 6 mm o più in rosso."));
     s.blankLine();
     s.setFont(kArial, 10);
     printScores(s, perio::score(sheet.exam));

@@ -19,9 +19,8 @@ bool isIrregular(const QString& toInvoice) {
 
 int removeIrregularCards(Database& db) {
     Transaction tx(db);
-    db.lockForBulkWrite(
-        {QStringLiteral("Pazienti"), QStringLiteral("Fatti"), QStringLiteral("ElenchiPazienti"),
-         QStringLiteral("EsamiParodontali")});
+    db.lockForBulkWrite({QStringLiteral("Pazienti"), QStringLiteral("Fatti"),
+                         QStringLiteral("ElenchiPazienti"), QStringLiteral("EsamiParodontali")});
     QList<qint64> irregular;
     {
         Statement cards(db, QStringLiteral("SELECT ID, daf FROM Pazienti WHERE daf IS NOT "
@@ -45,9 +44,8 @@ int removeIrregularCards(Database& db) {
 
 void eraseAll(Database& db) {
     Transaction tx(db);
-    db.lockForBulkWrite(
-        {QStringLiteral("Pazienti"), QStringLiteral("Fatti"), QStringLiteral("ElenchiPazienti"),
-         QStringLiteral("EsamiParodontali")});
+    db.lockForBulkWrite({QStringLiteral("Pazienti"), QStringLiteral("Fatti"),
+                         QStringLiteral("ElenchiPazienti"), QStringLiteral("EsamiParodontali")});
     db.exec(QStringLiteral("DELETE FROM Fatti"));
     db.exec(QStringLiteral("DELETE FROM Pazienti"));
     db.exec(QStringLiteral("DELETE FROM ElenchiPazienti"));

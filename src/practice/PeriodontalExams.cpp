@@ -101,7 +101,9 @@ QList<RefusedEdit> merge(int tooth, const ToothValues& shown, const ToothValues&
         [](const QString& note) { return note; });
     for (int s = 0; s < perio::kSites; ++s) {
         const QString site = name + QStringLiteral(", ") + perio::siteName(tooth, s);
-        const auto at = [s](auto& t) -> auto& { return t.sites[s]; };
+        const auto at = [s](auto& t) -> auto& {
+            return t.sites[s];
+        };
         m.value(
             site + QStringLiteral(", profondità"), [&](auto& t) -> auto& { return at(t).depth; },
             number);
@@ -212,8 +214,8 @@ Written writeTooth(Database& db, qint64 examId, int tooth, const ToothValues& sh
     for (;;) {
         QVariant before;
         {
-            Statement st(db, QStringLiteral("SELECT ID, %1 FROM EsamiParodontali WHERE ID = ?")
-                                 .arg(column));
+            Statement st(
+                db, QStringLiteral("SELECT ID, %1 FROM EsamiParodontali WHERE ID = ?").arg(column));
             st.bind({examId});
             if (!st.step())
                 throw StoreError(StoreErrorCode::RowMissing, QStringLiteral("EsamiParodontali"));
@@ -223,8 +225,7 @@ Written writeTooth(Database& db, qint64 examId, int tooth, const ToothValues& sh
         written.stored = before.isValid() ? perio::decode(before.toString()) : ToothValues{};
         written.refused = merge(tooth, shown, typed, written.stored);
         QVariantList params{stored(written.stored), examId};
-        db.exec(QStringLiteral("UPDATE EsamiParodontali SET %1 = ? WHERE ID = ? AND ")
-                        .arg(column) +
+        db.exec(QStringLiteral("UPDATE EsamiParodontali SET %1 = ? WHERE ID = ? AND ").arg(column) +
                     schema::holdsAsRead(toothColumn(tooth), before, params),
                 params);
         if (db.changes() > 0)

@@ -32,7 +32,7 @@ perio::Exam read(Database& db, qint64 examId);
 qint64 start(Database& db, qint64 patientId, const QDate& date, const QList<int>& missingTeeth);
 
 struct Written {
-    perio::ToothValues stored; // the tooth as the store holds it now
+    perio::ToothValues stored;  // the tooth as the store holds it now
     QList<RefusedEdit> refused; // values changed elsewhere since shown: not overwritten
 };
 

@@ -3,7 +3,9 @@
 
 #include <QAccessibleWidget>
 #include <QHash>
+#include <QHelpEvent>
 #include <QPointer>
+#include <QToolTip>
 #include <QWidget>
 
 namespace {
@@ -138,6 +140,20 @@ void announceFocus(QWidget* control, int index) {
     QAccessibleEvent focus(control, QAccessible::Focus);
     focus.setChild(index);
     QAccessible::updateAccessibility(&focus);
+}
+
+bool showToolTip(QWidget* control, QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return false;
+    const DrawnItems* items = itemsOf(control);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const int index = items->drawnItemAt(help->pos());
+    if (index >= 0)
+        QToolTip::showText(help->globalPos(), items->drawnItemName(index), control,
+                           items->drawnItemRect(index));
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void announceNameChanged(QWidget* control, int index) {

@@ -36,5 +36,7 @@ void installFactory();
 void announceFocus(QWidget* control, int index);
 // Tells a screen reader that an item's name changed.
 void announceNameChanged(QWidget* control, int index);
+// A control's tooltip event: the name of the item under the pointer. False for other events.
+bool showToolTip(QWidget* control, QEvent* event);
 
 } // namespace drawnitems

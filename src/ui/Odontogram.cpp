@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Odontogram.h"
 
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 
 using odontogram::kTeeth;
 using odontogram::places;
-
 
 Odontogram::Odontogram(QWidget* parent)
     : QWidget(parent) {
@@ -113,17 +110,7 @@ QSize Odontogram::sizeHint() const {
 }
 
 bool Odontogram::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const int index = odontogram::toothAt(rect(), help->pos());
-        if (index >= 0)
-            QToolTip::showText(help->globalPos(), toothName(index), this,
-                               toothRect(places()[index].fdi));
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    return QWidget::event(event);
+    return drawnitems::showToolTip(this, event) || QWidget::event(event);
 }
 
 void Odontogram::paintEvent(QPaintEvent*) {

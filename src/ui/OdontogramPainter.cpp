@@ -214,13 +214,17 @@ void paint(QPainter& painter, const QRectF& area, const Picture& picture) {
 }
 
 void print(PrintSurface& surface, const Picture& picture, int widthTwips) {
-    const QRectF extent = bounds();
-    const int width = std::min(widthTwips, surface.pageWidthTwips());
-    const int height = int(width * extent.height() / extent.width());
-    surface.drawFigure(
-        width, height,
+    printFigure(
+        surface, bounds(), widthTwips,
         [&picture](QPainter& painter, const QRectF& area) { paint(painter, area, picture); },
         QStringLiteral("odontogramma"));
+}
+
+void printFigure(PrintSurface& surface, const QRectF& extent, int widthTwips,
+                 const std::function<void(QPainter&, const QRectF&)>& paint, const QString& what) {
+    const int width = std::min(widthTwips, surface.pageWidthTwips());
+    const int height = int(width * extent.height() / extent.width());
+    surface.drawFigure(width, height, paint, what);
 }
 
 } // namespace odontogram

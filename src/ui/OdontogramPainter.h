@@ -59,4 +59,9 @@ void paint(QPainter& painter, const QRectF& area, const Picture& picture);
 // current line.
 void print(PrintSurface& surface, const Picture& picture, int widthTwips);
 
+// Any drawing of the teeth on paper: its extent in layout units, `widthTwips` wide (narrowed to
+// the page), its proportions kept, centred across the page at the current line.
+void printFigure(PrintSurface& surface, const QRectF& extent, int widthTwips,
+                 const std::function<void(QPainter&, const QRectF&)>& paint, const QString& what);
+
 } // namespace odontogram

@@ -2,11 +2,9 @@
 #include "ui/PeriodontalChartView.h"
 
 #include <QApplication>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 
 using perio::probingPath;
 using perio::SiteRef;
@@ -85,7 +83,9 @@ QString PeriodontalChartView::drawnItemName(int index) const {
 QRect PeriodontalChartView::drawnItemRect(int index) const {
     if (index < 0 || index >= drawnItemCount())
         return QRect();
-    return periodontal::toArea(rect()).mapRect(periodontal::siteBox(probingPath()[index])).toAlignedRect();
+    return periodontal::toArea(rect())
+        .mapRect(periodontal::siteBox(probingPath()[index]))
+        .toAlignedRect();
 }
 
 int PeriodontalChartView::drawnItemAt(const QPoint& local) const {
@@ -105,17 +105,7 @@ QSize PeriodontalChartView::sizeHint() const {
 }
 
 bool PeriodontalChartView::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const int index = drawnItemAt(help->pos());
-        if (index >= 0)
-            QToolTip::showText(help->globalPos(), drawnItemName(index), this,
-                               drawnItemRect(index));
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    return QWidget::event(event);
+    return drawnitems::showToolTip(this, event) || QWidget::event(event);
 }
 
 void PeriodontalChartView::paintEvent(QPaintEvent*) {
@@ -218,6 +208,9 @@ void PeriodontalChartView::typeDigit(int digit) {
     const SiteRef site = cursorSite();
     const QChar prefix = m_prefix;
     m_prefix = QChar();
+    if (m_picture.exam.teeth[site.tooth].missing)
+        return refuse(
+            QStringLiteral("Dente %1: è segnato come assente.").arg(perio::teeth()[site.tooth]));
     const int value = prefix == u'+' ? 10 + digit : prefix == u'-' ? -digit : digit;
     const QString problem = m_pass == Pass::Depth
                                 ? perio::checkDepth(site.tooth, site.site, value)

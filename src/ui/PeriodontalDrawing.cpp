@@ -189,15 +189,14 @@ void paintTooth(QPainter& painter, odontogram::TextWriter& writer, const perio::
 void paintSide(QPainter& painter, odontogram::TextWriter& writer, const perio::Exam& exam,
                int tooth, bool buccal) {
     const perio::ToothValues& values = exam.teeth[tooth];
-    const std::array<int, 3> sites = buccal ? std::array<int, 3>{perio::MesioBuccal, perio::Buccal,
-                                                                 perio::DistoBuccal}
-                                            : std::array<int, 3>{perio::MesioLingual,
-                                                                 perio::Lingual,
-                                                                 perio::DistoLingual};
+    const std::array<int, 3> sites =
+        buccal ? std::array<int, 3>{perio::MesioBuccal, perio::Buccal, perio::DistoBuccal}
+               : std::array<int, 3>{perio::MesioLingual, perio::Lingual, perio::DistoLingual};
     const SideRows rows = rowsOf(tooth, sites[1]);
     const double left = kLeft + column(tooth) * kCell;
     painter.setPen(QPen(kJunctionLine, 0.25, Qt::DashLine));
-    painter.drawLine(QPointF(left + 0.5, rows.junction), QPointF(left + kCell - 0.5, rows.junction));
+    painter.drawLine(QPointF(left + 0.5, rows.junction),
+                     QPointF(left + kCell - 0.5, rows.junction));
     if (values.missing)
         return;
     const auto depthY = [&](double mm) {
@@ -219,12 +218,15 @@ void paintSide(QPainter& painter, odontogram::TextWriter& writer, const perio::E
             painter.setBrush(kPocketFill);
             const double y1 = depthY(marginMm), y2 = depthY(marginMm + *s.depth);
             painter.drawRect(QRectF(x - 0.8, std::min(y1, y2), 1.6, std::abs(y2 - y1)));
-            writer.write(across(rows.depths, x, 1.6), QString::number(*s.depth), kText,
-                         Qt::AlignCenter, *s.depth >= 4, depthColour(*s.depth));
+            // Two digits in a narrower hand, so they keep clear of the next site's.
+            writer.write(across(rows.depths, x, 1.6), QString::number(*s.depth),
+                         *s.depth >= 10 ? kText * 0.75 : kText, Qt::AlignCenter, *s.depth >= 4,
+                         depthColour(*s.depth));
         }
         if (s.margin)
-            writer.write(across(rows.margins, x, 1.6), QString::number(*s.margin), kText,
-                         Qt::AlignCenter, false, kMargin);
+            writer.write(across(rows.margins, x, 1.6), QString::number(*s.margin),
+                         (*s.margin >= 10 || *s.margin < 0) ? kText * 0.75 : kText, Qt::AlignCenter,
+                         false, kMargin);
         const double dot = 0.65;
         const double markY = rows.marks.center().y();
         painter.setPen(Qt::NoPen);
@@ -270,13 +272,7 @@ QRectF bounds() {
 }
 
 QTransform toArea(const QRectF& area) {
-    const QRectF extent = bounds();
-    const double scale = std::min(area.width() / extent.width(), area.height() / extent.height());
-    QTransform t;
-    t.translate(area.center().x() - extent.width() * scale / 2,
-                area.center().y() - extent.height() * scale / 2);
-    t.scale(scale, scale);
-    return t;
+    return odontogram::fit(bounds(), area);
 }
 
 QRectF siteBox(const SiteRef& site) {
@@ -297,9 +293,9 @@ std::optional<SiteRef> siteAt(const QRectF& area, const QPointF& point) {
 
 QString siteText(const perio::Exam& exam, const SiteRef& site) {
     const perio::ToothValues& tooth = exam.teeth[site.tooth];
-    const QString name = QStringLiteral("Dente %1, %2")
-                             .arg(perio::teeth()[site.tooth],
-                                  perio::siteName(site.tooth, site.site));
+    const QString name =
+        QStringLiteral("Dente %1, %2")
+            .arg(perio::teeth()[site.tooth], perio::siteName(site.tooth, site.site));
     if (tooth.missing)
         return name + QStringLiteral(": dente assente");
     const perio::SiteValues& s = tooth.sites[site.site];
@@ -347,11 +343,8 @@ void paint(QPainter& painter, const QRectF& area, const Picture& picture) {
 }
 
 void print(PrintSurface& surface, const Picture& picture, int widthTwips) {
-    const QRectF extent = bounds();
-    const int width = std::min(widthTwips, surface.pageWidthTwips());
-    const int height = int(width * extent.height() / extent.width());
-    surface.drawFigure(
-        width, height,
+    odontogram::printFigure(
+        surface, bounds(), widthTwips,
         [&picture](QPainter& painter, const QRectF& area) { paint(painter, area, picture); },
         QStringLiteral("cartella parodontale"));
 }

@@ -57,6 +57,16 @@ protected:
             QTest::keyClick(chart.chart(), key.toLatin1());
     }
     static int tooth(const char* fdi) { return perio::indexOf(QString::fromLatin1(fdi)); }
+    // With CORVELLA_PERIO_PICTURES naming a folder, the window and the printed sheet are kept
+    // there, to be looked at.
+    static void keep(QWidget& window, const QString& pdf, const QString& name) {
+        const QString folder = qEnvironmentVariable("CORVELLA_PERIO_PICTURES");
+        if (folder.isEmpty())
+            return;
+        window.grab().save(folder + u'/' + name + QStringLiteral(".png"));
+        if (!pdf.isEmpty())
+            QFile::copy(pdf, folder + u'/' + name + QStringLiteral(".pdf"));
+    }
 };
 
 // A full-mouth pass: one keystroke a site, the wisdom teeth missing in the works chart skipped,
@@ -126,6 +136,8 @@ TEST_F(PeriodontalChartTest, AFullMouthDepthPassIsOneKeystrokeASite) {
     EXPECT_TRUE(chart.message()->text().startsWith("Tasto non valido."))
         << chart.message()->text().toStdString();
     EXPECT_EQ(stored(chart).teeth, exam.teeth) << "refused keys store nothing";
+    TestApp::trigger(&chart, QStringLiteral("&Stampa"));
+    keep(chart, t.dialogs().lastPdf, QStringLiteral("esame"));
 }
 
 TEST_F(PeriodontalChartTest, TheToothPanelAndTheScoresFollowTheCursor) {
@@ -190,16 +202,14 @@ TEST_F(PeriodontalChartTest, TwoExamsComparedAndPrinted) {
     const QStringList transcript = t.app().lastPrintTranscript();
     const QString printed = transcript.join(u'\n');
     for (const char* expected :
-         {"Studio Dentistico", "Cartella parodontale", "Paziente: ROSSI Mario, nato/a il 14/05/1970",
-          "Esame del 05/03/2026", "drawing p1", "cartella parodontale",
-          "Indice di placca (FMPS): 0,0 %", "Confronto con l'esame del 01/09/2025",
-          "18 DV: profondità +2 mm", "storico dei punteggi"})
+         {"Studio Dentistico", "Cartella parodontale",
+          "Paziente: ROSSI Mario, nato/a il 14/05/1970", "Esame del 05/03/2026", "drawing p1",
+          "cartella parodontale", "Indice di placca (FMPS): 0,0 %",
+          "Confronto con l'esame del 01/09/2025", "18 DV: profondità +2 mm",
+          "storico dei punteggi"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_GT(QFile(t.dialogs().lastPdf).size(), 0);
-    if (const QByteArray keep = qgetenv("CORVELLA_PERIO_PDF"); !keep.isEmpty()) {
-        QFile::remove(QString::fromLocal8Bit(keep));
-        QFile::copy(t.dialogs().lastPdf, QString::fromLocal8Bit(keep));
-    }
+    keep(chart, t.dialogs().lastPdf, QStringLiteral("confronto"));
 }
 
 } // namespace

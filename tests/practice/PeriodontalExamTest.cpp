@@ -24,7 +24,8 @@ int tooth(const char* fdi) {
 }
 
 // Depths (and margins) of one tooth's six sites; -99 for a site not typed.
-void probe(Exam& exam, const char* fdi, std::array<int, 6> depths, std::array<int, 6> margins = {}) {
+void probe(Exam& exam, const char* fdi, std::array<int, 6> depths,
+           std::array<int, 6> margins = {}) {
     for (int s = 0; s < kSites; ++s) {
         SiteValues& site = exam.teeth[tooth(fdi)].sites[s];
         if (depths[s] != -99)
@@ -76,10 +77,24 @@ TEST(PeriodontalExam, ScoresOfSmallExamsWorkedOutByHand) {
         double plaque, bleeding, share4to5, share6plus;
         std::optional<double> meanDepth, meanAttachment;
     } cases[] = {
-        {"a", a, {28, 168, 6, 1, 2, 2, 1, 22, 24}, 100.0 / 168, 200.0 / 168, 100.0 * 2 / 6,
-         100.0 / 6, 22.0 / 6, 4.0},
-        {"b", b, {3, 18, 13, 6, 1, 0, 1, 27, 30}, 100.0 * 6 / 18, 100.0 / 18, 0.0, 100.0 / 13,
-         27.0 / 13, 30.0 / 13},
+        {"a",
+         a,
+         {28, 168, 6, 1, 2, 2, 1, 22, 24},
+         100.0 / 168,
+         200.0 / 168,
+         100.0 * 2 / 6,
+         100.0 / 6,
+         22.0 / 6,
+         4.0},
+        {"b",
+         b,
+         {3, 18, 13, 6, 1, 0, 1, 27, 30},
+         100.0 * 6 / 18,
+         100.0 / 18,
+         0.0,
+         100.0 / 13,
+         27.0 / 13,
+         30.0 / 13},
         {"none", none, {}, 0.0, 0.0, 0.0, 0.0, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -106,9 +121,9 @@ TEST(PeriodontalExam, ThePathWalksTheUsualOrderSiteBySite) {
     const struct {
         int index;
         const char* site;
-    } cases[] = {{0, "18 DV"},  {1, "18 V"},   {2, "18 MV"},   {21, "11 DV"}, {23, "11 MV"},
-                 {24, "21 MV"}, {47, "28 DV"}, {48, "28 DP"},  {50, "28 MP"}, {71, "21 MP"},
-                 {72, "11 MP"}, {95, "18 DP"}, {96, "38 DL"},  {119, "31 ML"}, {120, "41 ML"},
+    } cases[] = {{0, "18 DV"},   {1, "18 V"},    {2, "18 MV"},   {21, "11 DV"},  {23, "11 MV"},
+                 {24, "21 MV"},  {47, "28 DV"},  {48, "28 DP"},  {50, "28 MP"},  {71, "21 MP"},
+                 {72, "11 MP"},  {95, "18 DP"},  {96, "38 DL"},  {119, "31 ML"}, {120, "41 ML"},
                  {143, "48 DL"}, {144, "48 DV"}, {167, "41 MV"}, {168, "31 MV"}, {191, "38 DV"}};
     for (const auto& c : cases)
         EXPECT_EQ(at(c.index), QString::fromLatin1(c.site)) << c.index;
@@ -162,8 +177,10 @@ TEST(PeriodontalExam, TheComparisonGivesEachSiteItsChangeAndMarksTheWorsened) {
         int site;
         std::optional<int> depth, attachment;
         bool worsened;
-    } cases[] = {{MesioBuccal, 2, 2, true},       {Buccal, 0, 1, false},
-                 {DistoBuccal, -1, 1, false},     {DistoLingual, 0, 0, false},
+    } cases[] = {{MesioBuccal, 2, 2, true},
+                 {Buccal, 0, 1, false},
+                 {DistoBuccal, -1, 1, false},
+                 {DistoLingual, 0, 0, false},
                  {MesioLingual, std::nullopt, std::nullopt, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(of(c.site).depth, c.depth) << c.site;

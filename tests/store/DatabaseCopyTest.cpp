@@ -84,9 +84,9 @@ TEST(DatabaseCopyTest, APracticeCopiedToTheOtherEngineAndBackIsIdentical) {
     databasecopy::copy(middle, back);
 
     QList<databasecopy::TableCount> expected{
-        {"Pazienti", 3},    {"Fatti", 2},         {"Setup", 1},        {"Agenda", 7},
-        {"Contabilità", 1}, {"FattureEmesse", 1}, {"AgendaGiorni", 1}, {"ElenchiPazienti", 1},
-        {"Tariffario", 1},  {"FileImportati", 1},  {"EsamiParodontali", 1}};
+        {"Pazienti", 3},    {"Fatti", 2},         {"Setup", 1},           {"Agenda", 7},
+        {"Contabilità", 1}, {"FattureEmesse", 1}, {"AgendaGiorni", 1},    {"ElenchiPazienti", 1},
+        {"Tariffario", 1},  {"FileImportati", 1}, {"EsamiParodontali", 1}};
     ASSERT_EQ(counts.size(), expected.size());
     for (int i = 0; i < counts.size(); ++i) {
         EXPECT_EQ(counts[i].table, expected[i].table);
