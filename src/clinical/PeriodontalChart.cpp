@@ -52,15 +52,6 @@ private:
 
 namespace {
 
-const QStringList& scoreCaptions() {
-    static const QStringList captions{
-        QStringLiteral("Indice di placca (FMPS)"), QStringLiteral("Indice di sanguinamento (FMBS)"),
-        QStringLiteral("Siti di 4-5 mm"),          QStringLiteral("Siti di 6 mm o più"),
-        QStringLiteral("Profondità media"),        QStringLiteral("Attacco clinico medio"),
-        QStringLiteral("Denti presenti")};
-    return captions;
-}
-
 QSpinBox* spinBox(QWidget* parent, const QString& name, int maximum) {
     auto* box = new QSpinBox(parent);
     box->setObjectName(name);
@@ -134,12 +125,13 @@ void PeriodontalChart::buildControls() {
     twips::place(m_chart, 120, 600, 13500, 11600);
 
     QWidget* scores = client->findChild<QWidget*>(QStringLiteral("FramePunteggi"));
-    for (int i = 0; i < scoreCaptions().size(); ++i) {
-        auto* caption = new QLabel(scoreCaptions()[i] + u':', scores);
+    const QStringList& captions = periodontalsheet::scoreCaptions();
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* caption = new QLabel(captions[i] + u':', scores);
         twips::place(caption, 150, 300 + i * 360, 3900, 285);
         auto* value = new QLabel(scores);
-        value->setObjectName(scoreCaptions()[i]);
-        value->setAccessibleName(scoreCaptions()[i]);
+        value->setObjectName(captions[i]);
+        value->setAccessibleName(captions[i]);
         twips::place(value, 4100, 300 + i * 360, 2800, 285);
         m_scores << value;
     }
@@ -319,7 +311,7 @@ QStringList PeriodontalChart::changes() const {
 }
 
 QString PeriodontalChart::scoreText(const QString& caption) const {
-    const int index = int(scoreCaptions().indexOf(caption));
+    const int index = int(periodontalsheet::scoreCaptions().indexOf(caption));
     return index >= 0 ? m_scores[index]->text() : QString();
 }
 
@@ -454,7 +446,17 @@ void PeriodontalChart::print() {
     app().print(this, [&](PrintSurface& surface) { periodontalsheet::draw(surface, sheet); });
 }
 
+void PeriodontalChart::closing() {
+    storeToothPanel();
+}
+
+bool PeriodontalChart::writePendingEdits() {
+    storeToothPanel();
+    return true;
+}
+
 void PeriodontalChart::backToPrevious() {
+    storeToothPanel();
     returnTo(m_from);
 }
 

@@ -30,6 +30,9 @@ public:
 
     void load() override;
     bool takePatient(const PatientInHand& patient, Screen& from) override;
+    // Every value is stored as it is typed; a note still being typed is stored here.
+    void closing() override;
+    bool writePendingEdits() override;
 
     PeriodontalChartView* chart() const { return m_chart; }
     QComboBox* exams() const { return m_exams; }

@@ -68,11 +68,7 @@ QString marks(int tooth, const perio::ToothValues& values) {
 }
 
 void printScores(PrintSurface& s, const perio::Scores& scores) {
-    static const QStringList captions{
-        QStringLiteral("Indice di placca (FMPS)"), QStringLiteral("Indice di sanguinamento (FMBS)"),
-        QStringLiteral("Siti di 4-5 mm"),          QStringLiteral("Siti di 6 mm o più"),
-        QStringLiteral("Profondità media"),        QStringLiteral("Attacco clinico medio"),
-        QStringLiteral("Denti presenti")};
+    const QStringList& captions = scoreCaptions();
     const QStringList shown = scoreValues(scores);
     for (int i = 0; i < captions.size(); i += 2) {
         QList<PrintSurface::Item> line{{captions[i] + QStringLiteral(": ") + shown[i]}};
@@ -131,6 +127,15 @@ void printTable(PrintSurface& s, const perio::Exam& exam) {
 }
 
 } // namespace
+
+const QStringList& scoreCaptions() {
+    static const QStringList captions{
+        QStringLiteral("Indice di placca (FMPS)"), QStringLiteral("Indice di sanguinamento (FMBS)"),
+        QStringLiteral("Siti di 4-5 mm"),          QStringLiteral("Siti di 6 mm o più"),
+        QStringLiteral("Profondità media"),        QStringLiteral("Attacco clinico medio"),
+        QStringLiteral("Denti presenti")};
+    return captions;
+}
 
 QStringList scoreValues(const perio::Scores& scores) {
     const auto sites = [&](int count, double share) {

@@ -21,6 +21,8 @@ namespace periodontalsheet {
 // The scores in the order the chart lists them: plaque and bleeding scores, sites of 4-5 mm and
 // of 6 mm or more (count and share), mean depth, mean attachment level, teeth present.
 QStringList scoreValues(const perio::Scores& scores);
+// Their captions, in the same order.
+const QStringList& scoreCaptions();
 
 struct Comparison {
     // A line per site whose depth or attachment changed: "16 MV: profondità +2 mm, attacco

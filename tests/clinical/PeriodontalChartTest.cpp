@@ -8,8 +8,10 @@
 #include "clinical/PeriodontalSheet.h"
 #include "practice/PeriodontalExams.h"
 #include "registry/PatientCard.h"
+#include "store/Recordset.h"
 #include "support/CardFixture.h"
 #include "support/Printers.h"
+#include "support/TwoWorkstations.h"
 #include "ui/PeriodontalChartView.h"
 
 #include <QAccessible>
@@ -22,10 +24,6 @@
 namespace {
 
 using perio::SiteRef;
-
-const QString kChangedElsewhere =
-    QStringLiteral("Questi dati sono stati modificati da un'altra postazione. Vengono mostrati i "
-                   "dati aggiornati.");
 
 class PeriodontalChartTest : public CardFixture {
 protected:
@@ -163,25 +161,6 @@ TEST_F(PeriodontalChartTest, TheToothPanelAndTheScoresFollowTheCursor) {
               "Dente 18, disto-vestibolare: dente assente");
 }
 
-// Another workstation typed the same site since it was shown: its value stays, the card's
-// message names the edit; a site of its own is stored.
-TEST_F(PeriodontalChartTest, ASiteChangedOnAnotherWorkstationIsNotOverwritten) {
-    PeriodontalChart& chart = startExam();
-    const qint64 id = chart.chart()->exam().id;
-    perio::ToothValues elsewhere;
-    elsewhere.sites[perio::DistoBuccal].depth = 4;
-    periodontalexams::writeTooth(*db, id, tooth("18"), {}, elsewhere);
-    type(chart, QStringLiteral("73"));
-    ASSERT_EQ(t.dialogs().messages.size(), 1);
-    EXPECT_EQ(t.dialogs().messages[0].text,
-              kChangedElsewhere +
-                  "\n\nModifiche non memorizzate:\nDente 18, disto-vestibolare, profondità: 7");
-    const perio::ToothValues now = stored(chart).teeth[tooth("18")];
-    EXPECT_EQ(now.sites[perio::DistoBuccal].depth, 4);
-    EXPECT_EQ(now.sites[perio::Buccal].depth, 3);
-    EXPECT_EQ(chart.chart()->exam().teeth[tooth("18")], now) << "the stored values are shown";
-}
-
 TEST_F(PeriodontalChartTest, TwoExamsComparedAndPrinted) {
     const qint64 older = periodontalexams::start(*db, 3, QDate(2025, 9, 1), {});
     perio::ToothValues before;
@@ -210,6 +189,50 @@ TEST_F(PeriodontalChartTest, TwoExamsComparedAndPrinted) {
         EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_GT(QFile(t.dialogs().lastPdf).size(), 0);
     keep(chart, t.dialogs().lastPdf, QStringLiteral("confronto"));
+}
+
+// Two workstations typing into one exam: each site the other changed since it was shown keeps
+// the other's value, with the cards' message naming the edit; the other sites are stored.
+class PeriodontalWorkstationsTest : public TwoWorkstations {
+protected:
+    static PeriodontalChart& openChart(TestApp& t, MainMenu* menu) {
+        PatientCard& c = t.app().screen<PatientCard>();
+        EXPECT_TRUE(c.records().seek(Recordset::Index::PrimaryKey, 1));
+        t.app().hide(*menu);
+        t.app().show(c);
+        TestApp::settle();
+        TestApp::trigger(&c, QStringLiteral("Cartella clinica"));
+        TestApp::trigger(t.app().loaded<ClinicalRecord>(), QStringLiteral("&Cartella parodontale"));
+        return *t.app().loaded<PeriodontalChart>();
+    }
+};
+
+TEST_F(PeriodontalWorkstationsTest, ASiteChangedOnTheOtherWorkstationIsNotOverwritten) {
+    PeriodontalChart& chartA = openChart(a, menuA);
+    TestApp::click(&chartA, QStringLiteral("&Nuovo esame"));
+    PeriodontalChart& chartB = openChart(b, menuB);
+    ASSERT_TRUE(chartB.chart()->hasExam()) << "the exam the first one started";
+    const qint64 id = chartA.chart()->exam().id;
+    EXPECT_EQ(chartB.chart()->exam().id, id);
+    const int t18 = perio::indexOf(QStringLiteral("18"));
+
+    for (const char key : {'7', '3'})
+        QTest::keyClick(chartA.chart(), key);
+    QTest::keyClick(chartB.chart(), '4');
+    ASSERT_EQ(b.dialogs().messages.size(), 1);
+    EXPECT_EQ(b.dialogs().messages[0].text,
+              kChangedElsewhere +
+                  "\n\nModifiche non memorizzate:\nDente 18, disto-vestibolare, profondità: 4");
+    // The second now shows what is stored, so what it types over it is its own correction.
+    EXPECT_EQ(chartB.chart()->exam().teeth[t18].sites[perio::Buccal].depth, 3);
+    for (const char key : {'2', '9'})
+        QTest::keyClick(chartB.chart(), key);
+    EXPECT_TRUE(a.dialogs().messages.isEmpty());
+    const perio::ToothValues stored =
+        periodontalexams::read(*Database::open(a.databasePath()), id).teeth[t18];
+    EXPECT_EQ(stored.sites[perio::DistoBuccal].depth, 7);
+    EXPECT_EQ(stored.sites[perio::Buccal].depth, 2);
+    EXPECT_EQ(stored.sites[perio::MesioBuccal].depth, 9);
 }
 
 } // namespace
