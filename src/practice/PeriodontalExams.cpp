@@ -210,8 +210,9 @@ Written writeTooth(Database& db, qint64 examId, int tooth, const ToothValues& sh
     Transaction tx(db);
     Written written;
     // On a server another workstation may write the tooth between the read and the write: the
-    // write is made only on what was read, and read again otherwise.
-    for (;;) {
+    // write is made only on what was read, as it was read (whatever a damaged file holds there),
+    // and read again otherwise; a tooth that keeps changing under it is given up.
+    for (int attempt = 0;; ++attempt) {
         QVariant before;
         {
             Statement st(
@@ -219,8 +220,7 @@ Written writeTooth(Database& db, qint64 examId, int tooth, const ToothValues& sh
             st.bind({examId});
             if (!st.step())
                 throw StoreError(StoreErrorCode::RowMissing, QStringLiteral("EsamiParodontali"));
-            if (!st.isNull(1))
-                before = st.text(1);
+            before = st.value(1);
         }
         written.stored = before.isValid() ? perio::decode(before.toString()) : ToothValues{};
         written.refused = merge(tooth, shown, typed, written.stored);
@@ -230,6 +230,9 @@ Written writeTooth(Database& db, qint64 examId, int tooth, const ToothValues& sh
                 params);
         if (db.changes() > 0)
             break;
+        if (attempt == 4)
+            throw StoreError(StoreErrorCode::ChangedElsewhere,
+                             QStringLiteral("Dente ") + perio::teeth()[tooth]);
     }
     writeScores(db, examId);
     tx.commit();

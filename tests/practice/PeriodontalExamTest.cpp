@@ -267,6 +267,26 @@ TEST(PeriodontalExams, ASiteChangedElsewhereIsNotOverwritten) {
     EXPECT_EQ(stored.sites[2].depth, 5);
 }
 
+// A tooth a damaged copy or another program left unreadable is shown as far as it can be read
+// and written over by what is typed, never stuck.
+TEST(PeriodontalExams, AnUnreadableToothIsWrittenOver) {
+    TempDatabase t;
+    Database& db = t.db();
+    const qint64 id = periodontalexams::start(db, 1, QDate(2026, 12, 14), {});
+    QList<QVariant> damaged{QStringLiteral("1;;x;;9,9;")};
+    if (!testengine::onServer())
+        damaged << QByteArray("\x00\xff;1", 5) << 42;
+    ToothValues typed;
+    typed.sites[Lingual].depth = 3;
+    for (const QVariant& value : damaged) {
+        db.exec("UPDATE EsamiParodontali SET Dente16 = ? WHERE ID = ?", {value, id});
+        const ToothValues shown = periodontalexams::read(db, id).teeth[tooth("16")];
+        const auto written = periodontalexams::writeTooth(db, id, tooth("16"), shown, typed);
+        EXPECT_TRUE(written.refused.isEmpty()) << value.toString().toStdString();
+        EXPECT_EQ(periodontalexams::read(db, id).teeth[tooth("16")], typed);
+    }
+}
+
 TEST(PeriodontalExams, AFifthVersionPracticeGetsTheExamsTable) {
     QTemporaryDir dir;
     const QString location = testengine::newLocation(dir.path());
