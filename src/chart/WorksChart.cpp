@@ -313,6 +313,12 @@ void WorksChart::buildMenus() {
             &WorksChart::backToCard);
     connect(addMenuItem(nullptr, QStringLiteral("Preventivo / Piano di trattamento")),
             &QAction::triggered, this, &WorksChart::goToEstimate);
+    connect(addMenuItem(nullptr, QStringLiteral("&Cartella parodontale")), &QAction::triggered,
+            this, &WorksChart::openPeriodontalChart);
+}
+
+void WorksChart::openPeriodontalChart() {
+    leaveForPatientScreen(ScreenId::PeriodontalChart, *m_rows);
 }
 
 void WorksChart::goToDiary() {

@@ -44,7 +44,8 @@ public:
     // "Preventivo / Piano di trattamento": the chart's edits saved, the card and the estimate
     // positioned on the patient, the estimate shown.
     void goToEstimate();
-    void discardEdits(); // "Annulla Modifiche": the row as stored now
+    void openPeriodontalChart(); // "&Cartella parodontale"
+    void discardEdits();         // "Annulla Modifiche": the row as stored now
     // A click on a tooth box shows its whole history; a double-click gives back its place.
     void enlarge(QTextEdit* box);
     void restore(QTextEdit* box);

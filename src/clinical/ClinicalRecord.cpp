@@ -108,6 +108,12 @@ void ClinicalRecord::buildMenus() {
             &ClinicalRecord::backToCard);
     connect(addMenuItem(nullptr, QStringLiteral("Stam&pa")), &QAction::triggered, this,
             &ClinicalRecord::print);
+    connect(addMenuItem(nullptr, QStringLiteral("&Cartella parodontale")), &QAction::triggered,
+            this, &ClinicalRecord::openPeriodontalChart);
+}
+
+void ClinicalRecord::openPeriodontalChart() {
+    leaveForPatientScreen(ScreenId::PeriodontalChart, *m_rows);
 }
 
 void ClinicalRecord::load() {

@@ -31,8 +31,9 @@ public:
     QTextEdit* notes() const { return m_notes; }
 
     // Menu commands; every one that leaves saves first and stays when the save fails.
-    void backToCard(); // "&Scheda"
-    void print();      // "Stam&pa"
+    void backToCard();           // "&Scheda"
+    void print();                // "Stam&pa"
+    void openPeriodontalChart(); // "&Cartella parodontale"
 
 protected:
     void closeBoxClicked() override;

@@ -126,11 +126,7 @@ void PhotoArchive::clearPicture() {
 void PhotoArchive::leave() {
     if (!saveRow(*m_rows))
         return;
-    app().hide(*this);
-    if (m_openedFrom)
-        app().show(*m_openedFrom);
-    else
-        app().show(ScreenId::PatientCard);
+    returnTo(m_openedFrom);
 }
 
 void PhotoArchive::closeBoxClicked() {

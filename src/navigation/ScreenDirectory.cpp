@@ -12,6 +12,7 @@
 #include "agenda/AppointmentBook.h"
 #include "chart/WorksChart.h"
 #include "clinical/ClinicalRecord.h"
+#include "clinical/PeriodontalChart.h"
 #include "clinical/PhotoArchive.h"
 #include "documents/Estimate.h"
 #include "documents/Invoice.h"
@@ -76,6 +77,8 @@ template <class F> decltype(auto) visit(ScreenId id, F&& f) {
         return f(Entry<ClinicalRecord>{});
     case ScreenId::PhotoArchive:
         return f(Entry<PhotoArchive>{});
+    case ScreenId::PeriodontalChart:
+        return f(Entry<PeriodontalChart>{});
     case ScreenId::WorksChart:
         return f(Entry<WorksChart>{});
     case ScreenId::PatientDiary:

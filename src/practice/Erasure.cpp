@@ -4,6 +4,7 @@
 
 #include "common/ItalianFormats.h"
 #include "practice/PatientLists.h"
+#include "practice/PeriodontalExams.h"
 #include "store/Database.h"
 
 #include <QDir>
@@ -18,8 +19,8 @@ bool isIrregular(const QString& toInvoice) {
 
 int removeIrregularCards(Database& db) {
     Transaction tx(db);
-    db.lockForBulkWrite(
-        {QStringLiteral("Pazienti"), QStringLiteral("Fatti"), QStringLiteral("ElenchiPazienti")});
+    db.lockForBulkWrite({QStringLiteral("Pazienti"), QStringLiteral("Fatti"),
+                         QStringLiteral("ElenchiPazienti"), QStringLiteral("EsamiParodontali")});
     QList<qint64> irregular;
     {
         Statement cards(db, QStringLiteral("SELECT ID, daf FROM Pazienti WHERE daf IS NOT "
@@ -35,6 +36,7 @@ int removeIrregularCards(Database& db) {
         rows.bind({QString::number(id)}).run();
         card.bind({id}).run();
         patientlists::removeOf(db, id);
+        periodontalexams::removeOf(db, id);
     }
     tx.commit();
     return int(irregular.size());
@@ -42,11 +44,12 @@ int removeIrregularCards(Database& db) {
 
 void eraseAll(Database& db) {
     Transaction tx(db);
-    db.lockForBulkWrite(
-        {QStringLiteral("Pazienti"), QStringLiteral("Fatti"), QStringLiteral("ElenchiPazienti")});
+    db.lockForBulkWrite({QStringLiteral("Pazienti"), QStringLiteral("Fatti"),
+                         QStringLiteral("ElenchiPazienti"), QStringLiteral("EsamiParodontali")});
     db.exec(QStringLiteral("DELETE FROM Fatti"));
     db.exec(QStringLiteral("DELETE FROM Pazienti"));
     db.exec(QStringLiteral("DELETE FROM ElenchiPazienti"));
+    db.exec(QStringLiteral("DELETE FROM EsamiParodontali"));
     tx.commit();
 }
 

@@ -15,11 +15,12 @@ namespace erasure {
 // A card is irregular when its "Da fatturare" figure (daf) is neither empty nor zero.
 bool isIrregular(const QString& toInvoice);
 
-// Removes every irregular card with all of its ledger rows and lists; returns how many cards
+// Removes every irregular card with all of its ledger rows, lists and periodontal exams; returns
+// how many cards
 // went.
 int removeIrregularCards(Database& db);
 
-// Empties Pazienti, Fatti and the cards' lists.
+// Empties Pazienti, Fatti, the cards' lists and their periodontal exams.
 void eraseAll(Database& db);
 
 } // namespace erasure

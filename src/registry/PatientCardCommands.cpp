@@ -7,6 +7,7 @@
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
 #include "practice/PatientLists.h"
+#include "practice/PeriodontalExams.h"
 #include "registry/CardNotes.h"
 #include "registry/PatientList.h"
 #include "registry/PatientSearch.h"
@@ -391,12 +392,14 @@ void PatientCard::deleteCard() {
     if (!dialogs.askYesNo(this, QStringLiteral("Cancellare tutti i dati in questa scheda?")))
         return;
     try {
-        // The card, all of its ledger rows and its lists go together, or nothing goes.
+        // The card, all of its ledger rows, its lists and its periodontal exams go together, or
+        // nothing goes.
         Database& db = *m_cards->database();
         Transaction tx(db);
         db.exec(QStringLiteral("DELETE FROM Fatti WHERE CodicePaziente = ?"),
                 {QString::number(id)});
         patientlists::removeOf(db, id);
+        periodontalexams::removeOf(db, id);
         m_cards->cancelUpdate();
         m_cards->deleteCurrent();
         tx.commit();

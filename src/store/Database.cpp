@@ -172,6 +172,13 @@ const QList<std::function<void(Database&)>>& migrations() {
                                QStringLiteral("CopieCostoOps"), QStringLiteral("CopieCostoMemoria"),
                                QStringLiteral("CopieChiaveSegreta")});
         },
+        // The periodontal exams.
+        [](Database& db) {
+            const TableDef& exams = *schema::table(QStringLiteral("EsamiParodontali"));
+            if (db.connection().columnsOf(exams.name).isEmpty())
+                db.exec(schema::createTableSql(exams, db.connection().dialect()));
+            db.exec(schema::periodontalExamIndex());
+        },
     };
     return steps;
 }

@@ -242,6 +242,25 @@ TableDef fileImportati() {
     return t;
 }
 
+// One row per periodontal exam of a card and date (unique together). Each tooth is one text
+// ("Dente11".."Dente85", NULL while nothing is charted) holding its six sites and its own
+// values, so a tooth is written under the "still holds what was read" rule on its own column; the
+// scores' counts and sums are written with every change, so lists of exams need not decode them.
+TableDef esamiParodontali() {
+    TableDef t{QStringLiteral("EsamiParodontali"), {}, 0, {}};
+    t.checksummed = true;
+    add(t, "ID", K::Counter);
+    add(t, "IDPaziente", K::Number);
+    add(t, "Data", K::Date);
+    for (const QString& tooth : toothColumns())
+        add(t, QStringLiteral("Dente") + tooth, K::Text);
+    addAll(t,
+           {"DentiPresenti", "SitiEsaminati", "SitiSondati", "SitiPlacca", "SitiSanguinanti",
+            "Siti4e5", "Siti6oPiu", "SommaProfondita", "SommaAttacco"},
+           K::Number);
+    return t;
+}
+
 TableDef contabilita() {
     TableDef t{QStringLiteral("Contabilità"), {}, 0, {}};
     add(t, "ID", K::Counter);
@@ -251,9 +270,9 @@ TableDef contabilita() {
 }
 
 QList<TableDef> buildTables() {
-    QList<TableDef> all{pazienti(),    fatti(),         setup(),        agenda(),
-                        contabilita(), fattureEmesse(), agendaGiorni(), elenchiPazienti(),
-                        tariffario(),  fileImportati()};
+    QList<TableDef> all{pazienti(),    fatti(),         setup(),           agenda(),
+                        contabilita(), fattureEmesse(), agendaGiorni(),    elenchiPazienti(),
+                        tariffario(),  fileImportati(), esamiParodontali()};
     for (TableDef& t : all)
         for (int i = 0; i < t.columns.size(); ++i)
             t.lookup.insert(t.columns[i].name.toLower(), i);
@@ -390,6 +409,11 @@ QStringList programFileIndexes() {
                            "ON FileImportati(Nome, Impronta, Dimensione, Modificato)")};
 }
 
+QString periodontalExamIndex() {
+    return QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS EsamiParodontaliData "
+                          "ON EsamiParodontali(IDPaziente, Data)");
+}
+
 QString createTableSql(const TableDef& table, Dialect dialect) {
     QStringList cols;
     for (const ColumnDef& c : table.columns)
@@ -408,7 +432,7 @@ QStringList createStatements(Dialect dialect) {
         << QStringLiteral("CREATE INDEX PazientiNome ON Pazienti(Nome)")
         << QStringLiteral("CREATE INDEX AgendaGiorno ON Agenda(giorno)")
         << QStringLiteral("CREATE INDEX FattureEmesseData ON FattureEmesse(DataFattura)")
-        << programFileIndexes();
+        << programFileIndexes() << periodontalExamIndex();
     for (const ViewDef& v : views())
         sql << QStringLiteral("CREATE VIEW %1 AS %2").arg(quoted(v.name), v.select);
     return sql;

@@ -54,7 +54,7 @@ namespace schema {
 // only the schema's types and the engines' own bookkeeping differ.
 enum class Dialect { Sqlite, Postgres };
 
-inline constexpr int kVersion = 6;
+inline constexpr int kVersion = 7;
 // The lines of one page of the appointment book (AgendaGiorni's Riga1..Riga124).
 inline constexpr int kDayLines = 124;
 // Marks a SQLite file as a Corvella database (PRAGMA application_id).
@@ -89,6 +89,9 @@ QString createTableSql(const TableDef& table, Dialect dialect);
 // imported files, and their indexes (schema version 5).
 QStringList programFileTables();
 QStringList programFileIndexes();
+// The index of the periodontal exams (EsamiParodontali, schema version 6): an exam per card and
+// date.
+QString periodontalExamIndex();
 // The index over the ledger's day numbers (dropped and made again when its expression changes).
 QString dayNumberIndexSql(Dialect dialect);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ui/DrawnItems.h"
 #include "ui/OdontogramPainter.h"
 
 #include <QWidget>
@@ -11,7 +12,7 @@
 // own rule); a click or Enter activates a tooth, the arrows move between teeth, and each tooth is
 // on the accessibility bus as a button named "Dente 16: Fatto: Otturazione", which is also its
 // tooltip. The drawing fills the control at any size and screen scaling.
-class Odontogram : public QWidget {
+class Odontogram : public QWidget, public DrawnItems {
     Q_OBJECT
 public:
     explicit Odontogram(QWidget* parent = nullptr);
@@ -38,6 +39,14 @@ public:
     void activate(int index);
 
     QSize sizeHint() const override;
+
+    int drawnItemCount() const override { return odontogram::kTeeth; }
+    QString drawnItemName(int index) const override { return toothName(index); }
+    QRect drawnItemRect(int index) const override;
+    int drawnItemAt(const QPoint& local) const override;
+    int focusedDrawnItem() const override { return m_current; }
+    bool drawnItemSelected(int index) const override;
+    void pressDrawnItem(int index) override { activate(index); }
 
 signals:
     void toothActivated(const QString& fdi);

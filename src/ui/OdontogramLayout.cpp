@@ -287,7 +287,10 @@ QRectF sideBox(bool viewersLeft) {
 }
 
 QTransform toArea(const QRectF& area) {
-    const QRectF from = bounds();
+    return fit(bounds(), area);
+}
+
+QTransform fit(const QRectF& from, const QRectF& area) {
     const double scale = std::min(area.width() / from.width(), area.height() / from.height());
     QTransform t;
     t.translate(area.center().x(), area.center().y());

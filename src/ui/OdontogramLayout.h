@@ -51,6 +51,8 @@ QRectF middle();
 QRectF sideBox(bool viewersLeft);
 // From layout units to `area`: as large as fits, the aspect kept, centred.
 QTransform toArea(const QRectF& area);
+// The same for any drawing whose extent in its own units is `extent`.
+QTransform fit(const QRectF& extent, const QRectF& area);
 // The outline of the tooth places()[index] by its kind, in layout units.
 const QPainterPath& outline(int index);
 // The tooth drawn at a point of `area`, or -1.

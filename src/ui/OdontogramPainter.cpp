@@ -15,7 +15,6 @@ namespace {
 const QColor kOutline(0x30, 0x30, 0x30);
 const QColor kGroove(0x80, 0x80, 0x80);
 const QColor kMark(0x00, 0x40, 0xff);
-const QColor kNumber(0x20, 0x20, 0x20);
 // Line widths and text heights in layout units (millimetres).
 constexpr double kOutlineWidth = 0.3;
 constexpr double kGrooveWidth = 0.2;
@@ -82,44 +81,6 @@ const Shapes& shapes() {
     return all;
 }
 
-// Text is written with the painter's transform undone, in a font sized for the device, so it is
-// hinted on screen and exact on paper.
-class TextWriter {
-public:
-    TextWriter(QPainter& painter, const QTransform& layoutToDevice)
-        : m_painter(painter)
-        , m_toDevice(layoutToDevice)
-        , m_scale(std::sqrt(std::abs(layoutToDevice.determinant()))) {
-        const QPaintDevice* device = painter.device();
-        m_unitsPerPoint = (device ? device->logicalDpiY() : 96) / 72.0;
-    }
-    bool readable(double height) const {
-        return height * m_scale / m_unitsPerPoint >= kSmallestText;
-    }
-    // Leaves the painter's pen set to the text's colour.
-    void write(const QRectF& box, const QString& text, double height, int flags,
-               bool bold = false) {
-        const int pixels = std::max(1, int(std::lround(height * m_scale)));
-        if (pixels != m_font.pixelSize() || bold != m_font.bold()) {
-            m_font = layoutFont(QStringLiteral("Arial"), 10, bold);
-            m_font.setPixelSize(pixels);
-        }
-        const QTransform layout = m_painter.transform();
-        m_painter.setTransform(QTransform());
-        m_painter.setFont(m_font);
-        m_painter.setPen(kNumber);
-        m_painter.drawText(m_toDevice.mapRect(box), flags, text);
-        m_painter.setTransform(layout);
-    }
-
-private:
-    QPainter& m_painter;
-    QTransform m_toDevice;
-    double m_scale;
-    double m_unitsPerPoint;
-    QFont m_font;
-};
-
 void paintLegend(QPainter& painter, TextWriter& writer, const Picture& picture) {
     const QRectF room = middle();
     const struct {
@@ -154,6 +115,33 @@ void paintLegend(QPainter& painter, TextWriter& writer, const Picture& picture) 
 }
 
 } // namespace
+
+TextWriter::TextWriter(QPainter& painter, const QTransform& layoutToDevice)
+    : m_painter(painter)
+    , m_toDevice(layoutToDevice)
+    , m_scale(std::sqrt(std::abs(layoutToDevice.determinant()))) {
+    const QPaintDevice* device = painter.device();
+    m_unitsPerPoint = (device ? device->logicalDpiY() : 96) / 72.0;
+}
+
+bool TextWriter::readable(double height) const {
+    return height * m_scale / m_unitsPerPoint >= kSmallestText;
+}
+
+void TextWriter::write(const QRectF& box, const QString& text, double height, int flags, bool bold,
+                       const QColor& colour) {
+    const int pixels = std::max(1, int(std::lround(height * m_scale)));
+    if (pixels != m_font.pixelSize() || bold != m_font.bold()) {
+        m_font = layoutFont(QStringLiteral("Arial"), 10, bold);
+        m_font.setPixelSize(pixels);
+    }
+    const QTransform layout = m_painter.transform();
+    m_painter.setTransform(QTransform());
+    m_painter.setFont(m_font);
+    m_painter.setPen(colour);
+    m_painter.drawText(m_toDevice.mapRect(box), flags, text);
+    m_painter.setTransform(layout);
+}
 
 Picture fromSlots(const std::function<QString(const QString& fdi)>& plainTextOf) {
     Picture picture;
@@ -226,13 +214,17 @@ void paint(QPainter& painter, const QRectF& area, const Picture& picture) {
 }
 
 void print(PrintSurface& surface, const Picture& picture, int widthTwips) {
-    const QRectF extent = bounds();
-    const int width = std::min(widthTwips, surface.pageWidthTwips());
-    const int height = int(width * extent.height() / extent.width());
-    surface.drawFigure(
-        width, height,
+    printFigure(
+        surface, bounds(), widthTwips,
         [&picture](QPainter& painter, const QRectF& area) { paint(painter, area, picture); },
         QStringLiteral("odontogramma"));
+}
+
+void printFigure(PrintSurface& surface, const QRectF& extent, int widthTwips,
+                 const std::function<void(QPainter&, const QRectF&)>& paint, const QString& what) {
+    const int width = std::min(widthTwips, surface.pageWidthTwips());
+    const int height = int(width * extent.height() / extent.width());
+    surface.drawFigure(width, height, paint, what);
 }
 
 } // namespace odontogram

@@ -65,6 +65,19 @@ void Screen::leaveFor(ScreenId target) {
     m_navigation.show(m_navigation.screen(target));
 }
 
+bool Screen::leaveForPatientScreen(ScreenId target, Recordset& rows) {
+    if (!saveRow(rows) ||
+        !m_navigation.openForPatient(target, patientRecord().patientInHand(), *this))
+        return false;
+    m_navigation.hide(*this);
+    return true;
+}
+
+void Screen::returnTo(Screen* openedFrom) {
+    m_navigation.hide(*this);
+    m_navigation.show(openedFrom ? *openedFrom : m_navigation.screen(ScreenId::PatientCard));
+}
+
 bool Screen::leaveForCard(qint64 id) {
     if (!m_navigation.openForPatient(ScreenId::PatientCard, {.id = id}, *this))
         return false;

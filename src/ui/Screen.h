@@ -61,6 +61,11 @@ public:
     // Shows this patient's card in place of this window (the search, the list, the queries);
     // false, and this window stays, when no card has that ID.
     bool leaveForCard(qint64 id);
+    // Writes the source's row, then shows a per-patient screen on the patient in hand in place of
+    // this window; false, and this window stays, when either fails (the user is told why).
+    bool leaveForPatientScreen(ScreenId target, Recordset& rows);
+    // Hides this window and shows the one it was opened from, or the card when that one is gone.
+    void returnTo(Screen* openedFrom);
 
     // Points a record source at the program's database and opens it on its first row; a failure
     // is reported and gives false.

@@ -19,6 +19,7 @@ enum class ScreenId {
     CallerLookup,
     ClinicalRecord,
     PhotoArchive,
+    PeriodontalChart,
     WorksChart,
     PatientDiary,
     TreatmentEntry,

@@ -2,6 +2,7 @@
 
 #include "common/ItalianFormats.h"
 #include "practice/PatientLists.h"
+#include "practice/PeriodontalExams.h"
 #include "registry/PatientCard.h"
 #include "shell/MainMenu.h"
 #include "store/Connection.h"
@@ -189,8 +190,10 @@ TEST_F(CardTest, ExampleCardsCannotBeDeletedOrDuplicated) {
 TEST_F(CardTest, DeletingACardDeletesAllOfItsLedgerRows) {
     addLedgerRows("3", 120);
     addLedgerRows("1", 5);
-    for (const qint64 id : {1, 3})
+    for (const qint64 id : {1, 3}) {
         patientlists::write(*db, id, patientlists::Kind::WorksToDo, {"16:  Otturazione"});
+        periodontalexams::start(*db, id, QDate(2026, 3, 5), {});
+    }
     PatientCard& c = open(3);
     t.dialogs().answers = {Dialogs::Answer::No};
     TestApp::trigger(&c, "Cancella");
@@ -204,6 +207,7 @@ TEST_F(CardTest, DeletingACardDeletesAllOfItsLedgerRows) {
     EXPECT_EQ(rows("SELECT COUNT(*) FROM Fatti WHERE CodicePaziente = '3'"), 0);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM Fatti"), 5) << "other patients keep their rows";
     EXPECT_EQ(rows("SELECT IDPaziente FROM ElenchiPazienti"), 1) << "its estimate's lines go too";
+    EXPECT_EQ(rows("SELECT IDPaziente FROM EsamiParodontali"), 1) << "its periodontal exams too";
     EXPECT_TRUE(c.records().hasCurrent());
     EXPECT_EQ(edit("ID")->text(), "2");
 }

@@ -68,6 +68,8 @@ void fillPractice(Database& db) {
     db.exec("UPDATE Setup SET TariffarioOriginale = ?", {QByteArray("\"Visita ( )  50\"\r\n")});
     db.exec("INSERT INTO FileImportati (Nome, Impronta, Esito) "
             "VALUES ('Tariffario', 'e3b0c442', 'importato')");
+    db.exec("INSERT INTO EsamiParodontali (IDPaziente, Data, Dente16, SitiSondati) "
+            "VALUES (3, '2026-03-05', '0;0;;,,;4,3,,,,;1,,,,,;100000;000000;000000;', 2)");
 }
 
 TEST(DatabaseCopyTest, APracticeCopiedToTheOtherEngineAndBackIsIdentical) {
@@ -82,9 +84,9 @@ TEST(DatabaseCopyTest, APracticeCopiedToTheOtherEngineAndBackIsIdentical) {
     databasecopy::copy(middle, back);
 
     QList<databasecopy::TableCount> expected{
-        {"Pazienti", 3},    {"Fatti", 2},         {"Setup", 1},        {"Agenda", 7},
-        {"Contabilità", 1}, {"FattureEmesse", 1}, {"AgendaGiorni", 1}, {"ElenchiPazienti", 1},
-        {"Tariffario", 1},  {"FileImportati", 1}};
+        {"Pazienti", 3},    {"Fatti", 2},         {"Setup", 1},           {"Agenda", 7},
+        {"Contabilità", 1}, {"FattureEmesse", 1}, {"AgendaGiorni", 1},    {"ElenchiPazienti", 1},
+        {"Tariffario", 1},  {"FileImportati", 1}, {"EsamiParodontali", 1}};
     ASSERT_EQ(counts.size(), expected.size());
     for (int i = 0; i < counts.size(); ++i) {
         EXPECT_EQ(counts[i].table, expected[i].table);

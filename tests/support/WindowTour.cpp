@@ -163,6 +163,18 @@ void WindowTour::run(TestApp& t, const Look& look) {
         tour.back(tour.arrived(QString::fromUtf8(road.window)), *card);
     }
 
+    // The periodontal chart, from the clinical record, on an exam begun there.
+    TestApp::trigger(card, QStringLiteral("&Cartella clinica"));
+    TestApp::settle();
+    if (Screen* record = app.activeScreen()) {
+        TestApp::trigger(record, QStringLiteral("&Cartella parodontale"));
+        TestApp::settle();
+        if (Screen* chart = app.activeScreen(); chart && chart != record)
+            TestApp::click(chart, QStringLiteral("&Nuovo esame"));
+        tour.back(tour.arrived(QStringLiteral("frmParodontale")), *card);
+        app.hide(*record);
+    }
+
     // The diary and what it opens.
     TestApp::trigger(card, QStringLiteral("&Diario"));
     Screen* diary = tour.arrived(QStringLiteral("frmOrn"));
