@@ -89,7 +89,7 @@ QString createTableSql(const TableDef& table, Dialect dialect);
 // imported files, and their indexes (schema version 5).
 QStringList programFileTables();
 QStringList programFileIndexes();
-// The index of the periodontal exams (EsamiParodontali, schema version 6): an exam per card and
+// The index of the periodontal exams (EsamiParodontali, schema version 7): an exam per card and
 // date.
 QString periodontalExamIndex();
 // The index over the ledger's day numbers (dropped and made again when its expression changes).
