@@ -5,6 +5,7 @@
 // a patient, the settings' switch).
 #include "app/App.h"
 
+#include "accounting/AccountantExports.h"
 #include "accounting/AccountingHub.h"
 #include "accounting/AccountsPeriodPicker.h"
 #include "accounting/CashEntry.h"
@@ -33,6 +34,7 @@
 #include "shell/DatabaseLocation.h"
 #include "shell/MainMenu.h"
 #include "shell/ManualViewer.h"
+#include "shell/PatientImporter.h"
 #include "shell/PracticeRegisters.h"
 #include "shell/PracticeSettings.h"
 #include "shell/Splash.h"
@@ -58,6 +60,8 @@ template <class F> decltype(auto) visit(ScreenId id, F&& f) {
         return f(Entry<PracticeSettings>{});
     case ScreenId::BackupRestore:
         return f(Entry<BackupRestore>{});
+    case ScreenId::PatientImport:
+        return f(Entry<PatientImporter>{});
     case ScreenId::PracticeRegisters:
         return f(Entry<PracticeRegisters>{});
     case ScreenId::ManualViewer:
@@ -94,6 +98,8 @@ template <class F> decltype(auto) visit(ScreenId id, F&& f) {
         return f(Entry<CashEntry>{});
     case ScreenId::GeneralAccounts:
         return f(Entry<GeneralAccounts>{});
+    case ScreenId::AccountantExports:
+        return f(Entry<AccountantExports>{});
     case ScreenId::AccountsPeriodPicker:
         return f(Entry<AccountsPeriodPicker>{});
     case ScreenId::Estimate:

@@ -45,6 +45,9 @@ void PracticeSettings::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     connect(addMenuItem(file, QStringLiteral("Ripristina copia di sicurezza...")),
             &QAction::triggered, this, [this] { leaveFor(ScreenId::BackupRestore); });
+    // The one road to the import: once the program has users, the owner-only check goes here.
+    connect(addMenuItem(file, QStringLiteral("Importa pazienti...")), &QAction::triggered, this,
+            [this] { leaveFor(ScreenId::PatientImport); });
 }
 
 void PracticeSettings::buildPracticeFields(QWidget* client) {
