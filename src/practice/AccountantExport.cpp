@@ -223,7 +223,7 @@ void printRegister(PrintSurface& surface, const QList<QList<csv::Cell>>& registe
                    const QDate& from, const QDate& to) {
     // Where each cell starts, in characters of the fixed-width font; the patient's name is cut
     // to the room it has.
-    constexpr int kColumns[] = {1, 8, 19, 46, 64, 75, 84, 95};
+    constexpr int kColumns[] = {1, 8, 20, 48, 66, 77, 86, 97};
     constexpr int kNameRoom = 26;
     surface.setFont(QStringLiteral("Courier New"), 11, false, Qt::black, true);
     surface.printLine(QStringLiteral("Registro delle fatture emesse dal %1 al %2")

@@ -64,11 +64,12 @@ PatientImporter::PatientImporter(App& app)
 
     connect(addButton(QStringLiteral("Scegli il &file..."), 240, 240, 2400, 420),
             &QAbstractButton::clicked, this, &PatientImporter::chooseFile);
-    m_file = new QLabel(QStringLiteral("Scegli il file CSV salvato dal foglio di calcolo del "
-                                       "programma precedente."),
-                        client);
+    // Named before it shows anything, so a screen reader hears it as a value with its caption.
+    m_file = new QLabel(client);
     m_file->setObjectName(QStringLiteral("lblFile"));
     m_file->setAccessibleName(QStringLiteral("File scelto"));
+    m_file->setText(QStringLiteral("Scegli il file CSV salvato dal foglio di calcolo del "
+                                   "programma precedente."));
     m_file->setWordWrap(true);
     twips::place(m_file, 2820, 240, 8940, 420);
 
@@ -195,11 +196,13 @@ void PatientImporter::showChosenColumn() {
 void PatientImporter::showPreview() {
     m_preview->clear();
     m_preview->setHorizontalHeaderLabels(
-        {QStringLiteral("Riga"), QStringLiteral("Cognome"), QStringLiteral("Nome"),
-         QStringLiteral("Data di nascita"), QStringLiteral("Codice fiscale"),
-         QStringLiteral("Indirizzo"), QStringLiteral("Telefono"), QStringLiteral("Cellulare"),
-         QStringLiteral("Email"), QStringLiteral("Note"), QStringLiteral("Saldo dovuto"),
-         QStringLiteral("Esito")});
+        {QStringLiteral("Riga"), QStringLiteral("Esito"), QStringLiteral("Cognome"),
+         QStringLiteral("Nome"), QStringLiteral("Data di nascita"),
+         QStringLiteral("Codice fiscale"), QStringLiteral("Indirizzo"), QStringLiteral("Telefono"),
+         QStringLiteral("Cellulare"), QStringLiteral("Email"), QStringLiteral("Note"),
+         QStringLiteral("Saldo dovuto")});
+    m_previewView->setColumnWidth(0, twips::toPixels(600));
+    m_previewView->setColumnWidth(1, twips::toPixels(3000));
     if (!m_table)
         return;
     for (qsizetype r = 0; r < m_table->rows.size() && r < kPreviewRows; ++r) {
@@ -212,6 +215,7 @@ void PatientImporter::showPreview() {
         if (!row.warnings.isEmpty())
             verdict += QStringLiteral("; attenzione: ") + row.warnings.join(QStringLiteral("; "));
         const QStringList cells = {QString::number(row.rowNumber),
+                                   verdict,
                                    card.surname,
                                    card.name,
                                    card.birthDate ? fmt::dateText(*card.birthDate) : QString(),
@@ -222,8 +226,7 @@ void PatientImporter::showPreview() {
                                    card.email,
                                    card.notes,
                                    card.balance.isZero() ? QString()
-                                                         : fmt::currencyText(card.balance),
-                                   verdict};
+                                                         : fmt::currencyText(card.balance)};
         QList<QStandardItem*> items;
         for (const QString& cell : cells)
             items << new QStandardItem(cell);

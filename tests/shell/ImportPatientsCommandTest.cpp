@@ -3,31 +3,13 @@
 #include "common/CsvFile.h"
 #include "store/Database.h"
 #include "support/FolderFiles.h"
+#include "support/ProgramRun.h"
 #include "support/TempDatabase.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Outcome {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Outcome run(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(CORVELLA_BINARY), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    Outcome result;
-    result.out = QString::fromUtf8(p.readAllStandardOutput());
-    result.err = QString::fromUtf8(p.readAllStandardError());
-    if (p.exitStatus() == QProcess::NormalExit)
-        result.status = p.exitCode();
-    return result;
-}
 
 qint64 cards(Database& db) {
     return db.scalar("SELECT COUNT(*) FROM Pazienti").toLongLong();
@@ -41,7 +23,7 @@ TEST(ImportPatientsCommand, DryRunThenImportThenNothingNew) {
     folderfiles::put(file, "Cognome;Nome;Citt\xE0\r\nNicol\xF2;Ada;Forl\xEC\r\n;Ugo;Roma\r\n");
     const QString practice = t.path();
 
-    const Outcome dry = run({"--import-patients", practice, file, "--dry-run"});
+    const ProgramRun dry = runProgram({"--import-patients", practice, file, "--dry-run"});
     EXPECT_EQ(dry.status, 0) << dry.err.toStdString();
     EXPECT_TRUE(dry.out.contains("separate da punto e virgola, Windows-1252"))
         << dry.out.toStdString();
@@ -51,19 +33,19 @@ TEST(ImportPatientsCommand, DryRunThenImportThenNothingNew) {
     EXPECT_TRUE(dry.out.contains("Da importare: 1 pazienti, 0 già presenti, 1 scartati"));
     EXPECT_EQ(cards(t.db()), 2);
 
-    const Outcome done = run({"--import-patients", practice, file});
+    const ProgramRun done = runProgram({"--import-patients", practice, file});
     EXPECT_EQ(done.status, 0) << done.err.toStdString();
     EXPECT_TRUE(done.out.contains("Importati: 1 pazienti, 0 già presenti, 1 scartati"));
     EXPECT_EQ(
         t.db().scalar("SELECT Indirizzo FROM Pazienti WHERE cognome = ?", {"Nicolò"}).toString(),
         "Forlì");
-    const Outcome again = run({"--import-patients", practice, file});
+    const ProgramRun again = runProgram({"--import-patients", practice, file});
     EXPECT_TRUE(again.out.contains("Importati: 0 pazienti, 1 già presenti, 1 scartati"));
     EXPECT_EQ(cards(t.db()), 3);
 
-    EXPECT_EQ(run({"--import-patients", practice}).status, 2);
+    EXPECT_EQ(runProgram({"--import-patients", practice}).status, 2);
     folderfiles::put(file, "");
-    const Outcome empty = run({"--import-patients", practice, file});
+    const ProgramRun empty = runProgram({"--import-patients", practice, file});
     EXPECT_EQ(empty.status, 1);
     EXPECT_TRUE(empty.err.contains("Il file è vuoto.")) << empty.err.toStdString();
 }
@@ -72,17 +54,20 @@ TEST(ImportPatientsCommand, DryRunThenImportThenNothingNew) {
 TEST(ExportCsvCommand, WritesTheFileForTheAccountant) {
     TempDatabase t;
     const QString file = t.folder() + "/schede.csv";
-    const Outcome done =
-        run({"--export-csv", t.path(), "schede", "01/01/2026", "31/12/2026", file});
+    const ProgramRun done =
+        runProgram({"--export-csv", t.path(), "schede", "01/01/2026", "31/12/2026", file});
     EXPECT_EQ(done.status, 0) << done.err.toStdString();
     EXPECT_TRUE(done.out.contains("Schede dei pazienti (tutte), 2 righe"))
         << done.out.toStdString();
     const csv::ReadResult read = csv::readFile(file);
     ASSERT_TRUE(read.table);
     EXPECT_EQ(read.table->rows.size(), 2);
-    EXPECT_EQ(run({"--export-csv", t.path(), "tutto", "01/01/2026", "31/12/2026", file}).status, 2);
-    EXPECT_EQ(run({"--export-csv", t.path(), "fatture", "31/12/2026", "01/01/2026", file}).status,
-              2);
+    EXPECT_EQ(
+        runProgram({"--export-csv", t.path(), "tutto", "01/01/2026", "31/12/2026", file}).status,
+        2);
+    EXPECT_EQ(
+        runProgram({"--export-csv", t.path(), "fatture", "31/12/2026", "01/01/2026", file}).status,
+        2);
 }
 
 } // namespace

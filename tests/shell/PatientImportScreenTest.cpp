@@ -44,9 +44,10 @@ TEST(PatientImportScreen, MapsTriesAndImports) {
     QStandardItemModel* preview = importer->preview();
     QAbstractItemModelTester tester(preview);
     ASSERT_EQ(preview->rowCount(), 2);
-    EXPECT_EQ(preview->index(0, 5).data().toString(), "Via Roma 1");
-    EXPECT_EQ(preview->index(0, 3).data().toString(), "03/04/1950");
-    EXPECT_EQ(preview->index(1, 11).data().toString(), "scartata: manca il cognome");
+    EXPECT_EQ(preview->index(0, 1).data().toString(), "da memorizzare");
+    EXPECT_EQ(preview->index(0, 4).data().toString(), "03/04/1950");
+    EXPECT_EQ(preview->index(0, 6).data().toString(), "Via Roma 1");
+    EXPECT_EQ(preview->index(1, 1).data().toString(), "scartata: manca il cognome");
 
     TestApp::click(importer, "&Prova");
     EXPECT_EQ(importer->summary(),
