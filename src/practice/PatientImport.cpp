@@ -430,26 +430,35 @@ QByteArray rowPicture(const QStringList& header, const QStringList& cells, const
         if (const QString cell = cells[c].simplified(); !cell.isEmpty())
             lines << header.value(c, QStringLiteral("Colonna %1").arg(c + 1)) +
                          QStringLiteral(": ") + cell;
-    const QFont font(QStringLiteral("Liberation Sans"), 10);
+    // Black on white without grey edges: the picture is kept in one bit a pixel, which makes it
+    // small and quick to write for every card of a large import.
+    QFont font(QStringLiteral("Liberation Sans"), 10);
+    font.setStyleStrategy(QFont::NoAntialias);
     const QFontMetrics metrics(font);
-    // The archive's first tab holds a picture at most 800 pixels wide.
-    const int width = 800;
+    // The archive's first tab holds a picture at most 800 pixels wide; narrower rows make a
+    // narrower picture.
+    constexpr int kMargin = 6;
+    constexpr int kWidest = 800 - 2 * kMargin;
+    int textWidth = 0;
+    for (QString& line : lines) {
+        line = metrics.elidedText(line, Qt::ElideRight, kWidest);
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
+    }
     const int lineHeight = metrics.lineSpacing();
-    QImage image(width, lineHeight * int(lines.size()) + 8, QImage::Format_Grayscale8);
+    QImage image(textWidth + 2 * kMargin, lineHeight * int(lines.size()) + 2 * kMargin,
+                 QImage::Format_Grayscale8);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
         painter.setFont(font);
         painter.setPen(Qt::black);
         for (qsizetype l = 0; l < lines.size(); ++l)
-            painter.drawText(QRect(6, 4 + int(l) * lineHeight, width - 12, lineHeight),
-                             Qt::AlignLeft | Qt::AlignVCenter,
-                             metrics.elidedText(lines[l], Qt::ElideRight, width - 12));
+            painter.drawText(kMargin, kMargin + int(l) * lineHeight + metrics.ascent(), lines[l]);
     }
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG", 80);
+    image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither).save(&buffer, "PNG", 90);
     return png;
 }
 
