@@ -3,6 +3,7 @@
 #include "accounting/AccountingHub.h"
 #include "queries/PatientQueries.h"
 #include "queries/QueryPeriodPicker.h"
+#include "registry/PatientCard.h"
 #include "shell/MainMenu.h"
 #include "shell/PatientImporter.h"
 #include "store/Database.h"
@@ -10,6 +11,7 @@
 #include "support/TestApp.h"
 
 #include <QAbstractItemModelTester>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -60,8 +62,16 @@ TEST(PatientImportScreen, MapsTriesAndImports) {
     t.dialogs().answers << Dialogs::Answer::Yes;
     TestApp::click(importer, "&Importa");
     EXPECT_EQ(importer->summary(), "Importati: 1 pazienti, 0 già presenti, 1 scartati.");
-    EXPECT_EQ(db->scalar("SELECT Indirizzo FROM Pazienti WHERE cognome = 'Rossi'").toString(),
-              "Via Roma 1");
+    // The new card as the card shows it.
+    const qint64 id = db->scalar("SELECT ID FROM Pazienti WHERE cognome = 'Rossi'").toLongLong();
+    auto& card = t.app().screen<PatientCard>();
+    ASSERT_TRUE(card.showPatient(id));
+    const QStringList boxes = {"cognome", "Nome", "Indirizzo", "Data di nascita", "Data tracciato"};
+    QStringList shown;
+    for (const QString& box : boxes)
+        shown << card.findChild<QLineEdit*>(box)->text();
+    EXPECT_EQ(shown, QStringList({"Rossi", "Anna", "Via Roma 1", "03/04/1950", "05/03/2026"}));
+    EXPECT_EQ(card.findChild<QComboBox*>("motiv")->currentText(), "In corso");
 
     // The query of cards moved in from another database, over today.
     TestApp::click(importer, "&Esci");
