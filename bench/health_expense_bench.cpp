@@ -2,7 +2,8 @@
 
 // The health-expense file of a whole year on the large practice: the register's invoices of the
 // ledger's last year sorted against the patients' tax codes, every code encrypted and the XML
-// zipped, beside the bare engine reading the same invoices with their patients. The practice
+// zipped, beside the bare engine reading the same invoices with their patients; and the same
+// year's register written as a spreadsheet file for the accountant. The practice
 // holds neither tax codes nor a register: the setup, outside the timing, gives every card a code
 // and fills the register from the year's "Emessa fattura" ledger rows on a copy of the practice,
 // with a certificate made for the run. Run through scripts/bench (a release build).
@@ -10,6 +11,7 @@
 #include "BenchSupport.h"
 #include "PracticeGenerator.h"
 #include "common/TaxCode.h"
+#include "practice/AccountantExport.h"
 #include "practice/HealthExpenseExport.h"
 #include "store/Database.h"
 #include "store/InvoiceRegister.h"
@@ -150,6 +152,25 @@ void BM_ExportYear(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportYear)->Unit(benchmark::kMillisecond);
 
+// The same year's register of issued invoices as a spreadsheet file for the accountant
+// ("Esporta per il commercialista", corvella --export-csv ... fatture).
+void BM_AccountantRegisterYear(benchmark::State& state) {
+    const QString file = QDir(g_work).filePath(QStringLiteral("fatture.csv"));
+    for (auto _ : state) {
+        auto db = Database::open(g_path);
+        QString error;
+        const std::optional<int> written = accountantexport::write(
+            *db, accountantexport::Kind::Invoices, g_from, g_to, file, &error);
+        if (!written) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        state.counters["invoices"] = *written;
+    }
+    state.counters["fileBytes"] = double(QFileInfo(file).size());
+}
+BENCHMARK(BM_AccountantRegisterYear)->Unit(benchmark::kMillisecond);
+
 // The bare engine reading the year's register with each invoice's patient.
 void BM_ExportYearBare(benchmark::State& state) {
     const int read = g_bare->prepare(QStringLiteral(
@@ -180,7 +201,9 @@ int main(int argc, char** argv) {
     prepareCopy(*Database::open(g_path), certificate);
     BareEngine bare(g_path);
     g_bare = &bare;
-    const bool ran = runBenchmarks(argc, argv, {{"BM_ExportYear", "BM_ExportYearBare"}});
+    const bool ran = runBenchmarks(argc, argv,
+                                   {{"BM_ExportYear", "BM_ExportYearBare"},
+                                    {"BM_AccountantRegisterYear", "BM_ExportYearBare"}});
     std::printf("peak memory: %.1f MB\n", peakMemoryMb());
     return ran ? 0 : 1;
 }

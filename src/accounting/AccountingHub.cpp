@@ -21,7 +21,7 @@ AccountingHub::AccountingHub(App& app)
     : Screen(app, kName, QStringLiteral("Contabilità")) {
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    twips::fixWindowSize(this, 13435, 2160);
+    twips::fixWindowSize(this, 15035, 2160);
     twips::centreOnScreen(this);
     centralWidget()->setStyleSheet(QStringLiteral("#FormSelect_client { background: white; }"));
 
@@ -40,6 +40,8 @@ AccountingHub::AccountingHub(App& app)
         {QStringLiteral("&Afflussi"), "↗", QColor(0x00, 0x83, 0x8f), &AccountingHub::inflow},
         {QStringLiteral("&Telefono"), "☎", QColor(0xef, 0x6c, 0x00), &AccountingHub::callerLookup},
         {kHealthExpenses, "TS", QColor(0x00, 0x69, 0x5c), &AccountingHub::healthExpenses},
+        {QStringLiteral("&Esporta per il commercialista"), "⇩", QColor(0x45, 0x5a, 0x64),
+         &AccountingHub::accountantExports},
         {kDelete, "✕", QColor(0xc6, 0x28, 0x28), &AccountingHub::deleteOrQuit},
         {QStringLiteral("&Menu"), "M", QColor(0x37, 0x47, 0x4f), &AccountingHub::goToMenu},
     };
@@ -88,6 +90,10 @@ void AccountingHub::inflow() {
 
 void AccountingHub::callerLookup() {
     moveTo(app().screen(ScreenId::CallerLookup));
+}
+
+void AccountingHub::accountantExports() {
+    moveTo(app().screen(ScreenId::AccountantExports));
 }
 
 void AccountingHub::healthExpenses() {

@@ -26,6 +26,8 @@ public:
     // "&Spese sanitarie 730": the file of the last year's (or month's) invoices for the Sistema
     // Tessera Sanitaria, written into the program folder's Spese730 after listing what cannot go.
     void healthExpenses();
+    // "&Esporta per il commercialista": the period's figures as spreadsheet files.
+    void accountantExports();
     void deleteOrQuit(); // "&Cancella dati" or "C&hiudi"
     void goToMenu();     // "&Menu"
 

@@ -5,6 +5,7 @@
 // a patient, the settings' switch).
 #include "app/App.h"
 
+#include "accounting/AccountantExports.h"
 #include "accounting/AccountingHub.h"
 #include "accounting/AccountsPeriodPicker.h"
 #include "accounting/CashEntry.h"
@@ -34,6 +35,7 @@
 #include "shell/DatabaseLocation.h"
 #include "shell/MainMenu.h"
 #include "shell/ManualViewer.h"
+#include "shell/PatientImporter.h"
 #include "shell/PracticeRegisters.h"
 #include "shell/PracticeSettings.h"
 #include "shell/Splash.h"
@@ -59,6 +61,8 @@ template <class F> decltype(auto) visit(ScreenId id, F&& f) {
         return f(Entry<PracticeSettings>{});
     case ScreenId::BackupRestore:
         return f(Entry<BackupRestore>{});
+    case ScreenId::PatientImport:
+        return f(Entry<PatientImporter>{});
     case ScreenId::PracticeRegisters:
         return f(Entry<PracticeRegisters>{});
     case ScreenId::ManualViewer:
@@ -97,6 +101,8 @@ template <class F> decltype(auto) visit(ScreenId id, F&& f) {
         return f(Entry<CashEntry>{});
     case ScreenId::GeneralAccounts:
         return f(Entry<GeneralAccounts>{});
+    case ScreenId::AccountantExports:
+        return f(Entry<AccountantExports>{});
     case ScreenId::AccountsPeriodPicker:
         return f(Entry<AccountsPeriodPicker>{});
     case ScreenId::Estimate:

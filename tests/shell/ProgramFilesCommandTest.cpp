@@ -8,6 +8,7 @@
 #include "shell/MainMenu.h"
 #include "store/Database.h"
 #include "support/FolderFiles.h"
+#include "support/ProgramRun.h"
 #include "support/TempDatabase.h"
 #include "support/TestApp.h"
 #include "support/TestEngine.h"
@@ -15,31 +16,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
 const QDate kDay(2026, 3, 5);
-
-struct Outcome {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Outcome run(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(CORVELLA_BINARY), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    Outcome result;
-    result.out = QString::fromUtf8(p.readAllStandardOutput());
-    result.err = QString::fromUtf8(p.readAllStandardError());
-    if (p.exitStatus() == QProcess::NormalExit)
-        result.status = p.exitCode();
-    return result;
-}
 
 // The files of an older program's folder for the new practice's two cards (1 ESEMPIO, 2 PROVA):
 // cp1252 text, a day file written by hand with bare items and LF ends.
@@ -75,7 +57,7 @@ TEST(ProgramFilesCommand, TheExportGivesBackTheImportedFilesByteForByte) {
 
     QTemporaryDir out;
     const QString target = out.filePath("esportati/studio"); // made by the command
-    const Outcome exported = run({"--export-files", t.path(), target});
+    const ProgramRun exported = runProgram({"--export-files", t.path(), target});
     EXPECT_EQ(exported.status, 0) << exported.err.toStdString();
     EXPECT_EQ(folderfiles::under(target), before);
     EXPECT_TRUE(exported.out.contains("scritti 2 giorni dell'agenda (Agd), 2 elenchi dei pazienti "
@@ -91,19 +73,19 @@ TEST(ProgramFilesCommand, ExitStatusSaysWhatWasNotWritten) {
     programfiles::importFrom(t.db(), ProgramFolder(old.path()));
     QTemporaryDir out;
 
-    EXPECT_EQ(run({"--export-files", t.path()}).status, 2);
-    EXPECT_EQ(run({"--export-files", out.filePath("nessuno.mdb"), out.path()}).status, 1);
+    EXPECT_EQ(runProgram({"--export-files", t.path()}).status, 2);
+    EXPECT_EQ(runProgram({"--export-files", out.filePath("nessuno.mdb"), out.path()}).status, 1);
     EXPECT_FALSE(QFileInfo::exists(out.filePath("Agd")));
 
     folderfiles::put(out.filePath("un-file"), "non una cartella");
-    Outcome exported = run({"--export-files", t.path(), out.filePath("un-file")});
+    ProgramRun exported = runProgram({"--export-files", t.path(), out.filePath("un-file")});
     EXPECT_EQ(exported.status, 1);
     EXPECT_TRUE(exported.err.contains("impossibile creare la cartella"))
         << exported.err.toStdString();
 
     // A list whose card is gone is named; everything else is written.
     t.db().exec("DELETE FROM Pazienti WHERE ID = 2");
-    exported = run({"--export-files", t.path(), out.path()});
+    exported = runProgram({"--export-files", t.path(), out.path()});
     EXPECT_EQ(exported.status, 1);
     EXPECT_TRUE(exported.err.contains("Prv/2Memo: la scheda 2 non esiste più"))
         << exported.err.toStdString();

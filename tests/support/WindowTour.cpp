@@ -216,6 +216,7 @@ void WindowTour::run(TestApp& t, const Look& look) {
                       {"Contabilità &generale", "FormSQLgen", "FormContab"},
                       {"&Afflussi", "SqlNuovi", "FormNuovi"},
                       {"&Telefono", "FormTelefono", nullptr},
+                      {"&Esporta per il commercialista", "FormCommercialista", nullptr},
                       {"&Cancella dati", "FormDel", nullptr}};
     for (const auto& road : fromSelect) {
         TestApp::click(select, QString::fromUtf8(road.command));
@@ -235,6 +236,11 @@ void WindowTour::run(TestApp& t, const Look& look) {
     if (Screen* settings = tour.arrived(QStringLiteral("frmInput"))) {
         TestApp::trigger(settings, QStringLiteral("Ripristina copia di sicurezza..."));
         tour.back(tour.arrived(QStringLiteral("FormRipristino")), *menu);
+    }
+    TestApp::trigger(menu, QStringLiteral("&Setup"));
+    if (Screen* settings = tour.arrived(QStringLiteral("frmInput"))) {
+        TestApp::trigger(settings, QStringLiteral("Importa pazienti..."));
+        tour.back(tour.arrived(QStringLiteral("FormImportaPazienti")), *menu);
     }
     const struct {
         const char* command;
