@@ -12,11 +12,15 @@
 #include "store/FileSystem.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
+#include "ui/AccessRoles.h"
 #include "ui/Dialogs.h"
 #include "ui/StoreMessages.h"
 #include "ui/TextFit.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QGuiApplication>
+#include <QSysInfo>
 #include <QPrinter>
 
 App::App(ProgramFolder folder, Clock& clock, Dialogs& dialogs)
@@ -30,6 +34,15 @@ App::App(ProgramFolder folder, Clock& clock, Dialogs& dialogs)
                          Dialogs::Icon::Critical);
     });
     Database::setBeforeMigration([this](Database& db) { makeSafetyCopy(db); });
+    Database::setChangeRecorder(
+        [this](Database& db, const RowChange& change) { recordChange(db, change); });
+    // The card moving to another patient while it is shown is that patient's card opened.
+    connect(&m_record->rows(), &Recordset::currentChanged, this, [this] {
+        Screen* card = loaded(ScreenId::PatientCard);
+        const Recordset& rows = m_record->rows();
+        if (card && card->isVisible() && rows.isOpen() && rows.hasCurrent() && !rows.isAdding())
+            patientShown(*card, rows.id());
+    });
     Database::setPasswordSource([this](const QString& location) {
         return m_dialogs
             .askPassword(m_active, QStringLiteral("Password per il database %1:").arg(location))
@@ -39,6 +52,7 @@ App::App(ProgramFolder folder, Clock& clock, Dialogs& dialogs)
 
 App::~App() {
     Database::setBeforeMigration({});
+    Database::setChangeRecorder({});
     Database::setPasswordSource({});
     GuardedApplication::setErrorReporter({});
     for (const QPointer<Screen>& s : m_screens)
@@ -55,7 +69,52 @@ void App::hideIfLoaded(ScreenId id) {
 }
 
 bool App::openForPatient(ScreenId id, const PatientInHand& patient, Screen& from) {
-    return patient.isStored() && screen(id).takePatient(patient, from);
+    if (!patient.isStored() || !mayOpen(id))
+        return false;
+    Screen& target = screen(id);
+    if (!target.takePatient(patient, from))
+        return false;
+    patientShown(target, patient.id);
+    return true;
+}
+
+void App::patientShown(Screen& screen, qint64 id) {
+    if (!m_accessRequired || m_patientShown.value(&screen, 0) == id)
+        return;
+    m_patientShown.insert(&screen, id);
+    recordEvent(QStringLiteral("Apertura"), id, screen.windowTitle());
+}
+
+accesslog::Entry App::entryNow(accesslog::Entry entry) const {
+    entry.when = m_clock.now();
+    entry.user = m_user ? m_user->name : QString();
+    entry.workstation = QSysInfo::machineHostName();
+    return entry;
+}
+
+bool App::recordEvent(const QString& event, std::optional<qint64> patient,
+                      const QString& detail) {
+    if (!m_accessRequired || m_databaseInUse.isEmpty())
+        return true;
+    try {
+        accesslog::append(*Database::open(m_databaseInUse),
+                          entryNow({{}, {}, {}, patient, event, detail}));
+        return true;
+    } catch (const StoreError& error) {
+        m_dialogs.inform(m_active,
+                         QStringLiteral("Impossibile scrivere il registro degli accessi.\n%1")
+                             .arg(storeErrorMessage(error)),
+                         Dialogs::Icon::Critical);
+        return false;
+    }
+}
+
+void App::recordChange(Database& db, const RowChange& change) {
+    // Changes of the practice in use are logged once someone has logged in; the copies and the
+    // scratch files of a restore are not the practice.
+    if (!m_accessRequired || !m_user || db.path() != m_databaseInUse)
+        return;
+    accesslog::append(db, entryNow(accesslog::changeEntry(change)));
 }
 
 void App::start() {
@@ -76,8 +135,9 @@ QList<Screen*> App::loadedScreens() const {
 }
 
 void App::show(Screen& screen) {
-    if (m_finished)
+    if (m_finished || !mayShow(screen))
         return;
+    disableRefusedCommands(screen);
     screen.show();
     // The offscreen platform of the tests cannot raise windows; nothing else needs the skip.
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
@@ -89,6 +149,7 @@ void App::show(Screen& screen) {
 }
 
 void App::hide(Screen& screen) {
+    m_patientShown.remove(&screen);
     screen.hide();
     if (m_active == &screen)
         setActive(nullptr);
@@ -119,6 +180,7 @@ void App::runClosingSteps(Screen& screen) {
 }
 
 void App::closeScreen(Screen& screen) {
+    m_patientShown.remove(&screen);
     if (m_active == &screen)
         setActive(nullptr);
     runClosingSteps(screen);
@@ -203,15 +265,92 @@ void App::closePatientRecord() {
     }
 }
 
-void App::useDatabase(const QString& path) {
+bool App::useDatabase(const QString& path) {
     if (path == m_databaseInUse)
-        return;
+        return true;
+    if (!readAccess(path))
+        return false;
     // Screens read from the old file write their pending edits there and are made again on the
     // new one when next referenced; the location window itself stays.
     closeScreensOnData(nullptr);
     m_databaseInUse = path;
+    m_user.reset();
     warnIfOnNetworkShare(path);
     importProgramFiles();
+    return true;
+}
+
+bool App::readAccess(const QString& path) {
+    users::Access access;
+    try {
+        access = users::accessOf(*Database::open(path));
+    } catch (const StoreError& error) {
+        access = {users::Access::State::Damaged, storeErrorMessage(error)};
+    }
+    if (access.state == users::Access::State::Damaged) {
+        m_dialogs.inform(m_active,
+                         QStringLiteral("Il database %1 non viene aperto: %2.\nSenza i suoi "
+                                        "utenti i dati resterebbero senza protezione.")
+                             .arg(path, access.fault),
+                         Dialogs::Icon::Critical);
+        return false;
+    }
+    m_accessRequired = access.state == users::Access::State::Protected;
+    return true;
+}
+
+void App::logIn(const users::User& user) {
+    m_accessRequired = true;
+    m_user = user;
+    m_loginThrottle.succeeded();
+    recordEvent(QStringLiteral("Accesso"));
+}
+
+bool App::mayOpen(ScreenId id) {
+    if (!m_accessRequired || id == ScreenId::DatabaseLocation || id == ScreenId::Login)
+        return true;
+    QString refusal;
+    if (!m_user)
+        refusal = QStringLiteral("Accesso non consentito: effettuare prima l'accesso con utente e "
+                                 "password.");
+    else if (!accessroles::allows(m_user->role, id))
+        refusal = accessroles::refusal(id);
+    else
+        return true;
+    m_dialogs.inform(m_active, refusal, Dialogs::Icon::Warning);
+    return false;
+}
+
+bool App::mayShow(Screen& screen) {
+    const std::optional<ScreenId> id = idOf(screen);
+    return !id || mayOpen(*id);
+}
+
+std::optional<ScreenId> App::idOf(const Screen& screen) const {
+    for (int i = 0; i < kScreenIds; ++i)
+        if (loaded(static_cast<ScreenId>(i)) == &screen)
+            return static_cast<ScreenId>(i);
+    return std::nullopt;
+}
+
+void App::disableRefusedCommands(Screen& screen) {
+    if (!m_user)
+        return;
+    QList<QObject*> commands;
+    for (QAction* action : screen.findChildren<QAction*>())
+        commands << action;
+    for (QAbstractButton* button : screen.findChildren<QAbstractButton*>())
+        commands << button;
+    for (QObject* command : commands) {
+        const QVariant target = command->property(Screen::kLeadsTo);
+        if (!target.isValid())
+            continue;
+        const auto id = static_cast<ScreenId>(target.toInt());
+        if (accessroles::allows(m_user->role, id))
+            continue;
+        command->setProperty("enabled", false);
+        command->setProperty("toolTip", accessroles::disabledTip(id));
+    }
 }
 
 void App::importProgramFiles() {

@@ -63,7 +63,7 @@ std::optional<int> run(int argc, char* argv[]) {
     // A terminal command asks a server's password at the terminal; the program's windows ask in
     // a dialog of their own (App sets it).
     Database::setPasswordSource(passwordFromTerminal);
-    for (auto* command : {copyDatabase, exportHealthExpenses, exportProgramFiles})
+    for (auto* command : {copyDatabase, exportHealthExpenses, exportProgramFiles, verifyLog})
         if (const std::optional<int> status = command(argc, argv))
             return status;
     return std::nullopt;

@@ -35,6 +35,7 @@ QString passwordFromTerminal(const QString& location);
 std::optional<int> copyDatabase(int argc, char* argv[]);
 std::optional<int> exportHealthExpenses(int argc, char* argv[]);
 std::optional<int> exportProgramFiles(int argc, char* argv[]);
+std::optional<int> verifyLog(int argc, char* argv[]);
 
 // Runs the command the line names, the password asked at the terminal: its exit status, or
 // nothing when the line names none (the program then opens its windows).

@@ -31,11 +31,13 @@
 #include "registry/PatientSearch.h"
 #include "shell/BackupRestore.h"
 #include "shell/DatabaseLocation.h"
+#include "shell/Login.h"
 #include "shell/MainMenu.h"
 #include "shell/ManualViewer.h"
 #include "shell/PracticeRegisters.h"
 #include "shell/PracticeSettings.h"
 #include "shell/Splash.h"
+#include "shell/UserAccounts.h"
 #include "tools/EuroConverter.h"
 
 namespace {
@@ -50,12 +52,16 @@ template <class F> decltype(auto) visit(ScreenId id, F&& f) {
     switch (id) {
     case ScreenId::DatabaseLocation:
         return f(Entry<DatabaseLocation>{});
+    case ScreenId::Login:
+        return f(Entry<Login>{});
     case ScreenId::Splash:
         return f(Entry<Splash>{});
     case ScreenId::MainMenu:
         return f(Entry<MainMenu>{});
     case ScreenId::PracticeSettings:
         return f(Entry<PracticeSettings>{});
+    case ScreenId::UserAccounts:
+        return f(Entry<UserAccounts>{});
     case ScreenId::BackupRestore:
         return f(Entry<BackupRestore>{});
     case ScreenId::PracticeRegisters:

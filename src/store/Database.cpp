@@ -164,6 +164,17 @@ const QList<std::function<void(Database&)>>& migrations() {
             for (const QString& sql : schema::programFileIndexes())
                 db.exec(sql);
         },
+        // The practice's users, none until the owner turns them on, and the access log.
+        [](Database& db) {
+            addMissingColumns(db, QStringLiteral("Setup"), {QStringLiteral("AccessoProtetto")});
+            for (const QString& name : {QStringLiteral("Utenti"), QStringLiteral("RegistroAccessi"),
+                                        QStringLiteral("RegistroFine")}) {
+                const TableDef& table = *schema::table(name);
+                if (db.connection().columnsOf(table.name).isEmpty())
+                    db.exec(schema::createTableSql(table, db.connection().dialect()));
+            }
+            db.exec(schema::accessLogIndex());
+        },
     };
     return steps;
 }
@@ -243,6 +254,22 @@ Database::~Database() {
 
 bool Database::isServerLocation(const QString& location) {
     return PgConnection::isUri(location);
+}
+
+namespace {
+std::function<void(Database&, const RowChange&)>& changeRecorder() {
+    static std::function<void(Database&, const RowChange&)> recorder;
+    return recorder;
+}
+} // namespace
+
+void Database::setChangeRecorder(std::function<void(Database&, const RowChange&)> recorder) {
+    changeRecorder() = std::move(recorder);
+}
+
+void Database::recordChange(const RowChange& change) {
+    if (changeRecorder())
+        changeRecorder()(*this, change);
 }
 
 void Database::setPasswordSource(std::function<QString(const QString&)> ask) {

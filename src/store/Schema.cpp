@@ -149,6 +149,9 @@ TableDef setup() {
     add(t, "DispositivoTS", K::Number);
     // The bytes of the Tariffario file the price list was imported from, NULL once it is written.
     add(t, "TariffarioOriginale", K::Picture);
+    // Set once the practice has users: from then on a practice without an active owner is
+    // refused, never opened unprotected.
+    add(t, "AccessoProtetto", K::Flag);
     return t;
 }
 
@@ -235,6 +238,46 @@ TableDef fileImportati() {
     return t;
 }
 
+// The people who use the program once the owner has turned users on: a name, a role ("Titolare",
+// "Odontoiatra", "Igienista", "Segreteria"), the password's Argon2id hash (never the password) and
+// whether the user may still log in. A user is disabled, never deleted.
+TableDef utenti() {
+    TableDef t{QStringLiteral("Utenti"), {}, 0, {}};
+    t.checksummed = true;
+    add(t, "ID", K::Counter);
+    add(t, "Nome", K::Text, 64);
+    add(t, "Ruolo", K::Text, 20);
+    add(t, "Password", K::Text);
+    add(t, "Attivo", K::Flag);
+    return t;
+}
+
+// The access log: a row per event, in the order of its ID, each with the SHA-256 chained from the
+// previous row ("Impronta"). "Momento" is UTC; "IDPaziente" NULL for events of no patient.
+TableDef registroAccessi() {
+    TableDef t{QStringLiteral("RegistroAccessi"), {}, 0, {}};
+    t.checksummed = true;
+    add(t, "ID", K::Counter);
+    add(t, "Momento", K::Text, 30);
+    add(t, "Utente", K::Text, 64);
+    add(t, "Postazione", K::Text, 255);
+    add(t, "IDPaziente", K::Number);
+    add(t, "Evento", K::Text, 40);
+    add(t, "Dettaglio", K::Memo);
+    add(t, "Impronta", K::Text, 64);
+    return t;
+}
+
+// One row: the hash of the access log's last row, so a log whose last rows were dropped is told.
+// Only the log's appends write it, under the log's lock, so it never waits on another change.
+TableDef registroFine() {
+    TableDef t{QStringLiteral("RegistroFine"), {}, 0, {}};
+    t.checksummed = true;
+    add(t, "ID", K::Counter);
+    add(t, "Impronta", K::Text, 64);
+    return t;
+}
+
 TableDef contabilita() {
     TableDef t{QStringLiteral("Contabilità"), {}, 0, {}};
     add(t, "ID", K::Counter);
@@ -246,7 +289,8 @@ TableDef contabilita() {
 QList<TableDef> buildTables() {
     QList<TableDef> all{pazienti(),    fatti(),         setup(),        agenda(),
                         contabilita(), fattureEmesse(), agendaGiorni(), elenchiPazienti(),
-                        tariffario(),  fileImportati()};
+                        tariffario(),  fileImportati(),  utenti(),
+                        registroAccessi(), registroFine()};
     for (TableDef& t : all)
         for (int i = 0; i < t.columns.size(); ++i)
             t.lookup.insert(t.columns[i].name.toLower(), i);
@@ -383,6 +427,11 @@ QStringList programFileIndexes() {
                            "ON FileImportati(Nome, Impronta, Dimensione, Modificato)")};
 }
 
+QString accessLogIndex() {
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS RegistroAccessiPaziente "
+                          "ON RegistroAccessi(IDPaziente, Momento)");
+}
+
 QString createTableSql(const TableDef& table, Dialect dialect) {
     QStringList cols;
     for (const ColumnDef& c : table.columns)
@@ -401,7 +450,7 @@ QStringList createStatements(Dialect dialect) {
         << QStringLiteral("CREATE INDEX PazientiNome ON Pazienti(Nome)")
         << QStringLiteral("CREATE INDEX AgendaGiorno ON Agenda(giorno)")
         << QStringLiteral("CREATE INDEX FattureEmesseData ON FattureEmesse(DataFattura)")
-        << programFileIndexes();
+        << programFileIndexes() << accessLogIndex();
     for (const ViewDef& v : views())
         sql << QStringLiteral("CREATE VIEW %1 AS %2").arg(quoted(v.name), v.select);
     return sql;

@@ -54,7 +54,7 @@ namespace schema {
 // only the schema's types and the engines' own bookkeeping differ.
 enum class Dialect { Sqlite, Postgres };
 
-inline constexpr int kVersion = 5;
+inline constexpr int kVersion = 6;
 // The lines of one page of the appointment book (AgendaGiorni's Riga1..Riga124).
 inline constexpr int kDayLines = 124;
 // Marks a SQLite file as a Corvella database (PRAGMA application_id).
@@ -89,6 +89,8 @@ QString createTableSql(const TableDef& table, Dialect dialect);
 // imported files, and their indexes (schema version 5).
 QStringList programFileTables();
 QStringList programFileIndexes();
+// The access log's index by patient and time (schema version 6).
+QString accessLogIndex();
 // The index over the ledger's day numbers (dropped and made again when its expression changes).
 QString dayNumberIndexSql(Dialect dialect);
 

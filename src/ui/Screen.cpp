@@ -61,8 +61,14 @@ bool Screen::saveRow(Recordset& source) {
 }
 
 void Screen::leaveFor(ScreenId target) {
+    if (!m_navigation.mayOpen(target))
+        return;
     m_navigation.hide(*this);
     m_navigation.show(m_navigation.screen(target));
+}
+
+void Screen::leadsTo(QObject* command, ScreenId target) {
+    command->setProperty(kLeadsTo, static_cast<int>(target));
 }
 
 bool Screen::leaveForCard(qint64 id) {

@@ -6,9 +6,11 @@
 // through App, never by class, so no screen needs another screen's header.
 enum class ScreenId {
     DatabaseLocation,
+    Login,
     Splash,
     MainMenu,
     PracticeSettings,
+    UserAccounts,
     BackupRestore,
     PracticeRegisters,
     ManualViewer,
@@ -36,5 +38,6 @@ enum class ScreenId {
     PatientQueries,
     QueryPeriodPicker,
     AppointmentBook,
-    EuroConverter,
+    EuroConverter, // the last one: kScreenIds counts up to it
 };
+inline constexpr int kScreenIds = static_cast<int>(ScreenId::EuroConverter) + 1;

@@ -223,7 +223,13 @@ void WindowTour::run(TestApp& t, const Look& look) {
     if (Screen* settings = tour.arrived(QStringLiteral("frmInput"))) {
         TestApp::trigger(settings, QStringLiteral("Ripristina copia di sicurezza..."));
         tour.back(tour.arrived(QStringLiteral("FormRipristino")), *menu);
+        tour.back(menu, *settings);
+        TestApp::click(settings, QStringLiteral("Utenti e accessi"));
+        tour.back(tour.arrived(QStringLiteral("FormUtenti")), *menu);
     }
+    // The login, as a practice with users shows it after the location window.
+    tour.back(menu, app.screen(ScreenId::Login));
+    tour.back(tour.arrived(QStringLiteral("FormAccesso")), *menu);
     const struct {
         const char* command;
         const char* window;
