@@ -29,6 +29,7 @@
 #include "registry/PatientCard.h"
 #include "registry/PatientList.h"
 #include "registry/PatientSearch.h"
+#include "shell/AccessList.h"
 #include "shell/BackupRestore.h"
 #include "shell/DatabaseLocation.h"
 #include "shell/Login.h"
@@ -62,6 +63,10 @@ template <class F> decltype(auto) visit(ScreenId id, F&& f) {
         return f(Entry<PracticeSettings>{});
     case ScreenId::UserAccounts:
         return f(Entry<UserAccounts>{});
+    case ScreenId::PatientAccesses:
+        return f(Entry<PatientAccesses>{});
+    case ScreenId::AccessRegister:
+        return f(Entry<AccessRegister>{});
     case ScreenId::BackupRestore:
         return f(Entry<BackupRestore>{});
     case ScreenId::PracticeRegisters:

@@ -12,7 +12,10 @@ namespace accesslog {
 namespace {
 
 const QString kLog = QStringLiteral("RegistroAccessi");
-const QString kMomentFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ");
+// UTC with milliseconds, "2026-03-05T09:30:00.000Z": the text sorts as time does.
+QString momentText(const QDateTime& when) {
+    return when.toUTC().toString(Qt::ISODateWithMs);
+}
 
 // Each field as its length and its bytes, so no two different rows read as the same text.
 void addField(QByteArray& content, const QString& field) {
@@ -54,7 +57,7 @@ void append(Database& db, const Entry& entry) {
         db.scalar(QStringLiteral("SELECT Impronta FROM RegistroAccessi ORDER BY ID DESC LIMIT 1"))
             .toString();
     const qint64 id = db.reserveId(*schema::table(kLog));
-    const QString moment = entry.when.toUTC().toString(kMomentFormat);
+    const QString moment = momentText(entry.when);
     const QString patient = entry.patient ? QString::number(*entry.patient) : QString();
     const QString hash = rowHash(previous, id, moment, entry.user, entry.workstation, patient,
                                  entry.event, entry.detail);
@@ -68,6 +71,69 @@ void append(Database& db, const Entry& entry) {
     if (db.changes() == 0)
         db.exec(QStringLiteral("INSERT INTO RegistroFine (ID, Impronta) VALUES (1, ?)"), {hash});
     tx.commit();
+}
+
+QStringList eventKinds() {
+    return {QStringLiteral("Accesso"),       QStringLiteral("Accesso non riuscito"),
+            QStringLiteral("Apertura"),      QStringLiteral("Modifica"),
+            QStringLiteral("Nuova riga"),    QStringLiteral("Cancellazione"),
+            QStringLiteral("Scheda cancellata")};
+}
+
+QList<Row> rows(Database& db, const Filter& filter, int limit, bool* more) {
+    QStringList conditions{QStringLiteral("1 = 1")};
+    QVariantList params;
+    if (filter.patient) {
+        conditions << QStringLiteral("IDPaziente = ?");
+        params << *filter.patient;
+    }
+    if (!filter.user.isEmpty()) {
+        conditions << schema::equalsIgnoringCase(QStringLiteral("Utente"));
+        params << filter.user;
+    }
+    if (!filter.event.isEmpty()) {
+        conditions << QStringLiteral("Evento = ?");
+        params << filter.event;
+    }
+    // The stored UTC text sorts as time does; a local day is turned into its UTC bounds.
+    if (filter.from.isValid()) {
+        conditions << QStringLiteral("Momento >= ?");
+        params << momentText(QDateTime(filter.from, QTime(0, 0)));
+    }
+    if (filter.to.isValid()) {
+        conditions << QStringLiteral("Momento < ?");
+        params << momentText(QDateTime(filter.to.addDays(1), QTime(0, 0)));
+    }
+    Statement st(db, QStringLiteral("SELECT ID, Momento, Utente, Postazione, IDPaziente, Evento, "
+                                    "Dettaglio FROM RegistroAccessi WHERE %1 "
+                                    "ORDER BY Momento DESC, ID DESC LIMIT %2")
+                         .arg(conditions.join(QStringLiteral(" AND ")))
+                         .arg(limit + 1));
+    st.bind(params);
+    QList<Row> found;
+    while (st.step()) {
+        if (found.size() == limit) {
+            if (more)
+                *more = true;
+            return found;
+        }
+        Row row;
+        row.id = st.value(0).toLongLong();
+        row.moment = st.text(1);
+        row.when = QDateTime::fromString(row.moment, Qt::ISODateWithMs);
+        row.user = st.text(2);
+        row.workstation = st.text(3);
+        bool isNumber = false;
+        const qint64 patient = st.value(4).toLongLong(&isNumber);
+        if (isNumber && !st.isNull(4))
+            row.patient = patient;
+        row.event = st.text(5);
+        row.detail = st.text(6);
+        found << row;
+    }
+    if (more)
+        *more = false;
+    return found;
 }
 
 Entry changeEntry(const RowChange& change) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -39,6 +41,29 @@ Entry changeEntry(const RowChange& change);
 QString rowHash(const QString& previous, qint64 id, const QString& moment, const QString& user,
                 const QString& workstation, const QString& patient, const QString& event,
                 const QString& detail);
+
+// Rows as the lists show them, newest first.
+struct Row {
+    qint64 id = 0;
+    QDateTime when; // UTC; invalid when the stored text is no time
+    QString moment; // as stored
+    QString user;
+    QString workstation;
+    std::optional<qint64> patient;
+    QString event;
+    QString detail;
+};
+struct Filter {
+    std::optional<qint64> patient;
+    QString user;  // empty: every user
+    QString event; // empty: every event
+    QDate from;    // local days, both included; invalid: no bound
+    QDate to;
+};
+// The events a list can be filtered by.
+QStringList eventKinds();
+// At most `limit` rows, the newest; `more` tells whether older ones were left out.
+QList<Row> rows(Database& db, const Filter& filter, int limit, bool* more = nullptr);
 
 // The walk of the whole chain.
 struct Verification {

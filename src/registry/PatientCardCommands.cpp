@@ -134,6 +134,9 @@ void PatientCard::buildToolbarAndMenus() {
             &PatientCard::goToNotes);
     connect(item(nullptr, QStringLiteral("&Diario")), &QAction::triggered, this,
             &PatientCard::goToDiary);
+    connect(item(nullptr, QStringLiteral("&Accessi"), ScreenId::PatientAccesses),
+            &QAction::triggered, this,
+            [this] { openForPatient(ScreenId::PatientAccesses, {.birthDateRequired = false}); });
 }
 
 bool PatientCard::requiredDataPresent(bool birthDateToo) {

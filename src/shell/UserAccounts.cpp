@@ -116,6 +116,8 @@ void UserAccounts::buildFields(QWidget* client) {
             &QAbstractButton::clicked, this, [this] { setSelectedActive(false); });
     connect(addButton(QStringLiteral("Riattiva"), 7200, 4560, 1440, 435),
             &QAbstractButton::clicked, this, [this] { setSelectedActive(true); });
+    connect(addButton(QStringLiteral("Registro degli accessi"), 5640, 5160, 3000, 435),
+            &QAbstractButton::clicked, this, [this] { leaveFor(ScreenId::AccessRegister); });
     connect(addButton(QStringLiteral("Esci"), 5640, 5880, 3000, 495), &QAbstractButton::clicked,
             this, [this] { leaveFor(ScreenId::PracticeSettings); });
 }

@@ -61,6 +61,8 @@ const QList<Row>& table() {
         {ScreenId::PriceListEditor, QStringLiteral("Tariffario"), {T, O}},
         {ScreenId::PracticeSettings, QStringLiteral("Impostazioni generali"), {T}},
         {ScreenId::UserAccounts, QStringLiteral("Utenti e accessi"), {T}},
+        {ScreenId::PatientAccesses, QStringLiteral("Accessi"), {T, O}},
+        {ScreenId::AccessRegister, QStringLiteral("Registro degli accessi"), {T}},
         {ScreenId::BackupRestore, QStringLiteral("Ripristina copia di sicurezza"), {T}},
         {ScreenId::Cleanup, QStringLiteral("Cancella dati"), {T}},
     };

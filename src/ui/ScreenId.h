@@ -11,6 +11,8 @@ enum class ScreenId {
     MainMenu,
     PracticeSettings,
     UserAccounts,
+    PatientAccesses,
+    AccessRegister,
     BackupRestore,
     PracticeRegisters,
     ManualViewer,

@@ -157,7 +157,8 @@ void WindowTour::run(TestApp& t, const Look& look) {
                     {"&Preventivo / Piano di trattamento", "FormPreventivo"},
                     {"Immagini", "FormStorico"},
                     {"&Fatture emesse", "FormImport"},
-                    {"&Tariffario", "FrmAutori"}};
+                    {"&Tariffario", "FrmAutori"},
+                    {"&Accessi", "FormAccessi"}};
     for (const auto& road : fromCard) {
         TestApp::trigger(card, QString::fromUtf8(road.command));
         tour.back(tour.arrived(QString::fromUtf8(road.window)), *card);
@@ -225,7 +226,10 @@ void WindowTour::run(TestApp& t, const Look& look) {
         tour.back(tour.arrived(QStringLiteral("FormRipristino")), *menu);
         tour.back(menu, *settings);
         TestApp::click(settings, QStringLiteral("Utenti e accessi"));
-        tour.back(tour.arrived(QStringLiteral("FormUtenti")), *menu);
+        if (Screen* accounts = tour.arrived(QStringLiteral("FormUtenti"))) {
+            TestApp::click(accounts, QStringLiteral("Registro degli accessi"));
+            tour.back(tour.arrived(QStringLiteral("FormRegistroAccessi")), *menu);
+        }
     }
     // The login, as a practice with users shows it after the location window.
     tour.back(menu, app.screen(ScreenId::Login));
