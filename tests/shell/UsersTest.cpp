@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "practice/PracticeUsers.h"
+#include "shell/AccessList.h"
 #include "shell/DatabaseLocation.h"
 #include "shell/Login.h"
 #include "shell/MainMenu.h"
@@ -292,6 +293,23 @@ TEST_F(LoggedCardTest, OpeningsAndChangesAreLoggedWithTheirPatient) {
     EXPECT_FALSE(t.app().writePendingEdits());
     EXPECT_EQ(logSince(mark), QStringList{});
     EXPECT_TRUE(accesslog::verify(*db).intact());
+
+    // The patient's own rows, for the period asked, printed.
+    c.findChild<QLineEdit*>("Data di nascita")->setText("14/05/1970");
+    TestApp::trigger(&c, "&Accessi");
+    auto* accesses = t.app().loaded<PatientAccesses>();
+    ASSERT_NE(accesses, nullptr);
+    ASSERT_EQ(activeScreen(t), accesses);
+    const qint64 rossi =
+        db->scalar("SELECT COUNT(*) FROM RegistroAccessi WHERE IDPaziente = 3").toLongLong();
+    // Opening the list is logged after it was read.
+    EXPECT_EQ(accesses->shown().size() + 1, rossi);
+    EXPECT_EQ(accesses->shown().first().event, "Modifica");
+    EXPECT_TRUE(accesses->print());
+    EXPECT_TRUE(t.app().lastPrintTranscript().join('\n').contains("cognome: ROSSI -> ROSSINI"));
+    accesses->findChild<QLineEdit*>("txtDal")->setText("06/03/2026");
+    TestApp::click(accesses, "Aggiorna");
+    EXPECT_TRUE(accesses->shown().isEmpty());
 }
 
 TEST_F(LoggedCardTest, ARoleReachesNoWindowItMayNotOpen) {
