@@ -30,6 +30,12 @@ int wrongUse(const char* usage);
 int failed(const char* what, const QString& reason);
 // A server's password typed at the terminal, unseen; never stored.
 QString passwordFromTerminal(const QString& location);
+// A command that takes the practice's data out of it, on a practice with users, needs an owner:
+// the name from `--owner NAME` or asked at the terminal, the password from the first line of
+// `--password-file FILE` or typed unseen. The command is logged as `event` under that owner.
+// Gives the exit status of a refusal (printed with `notDone`), nothing when the command may go on.
+std::optional<int> refusedWithoutOwner(int argc, char* argv[], const QString& location,
+                                       const char* notDone, const QString& event);
 
 // The commands, each run when its option is on the line: its exit status, else nothing.
 std::optional<int> copyDatabase(int argc, char* argv[]);

@@ -17,6 +17,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -342,6 +344,28 @@ TEST_F(LoggedCardTest, ARoleReachesNoWindowItMayNotOpen) {
                            "Titolare.",
                            "Accesso non consentito: Utenti e accessi richiede il ruolo "
                            "Titolare."}));
+}
+
+TEST(Users, TheCommandsThatTakeDataOutNeedAnOwner) {
+    TempDatabase t;
+    users::add(t.db(), kOwner, users::Role::Owner, kOwnerPassword, kOwnerPassword);
+    QFile file(t.folder() + "/password");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kOwnerPassword.toUtf8() + "\n");
+    file.close();
+    const auto run = [&](const QStringList& owner) {
+        QProcess p;
+        p.start(CORVELLA_BINARY,
+                QStringList{"--export-files", t.path(), t.folder() + "/esportati"} + owner);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    EXPECT_EQ(run({}), 1);
+    EXPECT_EQ(run({"--owner", "Nessuno", "--password-file", t.folder() + "/password"}), 1);
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM RegistroAccessi").toInt(), 0);
+    EXPECT_EQ(run({"--owner", kOwner, "--password-file", t.folder() + "/password"}), 0);
+    EXPECT_EQ(t.db().scalar("SELECT Utente || ': ' || Evento FROM RegistroAccessi"),
+              kOwner + ": Esportazione dei file del programma");
 }
 
 TEST(Users, TheRoleTableGivesEachRoleItsWindows) {
