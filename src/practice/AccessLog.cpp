@@ -52,7 +52,8 @@ QString rowHash(const QString& previous, qint64 id, const QString& moment, const
 
 void append(Database& db, const Entry& entry) {
     Transaction tx(db);
-    db.lockForBulkWrite({kLog});
+    // The last hash's table, which the workstations may write (the log they may only add to).
+    db.lockForBulkWrite({QStringLiteral("RegistroFine")});
     const QString previous =
         db.scalar(QStringLiteral("SELECT Impronta FROM RegistroAccessi ORDER BY ID DESC LIMIT 1"))
             .toString();

@@ -29,8 +29,8 @@ struct Entry {
 };
 
 // Appends a row, in the caller's transaction when there is one (a change and its log row are
-// stored together or not at all). On a server the log is locked until the transaction ends, so
-// two workstations never fork the chain.
+// stored together or not at all). On a server the last hash's table is locked until the
+// transaction ends, so two workstations never fork the chain.
 void append(Database& db, const Entry& entry);
 
 // The entry of a row change: "Modifica", "Nuova riga", "Cancellazione" ("Scheda cancellata" for a

@@ -174,6 +174,9 @@ const QList<std::function<void(Database&)>>& migrations() {
                     db.exec(schema::createTableSql(table, db.connection().dialect()));
             }
             db.exec(schema::accessLogIndex());
+            if (db.isServer())
+                for (const QString& sql : schema::accessLogGuards())
+                    db.exec(sql);
         },
     };
     return steps;

@@ -91,6 +91,10 @@ QStringList programFileTables();
 QStringList programFileIndexes();
 // The access log's index by patient and time (schema version 6).
 QString accessLogIndex();
+// On a server: triggers made by the role that makes the schema (the owner of the tables), which
+// refuse every UPDATE, DELETE and TRUNCATE of the access log, whoever runs it; rows are only
+// added.
+QStringList accessLogGuards();
 // The index over the ledger's day numbers (dropped and made again when its expression changes).
 QString dayNumberIndexSql(Dialect dialect);
 

@@ -3,6 +3,7 @@
 #include "practice/AccessLog.h"
 #include "store/Database.h"
 #include "support/TempDatabase.h"
+#include "support/TestEngine.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -72,6 +73,14 @@ TEST(AccessLog, EveryTamperingBreaksTheChain) {
         TempDatabase t;
         Database& db = t.db();
         writeLog(db);
+        if (testengine::onServer()) {
+            // The server refuses to change or remove rows of the log, whoever asks; only the
+            // tables' owner can lift that, as a tamperer with its rights would.
+            for (const char* refused : {"UPDATE RegistroAccessi SET Utente = 'x'",
+                                        "DELETE FROM RegistroAccessi", "TRUNCATE RegistroAccessi"})
+                EXPECT_THROW(db.exec(refused), StoreError) << refused;
+            db.exec("ALTER TABLE RegistroAccessi DISABLE TRIGGER USER");
+        }
         QString sql = QString::fromUtf8(c.tampering);
         for (int n = 1; n <= 5; ++n)
             sql.replace(QStringLiteral("%%1").arg(n), QString::number(nthId(db, n - 1)));
