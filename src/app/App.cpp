@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QSysInfo>
+#include <QTimer>
 #include <QPrinter>
 
 App::App(ProgramFolder folder, Clock& clock, Dialogs& dialogs)
@@ -34,6 +35,12 @@ App::App(ProgramFolder folder, Clock& clock, Dialogs& dialogs)
                          Dialogs::Icon::Critical);
     });
     Database::setBeforeMigration([this](Database& db) { makeSafetyCopy(db); });
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+    auto* idle = new QTimer(this);
+    idle->setInterval(15000);
+    connect(idle, &QTimer::timeout, this, &App::checkIdle);
+    idle->start();
     Database::setChangeRecorder(
         [this](Database& db, const RowChange& change) { recordChange(db, change); });
     // The card moving to another patient while it is shown is that patient's card opened.
@@ -302,12 +309,17 @@ bool App::readAccess(const QString& path) {
 void App::logIn(const users::User& user) {
     m_accessRequired = true;
     m_user = user;
+    m_lastInput = m_clock.now();
     m_loginThrottle.succeeded();
     recordEvent(QStringLiteral("Accesso"));
 }
 
 bool App::mayOpen(ScreenId id) {
-    if (!m_accessRequired || id == ScreenId::DatabaseLocation || id == ScreenId::Login)
+    // While locked nothing else comes up; what asked stays as it was.
+    if (m_locked)
+        return id == ScreenId::WorkstationLock;
+    if (!m_accessRequired || id == ScreenId::DatabaseLocation || id == ScreenId::Login ||
+        id == ScreenId::WorkstationLock)
         return true;
     QString refusal;
     if (!m_user)
@@ -470,4 +482,74 @@ bool App::print(QWidget* parent, const std::function<void(PrintSurface&)>& draw)
     surface.endDocument();
     m_lastTranscript = surface.transcript();
     return surface.printedAnything();
+}
+
+bool App::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+        m_lastInput = m_clock.now();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void App::checkIdle() {
+    if (m_locked || !m_user || m_finished || m_databaseInUse.isEmpty())
+        return;
+    int minutes = users::kDefaultIdleMinutes;
+    try {
+        minutes = users::idleMinutes(*Database::open(m_databaseInUse));
+    } catch (const StoreError&) {
+        // The server out of reach: the lock goes on at the default time.
+    }
+    if (minutes == 0 || m_lastInput.secsTo(m_clock.now()) < qint64(minutes) * 60)
+        return;
+    recordEvent(QStringLiteral("Blocco"));
+    m_activeBeforeLock = m_active;
+    m_lockedScreens.clear();
+    for (Screen* screen : loadedScreens())
+        if (screen->isVisible()) {
+            m_lockedScreens << screen;
+            // Hidden as they are: nothing is written or closed, typed text stays in its box.
+            screen->hide();
+        }
+    m_active = nullptr;
+    m_locked = true;
+    show(ScreenId::WorkstationLock);
+}
+
+void App::unlock(const users::User& user) {
+    Screen& lock = screen(ScreenId::WorkstationLock);
+    if (m_user && user.id == m_user->id) {
+        m_locked = false;
+        m_lastInput = m_clock.now();
+        recordEvent(QStringLiteral("Sblocco"));
+        hide(lock);
+        for (const QPointer<Screen>& s : m_lockedScreens)
+            if (s)
+                s->show();
+        if (m_activeBeforeLock)
+            show(*m_activeBeforeLock);
+        m_lockedScreens.clear();
+        return;
+    }
+    // Another user: what the windows hold is stored under the user who typed it first.
+    if (!writePendingEdits()) {
+        m_dialogs.inform(&lock,
+                         QStringLiteral("Le modifiche in corso di %1 non possono essere salvate: "
+                                        "la postazione resta bloccata finché %1 non la sblocca.")
+                             .arg(m_user ? m_user->name : QString()),
+                         Dialogs::Icon::Warning);
+        return;
+    }
+    m_locked = false;
+    m_lockedScreens.clear();
+    closeScreensOnData(&lock);
+    logIn(user);
+    hide(lock);
+    show(ScreenId::MainMenu);
 }

@@ -116,6 +116,16 @@ public:
     bool recordEvent(const QString& event, std::optional<qint64> patient = std::nullopt,
                      const QString& detail = {});
 
+    // The lock of an unattended workstation: after the idle minutes the owner set (checked
+    // every 15 seconds on the program's clock, from the last key or click), every window is
+    // hidden as it is under "Postazione bloccata".
+    void checkIdle();
+    bool isLocked() const { return m_locked; }
+    // The lock's user typed their password: the windows come back as they were. Another user:
+    // the windows' pending edits are stored, the windows close and that user starts on the main
+    // menu; while the edits cannot be stored the lock stays, and says so.
+    void unlock(const users::User& user);
+
     // Puts a safety copy back in place of the database in use. Every screen writes its pending
     // edits and the data as they are are saved as a new safety copy; then every loaded screen
     // but the location window and `from` closes (each is made again on the restored data at its
@@ -134,6 +144,10 @@ public:
 
 signals:
     void finished();
+
+protected:
+    // Notes the moment of every key and click, for the idle lock.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void adopt(Screen* screen);
@@ -181,4 +195,8 @@ private:
     std::optional<users::User> m_user;
     users::LoginThrottle m_loginThrottle;
     QHash<const Screen*, qint64> m_patientShown;
+    QDateTime m_lastInput;
+    bool m_locked = false;
+    QList<QPointer<Screen>> m_lockedScreens;
+    QPointer<Screen> m_activeBeforeLock;
 };

@@ -39,6 +39,7 @@
 #include "shell/PracticeSettings.h"
 #include "shell/Splash.h"
 #include "shell/UserAccounts.h"
+#include "shell/WorkstationLock.h"
 #include "tools/EuroConverter.h"
 
 namespace {
@@ -55,6 +56,8 @@ template <class F> decltype(auto) visit(ScreenId id, F&& f) {
         return f(Entry<DatabaseLocation>{});
     case ScreenId::Login:
         return f(Entry<Login>{});
+    case ScreenId::WorkstationLock:
+        return f(Entry<WorkstationLock>{});
     case ScreenId::Splash:
         return f(Entry<Splash>{});
     case ScreenId::MainMenu:

@@ -216,6 +216,28 @@ std::optional<QString> setPassword(Database& db, qint64 id, const QString& passw
     return std::nullopt;
 }
 
+int idleMinutes(Database& db) {
+    const QVariant stored = db.scalar(QStringLiteral("SELECT MinutiBlocco FROM Setup ORDER BY ID"));
+    bool isNumber = false;
+    const qint64 minutes = stored.toLongLong(&isNumber);
+    return isNumber && !stored.isNull() ? int(std::clamp<qint64>(minutes, 0, 24 * 60))
+                                        : kDefaultIdleMinutes;
+}
+
+void setIdleMinutes(Database& db, int minutes) {
+    Transaction tx(db);
+    const QVariant before = db.scalar(QStringLiteral("SELECT MinutiBlocco FROM Setup ORDER BY ID"));
+    const qint64 setup = db.scalar(QStringLiteral("SELECT MIN(ID) FROM Setup")).toLongLong();
+    const int after = std::clamp(minutes, 0, 24 * 60);
+    db.exec(QStringLiteral("UPDATE Setup SET MinutiBlocco = ?"), {after});
+    db.recordChange({RowChange::Kind::Changed,
+                     QStringLiteral("Setup"),
+                     setup,
+                     std::nullopt,
+                     {{QStringLiteral("MinutiBlocco"), before, after}}});
+    tx.commit();
+}
+
 std::optional<User> authenticate(Database& db, const QString& name, const QString& password) {
     const QString trimmed = name.trimmed();
     if (nameProblem(trimmed) || password.size() > kMaxPasswordLength)

@@ -63,6 +63,12 @@ std::optional<QString> setActive(Database& db, qint64 id, bool active);
 std::optional<QString> setPassword(Database& db, qint64 id, const QString& password,
                                    const QString& confirmation);
 
+// The idle minutes after which a workstation locks itself (0: never; 10 until the owner sets
+// them), and setting them (at most a day).
+inline constexpr int kDefaultIdleMinutes = 10;
+int idleMinutes(Database& db);
+void setIdleMinutes(Database& db, int minutes);
+
 // The active user with this name and password; nothing for a wrong name, a wrong password or a
 // disabled user alike (the caller never tells which).
 std::optional<User> authenticate(Database& db, const QString& name, const QString& password);

@@ -14,6 +14,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -116,6 +118,20 @@ void UserAccounts::buildFields(QWidget* client) {
             &QAbstractButton::clicked, this, [this] { setSelectedActive(false); });
     connect(addButton(QStringLiteral("Riattiva"), 7200, 4560, 1440, 435),
             &QAbstractButton::clicked, this, [this] { setSelectedActive(true); });
+    auto* idleLabel = new QLabel(QStringLiteral("Blocco dopo minuti (0 = mai):"), client);
+    twips::place(idleLabel, 240, 5940, 3300, 300);
+    m_idle = new QSpinBox(client);
+    m_idle->setObjectName(QStringLiteral("MinutiBlocco"));
+    m_idle->setAccessibleName(QStringLiteral("Minuti di inattività prima del blocco"));
+    idleLabel->setBuddy(m_idle);
+    m_idle->setRange(0, 24 * 60);
+    twips::place(m_idle, 3600, 5880, 900, 375);
+    connect(m_idle, &QSpinBox::valueChanged, this, [this](int minutes) {
+        refused([minutes](Database& db) {
+            users::setIdleMinutes(db, minutes);
+            return std::optional<QString>();
+        });
+    });
     connect(addButton(QStringLiteral("Registro degli accessi"), 5640, 5160, 3000, 435),
             &QAbstractButton::clicked, this, [this] { leaveFor(ScreenId::AccessRegister); });
     connect(addButton(QStringLiteral("Esci"), 5640, 5880, 3000, 495), &QAbstractButton::clicked,
@@ -140,6 +156,14 @@ void UserAccounts::refresh() {
                             new QStandardItem(user.active ? QStringLiteral("Attivo")
                                                           : QStringLiteral("Disattivato"))});
     const bool none = m_users.isEmpty();
+    {
+        const QSignalBlocker quiet(m_idle);
+        try {
+            m_idle->setValue(users::idleMinutes(*Database::open(app().databasePath())));
+        } catch (const StoreError&) {
+            m_idle->setValue(users::kDefaultIdleMinutes);
+        }
+    }
     m_state->setText(
         none ? QStringLiteral("L'accesso non è protetto: chiunque usi il programma può aprire ogni "
                               "scheda. Aggiungere il primo utente, il titolare, per chiedere "

@@ -8,6 +8,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QSpinBox;
 class QStandardItemModel;
 class QTableView;
 
@@ -49,4 +50,5 @@ private:
     QComboBox* m_role;
     QLineEdit* m_password;
     QLineEdit* m_confirmation;
+    QSpinBox* m_idle;
 };

@@ -166,7 +166,8 @@ const QList<std::function<void(Database&)>>& migrations() {
         },
         // The practice's users, none until the owner turns them on, and the access log.
         [](Database& db) {
-            addMissingColumns(db, QStringLiteral("Setup"), {QStringLiteral("AccessoProtetto")});
+            addMissingColumns(db, QStringLiteral("Setup"),
+                              {QStringLiteral("AccessoProtetto"), QStringLiteral("MinutiBlocco")});
             for (const QString& name : {QStringLiteral("Utenti"), QStringLiteral("RegistroAccessi"),
                                         QStringLiteral("RegistroFine")}) {
                 const TableDef& table = *schema::table(name);

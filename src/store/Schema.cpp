@@ -152,6 +152,8 @@ TableDef setup() {
     // Set once the practice has users: from then on a practice without an active owner is
     // refused, never opened unprotected.
     add(t, "AccessoProtetto", K::Flag);
+    // Idle minutes before a workstation locks itself; NULL: 10, 0: never.
+    add(t, "MinutiBlocco", K::Number);
     return t;
 }
 

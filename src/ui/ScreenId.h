@@ -7,6 +7,7 @@
 enum class ScreenId {
     DatabaseLocation,
     Login,
+    WorkstationLock,
     Splash,
     MainMenu,
     PracticeSettings,

@@ -8,6 +8,7 @@
 #include "shell/PracticeSettings.h"
 #include "shell/Splash.h"
 #include "shell/UserAccounts.h"
+#include "shell/WorkstationLock.h"
 #include "registry/PatientCard.h"
 #include "store/Database.h"
 #include "support/CardFixture.h"
@@ -344,6 +345,55 @@ TEST_F(LoggedCardTest, ARoleReachesNoWindowItMayNotOpen) {
                            "Titolare.",
                            "Accesso non consentito: Utenti e accessi richiede il ruolo "
                            "Titolare."}));
+}
+
+TEST_F(LoggedCardTest, AnIdleWorkstationLocksAndKeepsWhatWasTyped) {
+    logInAs(users::Role::Owner);
+    PatientCard& c = cardOfRossi();
+    c.findChild<QLineEdit*>("cognome")->setText("ROSSINI");
+    auto unlockAs = [this](const QString& name, const QString& password) {
+        auto& lock = t.app().screen<WorkstationLock>();
+        lock.findChild<QLineEdit*>("txtUtente")->setText(name);
+        lock.findChild<QLineEdit*>("txtPassword")->setText(password);
+        TestApp::click(&lock, "Sblocca");
+    };
+    // Nine minutes without a key or a click: nothing happens; ten: the lock covers every window.
+    t.clock().set(t.clock().now().addSecs(9 * 60));
+    t.app().checkIdle();
+    EXPECT_FALSE(t.app().isLocked());
+    t.clock().set(t.clock().now().addSecs(60));
+    t.app().checkIdle();
+    ASSERT_TRUE(t.app().isLocked());
+    EXPECT_EQ(activeScreen(t)->objectName(), WorkstationLock::kName);
+    EXPECT_FALSE(c.isVisible());
+    t.app().show(ScreenId::PatientCard);
+    EXPECT_FALSE(c.isVisible());
+
+    // The same user finds the card as it was, with what was typed.
+    unlockAs(kOwner, "non è questa");
+    EXPECT_TRUE(t.app().isLocked());
+    t.clock().set(t.clock().now().addSecs(1));
+    unlockAs(kOwner, kOwnerPassword);
+    EXPECT_FALSE(t.app().isLocked());
+    EXPECT_EQ(activeScreen(t), &c);
+    EXPECT_EQ(c.findChild<QLineEdit*>("cognome")->text(), "ROSSINI");
+    EXPECT_EQ(stored("cognome", 3), "ROSSI");
+
+    // Another user: the typed edit is stored first, then that user starts on the main menu.
+    ASSERT_EQ(users::add(*db, "Odontoiatra", users::Role::Dentist, kOwnerPassword, kOwnerPassword),
+              std::nullopt);
+    t.clock().set(t.clock().now().addSecs(10 * 60));
+    t.app().checkIdle();
+    ASSERT_TRUE(t.app().isLocked());
+    unlockAs("Odontoiatra", kOwnerPassword);
+    EXPECT_FALSE(t.app().isLocked());
+    EXPECT_EQ(stored("cognome", 3), "ROSSINI");
+    EXPECT_EQ(t.app().user()->name, "Odontoiatra");
+    EXPECT_EQ(activeScreen(t)->objectName(), MainMenu::kName);
+    const QString events = logSince(0).join('\n');
+    EXPECT_TRUE(events.contains(kOwner + "||Blocco|"));
+    EXPECT_TRUE(events.contains(kOwner + "||Sblocco|"));
+    EXPECT_TRUE(events.contains(kOwner + "|3|Modifica|Pazienti, riga 3\ncognome: ROSSI -> ROSSINI"));
 }
 
 TEST(Users, TheCommandsThatTakeDataOutNeedAnOwner) {

@@ -234,6 +234,8 @@ void WindowTour::run(TestApp& t, const Look& look) {
     // The login, as a practice with users shows it after the location window.
     tour.back(menu, app.screen(ScreenId::Login));
     tour.back(tour.arrived(QStringLiteral("FormAccesso")), *menu);
+    tour.back(menu, app.screen(ScreenId::WorkstationLock));
+    tour.back(tour.arrived(QStringLiteral("FormBlocco")), *menu);
     const struct {
         const char* command;
         const char* window;
