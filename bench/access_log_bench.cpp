@@ -36,10 +36,9 @@ void fillLog(Database& db, qint64 rows) {
     for (qint64 id = 1; id <= rows; ++id) {
         const QString moment = kStart.addSecs(id * 60).toString(Qt::ISODateWithMs);
         const qint64 patient = 1 + id % kPatients;
-        const QString hash =
-            accesslog::rowHash(previous, id, moment, kOwner, QStringLiteral("studio-1"),
-                               QString::number(patient), QStringLiteral("Apertura"),
-                               QStringLiteral("Scheda"));
+        const QString hash = accesslog::rowHash(
+            previous, id, moment, kOwner, QStringLiteral("studio-1"), QString::number(patient),
+            QStringLiteral("Apertura"), QStringLiteral("Scheda"));
         insert.bind({id, moment, kOwner, QStringLiteral("studio-1"), patient,
                      QStringLiteral("Apertura"), QStringLiteral("Scheda"), hash});
         insert.run();

@@ -20,9 +20,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QGuiApplication>
+#include <QPrinter>
 #include <QSysInfo>
 #include <QTimer>
-#include <QPrinter>
 
 App::App(ProgramFolder folder, Clock& clock, Dialogs& dialogs)
     : m_folder(std::move(folder))
@@ -99,8 +99,7 @@ accesslog::Entry App::entryNow(accesslog::Entry entry) const {
     return entry;
 }
 
-bool App::recordEvent(const QString& event, std::optional<qint64> patient,
-                      const QString& detail) {
+bool App::recordEvent(const QString& event, std::optional<qint64> patient, const QString& detail) {
     if (!m_accessRequired || m_databaseInUse.isEmpty())
         return true;
     try {

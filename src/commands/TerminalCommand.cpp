@@ -97,7 +97,8 @@ std::optional<int> refusedWithoutOwner(int argc, char* argv[], const QString& lo
         file && !file->isEmpty()) {
         QFile source(file->first());
         if (!source.open(QIODevice::ReadOnly))
-            return failed(notDone, QStringLiteral("Impossibile leggere il file %1.").arg(file->first()));
+            return failed(notDone,
+                          QStringLiteral("Impossibile leggere il file %1.").arg(file->first()));
         password = QString::fromUtf8(source.readLine(users::kMaxPasswordLength * 4 + 2))
                        .remove(u'\n')
                        .remove(u'\r');
@@ -110,8 +111,12 @@ std::optional<int> refusedWithoutOwner(int argc, char* argv[], const QString& lo
             return failed(notDone, QStringLiteral("Lo studio ha utenti: servono il nome e la "
                                                   "password di un titolare (--owner NOME, "
                                                   "--password-file FILE)."));
-        accesslog::append(*db, {QDateTime::currentDateTimeUtc(), user->name,
-                                QSysInfo::machineHostName(), std::nullopt, event, {}});
+        accesslog::append(*db, {QDateTime::currentDateTimeUtc(),
+                                user->name,
+                                QSysInfo::machineHostName(),
+                                std::nullopt,
+                                event,
+                                {}});
     } catch (const StoreError& error) {
         return failed(notDone, storeErrorMessage(error));
     }

@@ -75,11 +75,16 @@ void append(Database& db, const Entry& entry) {
 }
 
 QStringList eventKinds() {
-    return {QStringLiteral("Accesso"),       QStringLiteral("Accesso non riuscito"),
-            QStringLiteral("Blocco"),        QStringLiteral("Sblocco"),
-            QStringLiteral("Apertura"),      QStringLiteral("Modifica"),
-            QStringLiteral("Nuova riga"),    QStringLiteral("Cancellazione"),
-            QStringLiteral("Scheda cancellata"), QStringLiteral("Copia dello studio"),
+    return {QStringLiteral("Accesso"),
+            QStringLiteral("Accesso non riuscito"),
+            QStringLiteral("Blocco"),
+            QStringLiteral("Sblocco"),
+            QStringLiteral("Apertura"),
+            QStringLiteral("Modifica"),
+            QStringLiteral("Nuova riga"),
+            QStringLiteral("Cancellazione"),
+            QStringLiteral("Scheda cancellata"),
+            QStringLiteral("Copia dello studio"),
             QStringLiteral("Esportazione delle spese sanitarie"),
             QStringLiteral("Esportazione dei file del programma")};
 }

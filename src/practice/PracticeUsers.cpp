@@ -170,11 +170,12 @@ std::optional<QString> add(Database& db, const QString& typedName, Role role,
                            "VALUES (?, ?, ?, ?, 1)"),
             {id, name, roleName(role), hash});
     db.exec(QStringLiteral("UPDATE Setup SET AccessoProtetto = 1"));
-    db.recordChange({RowChange::Kind::Added,
-                     kUsers,
-                     id,
-                     std::nullopt,
-                     {{QStringLiteral("Nome"), {}, name}, {QStringLiteral("Ruolo"), {}, roleName(role)}}});
+    db.recordChange(
+        {RowChange::Kind::Added,
+         kUsers,
+         id,
+         std::nullopt,
+         {{QStringLiteral("Nome"), {}, name}, {QStringLiteral("Ruolo"), {}, roleName(role)}}});
     tx.commit();
     return std::nullopt;
 }
@@ -182,7 +183,8 @@ std::optional<QString> add(Database& db, const QString& typedName, Role role,
 std::optional<QString> setActive(Database& db, qint64 id, bool active) {
     Transaction tx(db);
     db.lockForBulkWrite({kUsers});
-    const QVariant before = db.scalar(QStringLiteral("SELECT Attivo FROM Utenti WHERE ID = ?"), {id});
+    const QVariant before =
+        db.scalar(QStringLiteral("SELECT Attivo FROM Utenti WHERE ID = ?"), {id});
     db.exec(QStringLiteral("UPDATE Utenti SET Attivo = ? WHERE ID = ?"), {active ? 1 : 0, id});
     if (db.changes() == 0)
         return QStringLiteral("L'utente non esiste più.");

@@ -105,33 +105,33 @@ void PatientCard::buildToolbarAndMenus() {
     QMenu* view = menuBar()->addMenu(QStringLiteral("&Visualizza"));
     view->setObjectName(QStringLiteral("&Visualizza"));
     view->setToolTipsVisible(true);
-    connect(item(view, QStringLiteral("&Cartella clinica"), ScreenId::ClinicalRecord), &QAction::triggered, this,
-            &PatientCard::goToClinicalRecord);
+    connect(item(view, QStringLiteral("&Cartella clinica"), ScreenId::ClinicalRecord),
+            &QAction::triggered, this, &PatientCard::goToClinicalRecord);
     view->addSeparator();
     QAction* works = item(view, QStringLiteral("&Lavori da eseguire"), ScreenId::WorksChart);
     works->setShortcut(Qt::Key_F2);
     connect(works, &QAction::triggered, this, &PatientCard::goToWorksChart);
     // The archive's way in until the diary offers its "Immagini".
     view->addSeparator();
-    connect(item(view, QStringLiteral("Immagini"), ScreenId::PhotoArchive), &QAction::triggered, this,
-            &PatientCard::goToArchive);
+    connect(item(view, QStringLiteral("Immagini"), ScreenId::PhotoArchive), &QAction::triggered,
+            this, &PatientCard::goToArchive);
     view->addSeparator();
     QAction* diary = item(view, QStringLiteral("&Diario"));
     diary->setShortcut(Qt::Key_F1);
     connect(diary, &QAction::triggered, this, &PatientCard::goToDiary);
     view->addSeparator();
-    connect(item(view, QStringLiteral("&Preventivo / Piano di trattamento"), ScreenId::Estimate), &QAction::triggered,
-            this, &PatientCard::goToEstimate);
+    connect(item(view, QStringLiteral("&Preventivo / Piano di trattamento"), ScreenId::Estimate),
+            &QAction::triggered, this, &PatientCard::goToEstimate);
     view->addSeparator();
     connect(item(view, QStringLiteral("&Ricettario")), &QAction::triggered, this,
             &PatientCard::showPrescriptionsNotice);
     view->addSeparator();
-    connect(item(view, QStringLiteral("&Tariffario"), ScreenId::PriceListEditor), &QAction::triggered, this,
-            &PatientCard::goToPriceList);
+    connect(item(view, QStringLiteral("&Tariffario"), ScreenId::PriceListEditor),
+            &QAction::triggered, this, &PatientCard::goToPriceList);
     connect(item(nullptr, QStringLiteral("&Stampa")), &QAction::triggered, this,
             &PatientCard::print);
-    connect(item(nullptr, QStringLiteral("&Fatture emesse"), ScreenId::CardNotes), &QAction::triggered, this,
-            &PatientCard::goToNotes);
+    connect(item(nullptr, QStringLiteral("&Fatture emesse"), ScreenId::CardNotes),
+            &QAction::triggered, this, &PatientCard::goToNotes);
     connect(item(nullptr, QStringLiteral("&Diario")), &QAction::triggered, this,
             &PatientCard::goToDiary);
     connect(item(nullptr, QStringLiteral("&Accessi"), ScreenId::PatientAccesses),

@@ -24,12 +24,13 @@ namespace {
 
 const QStringList kHeaders{QStringLiteral("Data e ora"), QStringLiteral("Utente"),
                            QStringLiteral("Postazione"), QStringLiteral("Paziente"),
-                           QStringLiteral("Evento"), QStringLiteral("Dettaglio")};
+                           QStringLiteral("Evento"),     QStringLiteral("Dettaglio")};
 
 // The time shown in the workstation's local time; a stored text that is no time, as stored.
 QString whenText(const accesslog::Row& row) {
-    return row.when.isValid() ? row.when.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
-                              : row.moment;
+    return row.when.isValid()
+               ? row.when.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+               : row.moment;
 }
 
 QString cellText(const accesslog::Row& row, int column) {
@@ -152,8 +153,9 @@ std::optional<accesslog::Filter> AccessList::filter() {
             continue;
         const std::optional<QDate> typed = fmt::parseDate(box->text());
         if (!typed) {
-            app().dialogs().inform(this, QStringLiteral("La data indicata in %1 non è valida.")
-                                             .arg(box->accessibleName()));
+            app().dialogs().inform(
+                this,
+                QStringLiteral("La data indicata in %1 non è valida.").arg(box->accessibleName()));
             return std::nullopt;
         }
         *date = *typed;

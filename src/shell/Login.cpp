@@ -39,8 +39,8 @@ Login::Login(App& app)
     connect(m_name, &QLineEdit::returnPressed, m_password, qOverload<>(&QWidget::setFocus));
     connect(m_password, &QLineEdit::returnPressed, this, &Login::confirm);
 
-    connect(addButton(QStringLiteral("OK"), 2280, 1500, 1500, 495), &QAbstractButton::clicked,
-            this, &Login::confirm);
+    connect(addButton(QStringLiteral("OK"), 2280, 1500, 1500, 495), &QAbstractButton::clicked, this,
+            &Login::confirm);
     connect(addButton(QStringLiteral("Esci"), 4000, 1500, 1500, 495), &QAbstractButton::clicked,
             this, [this] { this->app().closeAll(); });
 }
@@ -55,10 +55,10 @@ void Login::confirm() {
     users::LoginThrottle& throttle = app().loginThrottle();
     const QDateTime now = app().clock().now();
     if (const int wait = throttle.secondsLeft(now); wait > 0) {
-        dialogs.inform(this,
-                       QStringLiteral("Troppi tentativi non riusciti: riprovare tra %1 secondi.")
-                           .arg(wait),
-                       Dialogs::Icon::Warning);
+        dialogs.inform(
+            this,
+            QStringLiteral("Troppi tentativi non riusciti: riprovare tra %1 secondi.").arg(wait),
+            Dialogs::Icon::Warning);
         return;
     }
     std::optional<users::User> user;

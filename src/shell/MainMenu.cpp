@@ -71,8 +71,7 @@ MainMenu::MainMenu(App& app)
         else if (captions[i] == u"Query") {
             leadsTo(button, ScreenId::AccountingHub);
             connect(button, &QAbstractButton::clicked, this, &MainMenu::showAccounts);
-        }
-        else if (captions[i] == u"Agenda")
+        } else if (captions[i] == u"Agenda")
             connect(button, &QAbstractButton::clicked, this, &MainMenu::showAgenda);
         else
             notYetAvailable(button);

@@ -4,8 +4,8 @@
 
 #include "app/App.h"
 #include "store/Database.h"
-#include "ui/AccessRoles.h"
 #include "store/StoreError.h"
+#include "ui/AccessRoles.h"
 #include "ui/Dialogs.h"
 #include "ui/Twips.h"
 
@@ -106,18 +106,18 @@ void UserAccounts::buildFields(QWidget* client) {
         box->setEchoMode(QLineEdit::Password);
         box->setMaxLength(users::kMaxPasswordLength);
     }
-    auto* rule = new QLabel(QStringLiteral("Almeno %1 caratteri.").arg(users::kMinPasswordLength),
-                            client);
+    auto* rule =
+        new QLabel(QStringLiteral("Almeno %1 caratteri.").arg(users::kMinPasswordLength), client);
     twips::place(rule, 2200, 5520, 3000, 300);
 
-    connect(addButton(QStringLiteral("Aggiungi"), 5640, 3600, 3000, 435),
-            &QAbstractButton::clicked, this, &UserAccounts::addUser);
+    connect(addButton(QStringLiteral("Aggiungi"), 5640, 3600, 3000, 435), &QAbstractButton::clicked,
+            this, &UserAccounts::addUser);
     connect(addButton(QStringLiteral("Reimposta password"), 5640, 4080, 3000, 435),
             &QAbstractButton::clicked, this, &UserAccounts::resetPassword);
     connect(addButton(QStringLiteral("Disattiva"), 5640, 4560, 1440, 435),
             &QAbstractButton::clicked, this, [this] { setSelectedActive(false); });
-    connect(addButton(QStringLiteral("Riattiva"), 7200, 4560, 1440, 435),
-            &QAbstractButton::clicked, this, [this] { setSelectedActive(true); });
+    connect(addButton(QStringLiteral("Riattiva"), 7200, 4560, 1440, 435), &QAbstractButton::clicked,
+            this, [this] { setSelectedActive(true); });
     auto* idleLabel = new QLabel(QStringLiteral("Blocco dopo minuti (0 = mai):"), client);
     twips::place(idleLabel, 240, 5940, 3300, 300);
     m_idle = new QSpinBox(client);
@@ -243,8 +243,8 @@ void UserAccounts::resetPassword() {
     });
     clearPasswords();
     if (done)
-        app().dialogs().inform(this,
-                               QStringLiteral("La password di %1 è stata cambiata.").arg(user->name));
+        app().dialogs().inform(
+            this, QStringLiteral("La password di %1 è stata cambiata.").arg(user->name));
 }
 
 void UserAccounts::setSelectedActive(bool active) {

@@ -40,8 +40,8 @@ WorkstationLock::WorkstationLock(App& app)
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setMaxLength(users::kMaxPasswordLength);
     connect(m_password, &QLineEdit::returnPressed, this, &WorkstationLock::unlock);
-    connect(addButton(QStringLiteral("Sblocca"), 4000, 2040, 1500, 495),
-            &QAbstractButton::clicked, this, &WorkstationLock::unlock);
+    connect(addButton(QStringLiteral("Sblocca"), 4000, 2040, 1500, 495), &QAbstractButton::clicked,
+            this, &WorkstationLock::unlock);
 }
 
 void WorkstationLock::activated() {
@@ -59,10 +59,10 @@ void WorkstationLock::unlock() {
     users::LoginThrottle& throttle = app().loginThrottle();
     const QDateTime now = app().clock().now();
     if (const int wait = throttle.secondsLeft(now); wait > 0) {
-        dialogs.inform(this,
-                       QStringLiteral("Troppi tentativi non riusciti: riprovare tra %1 secondi.")
-                           .arg(wait),
-                       Dialogs::Icon::Warning);
+        dialogs.inform(
+            this,
+            QStringLiteral("Troppi tentativi non riusciti: riprovare tra %1 secondi.").arg(wait),
+            Dialogs::Icon::Warning);
         return;
     }
     std::optional<users::User> user;

@@ -291,8 +291,8 @@ TableDef contabilita() {
 QList<TableDef> buildTables() {
     QList<TableDef> all{pazienti(),    fatti(),         setup(),        agenda(),
                         contabilita(), fattureEmesse(), agendaGiorni(), elenchiPazienti(),
-                        tariffario(),  fileImportati(),  utenti(),
-                        registroAccessi(), registroFine()};
+                        tariffario(),  fileImportati(), utenti(),       registroAccessi(),
+                        registroFine()};
     for (TableDef& t : all)
         for (int i = 0; i < t.columns.size(); ++i)
             t.lookup.insert(t.columns[i].name.toLower(), i);

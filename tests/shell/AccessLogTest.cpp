@@ -29,15 +29,16 @@ Outcome verifyLog(const QStringList& args) {
 void writeLog(Database& db) {
     const QDateTime start(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC);
     for (int i = 0; i < 5; ++i)
-        accesslog::append(db, {start.addSecs(i * 60), "Giulia Ferri", "studio-1",
-                               i % 2 ? std::optional<qint64>(3) : std::nullopt,
-                               i % 2 ? "Apertura" : "Modifica", QStringLiteral("evento %1").arg(i)});
+        accesslog::append(db,
+                          {start.addSecs(i * 60), "Giulia Ferri", "studio-1",
+                           i % 2 ? std::optional<qint64>(3) : std::nullopt,
+                           i % 2 ? "Apertura" : "Modifica", QStringLiteral("evento %1").arg(i)});
 }
 
 qint64 nthId(Database& db, int n) {
     return db
-        .scalar(QStringLiteral("SELECT ID FROM RegistroAccessi ORDER BY ID LIMIT 1 OFFSET %1")
-                    .arg(n))
+        .scalar(
+            QStringLiteral("SELECT ID FROM RegistroAccessi ORDER BY ID LIMIT 1 OFFSET %1").arg(n))
         .toLongLong();
 }
 

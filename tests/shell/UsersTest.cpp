@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "practice/PracticeUsers.h"
+#include "registry/PatientCard.h"
 #include "shell/AccessList.h"
 #include "shell/DatabaseLocation.h"
 #include "shell/Login.h"
@@ -9,19 +10,18 @@
 #include "shell/Splash.h"
 #include "shell/UserAccounts.h"
 #include "shell/WorkstationLock.h"
-#include "registry/PatientCard.h"
 #include "store/Database.h"
 #include "support/CardFixture.h"
 #include "support/TempDatabase.h"
-#include "ui/AccessRoles.h"
 #include "support/TestApp.h"
+#include "ui/AccessRoles.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
-#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,7 +69,8 @@ TEST(Users, TurnedOnByTheOwnerTheyAreAskedAtEveryStart) {
     EXPECT_EQ(t.app().user()->role, users::Role::Owner);
     {
         const std::shared_ptr<Database> db = Database::open(t.databasePath());
-        EXPECT_EQ(db->scalar("SELECT Ruolo FROM Utenti WHERE Nome = ?", {kOwner}), "Titolare");
+        EXPECT_EQ(db->scalar("SELECT Ruolo FROM Utenti WHERE Nome = ?", {kOwner}).toString(),
+                  "Titolare");
         const QString hash = db->scalar("SELECT Password FROM Utenti").toString();
         EXPECT_TRUE(hash.startsWith("$argon2id$")) << hash.toStdString();
         EXPECT_FALSE(hash.contains(kOwnerPassword));
@@ -94,9 +95,8 @@ TEST(Users, TurnedOnByTheOwnerTheyAreAskedAtEveryStart) {
         const char* name;
         const char* password;
         int wait;
-    } failures[] = {{"Giulia Ferri", "cavo orale 2025", 1},
-                    {"Nessuno", "cavo orale 2026", 2},
-                    {"", "", 4}};
+    } failures[] = {
+        {"Giulia Ferri", "cavo orale 2025", 1}, {"Nessuno", "cavo orale 2026", 2}, {"", "", 4}};
     for (const auto& failure : failures) {
         again.dialogs().clear();
         again.logIn(failure.name, failure.password);
@@ -113,14 +113,15 @@ TEST(Users, TurnedOnByTheOwnerTheyAreAskedAtEveryStart) {
     again.dialogs().clear();
     // The name is found whatever its case.
     again.logIn("giulia ferri", kOwnerPassword);
-    EXPECT_TRUE(again.dialogs().texts().isEmpty()) << again.dialogs().texts().join('\n').toStdString();
+    EXPECT_TRUE(again.dialogs().texts().isEmpty())
+        << again.dialogs().texts().join('\n').toStdString();
     ASSERT_TRUE(again.app().user());
     EXPECT_EQ(again.app().user()->name, kOwner);
     EXPECT_EQ(activeScreen(again)->objectName(), Splash::kName);
 }
 
 TEST(Users, WaitGrowsAfterEachFailureUpToHalfAMinute) {
-    const std::pair<int, int> waits[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 8},
+    const std::pair<int, int> waits[] = {{0, 0},  {1, 1},  {2, 2},  {3, 4},    {4, 8},
                                          {5, 16}, {6, 30}, {7, 30}, {1000, 30}};
     for (const auto& [failures, seconds] : waits)
         EXPECT_EQ(users::LoginThrottle::waitAfter(failures), seconds) << failures;
@@ -254,9 +255,7 @@ protected:
             lines << QStringList{rows.text(0), rows.text(1), rows.text(2), rows.text(3)}.join('|');
         return lines;
     }
-    qint64 lastLogId() {
-        return db->scalar("SELECT MAX(ID) FROM RegistroAccessi").toLongLong();
-    }
+    qint64 lastLogId() { return db->scalar("SELECT MAX(ID) FROM RegistroAccessi").toLongLong(); }
 };
 
 TEST_F(LoggedCardTest, OpeningsAndChangesAreLoggedWithTheirPatient) {
@@ -268,12 +267,12 @@ TEST_F(LoggedCardTest, OpeningsAndChangesAreLoggedWithTheirPatient) {
     const struct {
         const char* command;
         const char* window;
-    } roads[] = {{"&Cartella clinica", "Cartella clinica"},
-                 {"&Lavori da eseguire",
-                  "Analisi stomatognatica - Lavori eseguiti - Lavori da eseguire"},
-                 {"Immagini", "Archivio"},
-                 {"&Preventivo / Piano di trattamento", "Preventivo"},
-                 {"&Diario", "Diario"}};
+    } roads[] = {
+        {"&Cartella clinica", "Cartella clinica"},
+        {"&Lavori da eseguire", "Analisi stomatognatica - Lavori eseguiti - Lavori da eseguire"},
+        {"Immagini", "Archivio"},
+        {"&Preventivo / Piano di trattamento", "Preventivo"},
+        {"&Diario", "Diario"}};
     QStringList expected{kOwner + "|3|Apertura|Scheda"};
     for (const auto& road : roads) {
         TestApp::trigger(&c, QString::fromUtf8(road.command));
@@ -325,9 +324,12 @@ TEST_F(LoggedCardTest, ARoleReachesNoWindowItMayNotOpen) {
     const struct {
         const char* command;
         bool allowed;
-    } commands[] = {{"&Cartella clinica", false}, {"Immagini", false},
-                    {"&Lavori da eseguire", false}, {"&Preventivo / Piano di trattamento", true},
-                    {"&Diario", true}, {"&Fatture emesse", true}};
+    } commands[] = {{"&Cartella clinica", false},
+                    {"Immagini", false},
+                    {"&Lavori da eseguire", false},
+                    {"&Preventivo / Piano di trattamento", true},
+                    {"&Diario", true},
+                    {"&Fatture emesse", true}};
     for (const auto& command : commands)
         EXPECT_EQ(TestApp::action(&c, QString::fromUtf8(command.command))->isEnabled(),
                   command.allowed)
@@ -377,7 +379,7 @@ TEST_F(LoggedCardTest, AnIdleWorkstationLocksAndKeepsWhatWasTyped) {
     EXPECT_FALSE(t.app().isLocked());
     EXPECT_EQ(activeScreen(t), &c);
     EXPECT_EQ(c.findChild<QLineEdit*>("cognome")->text(), "ROSSINI");
-    EXPECT_EQ(stored("cognome", 3), "ROSSI");
+    EXPECT_EQ(stored("cognome", 3).toString(), "ROSSI");
 
     // Another user: the typed edit is stored first, then that user starts on the main menu.
     ASSERT_EQ(users::add(*db, "Odontoiatra", users::Role::Dentist, kOwnerPassword, kOwnerPassword),
@@ -387,13 +389,14 @@ TEST_F(LoggedCardTest, AnIdleWorkstationLocksAndKeepsWhatWasTyped) {
     ASSERT_TRUE(t.app().isLocked());
     unlockAs("Odontoiatra", kOwnerPassword);
     EXPECT_FALSE(t.app().isLocked());
-    EXPECT_EQ(stored("cognome", 3), "ROSSINI");
+    EXPECT_EQ(stored("cognome", 3).toString(), "ROSSINI");
     EXPECT_EQ(t.app().user()->name, "Odontoiatra");
     EXPECT_EQ(activeScreen(t)->objectName(), MainMenu::kName);
     const QString events = logSince(0).join('\n');
     EXPECT_TRUE(events.contains(kOwner + "||Blocco|"));
     EXPECT_TRUE(events.contains(kOwner + "||Sblocco|"));
-    EXPECT_TRUE(events.contains(kOwner + "|3|Modifica|Pazienti, riga 3\ncognome: ROSSI -> ROSSINI"));
+    EXPECT_TRUE(
+        events.contains(kOwner + "|3|Modifica|Pazienti, riga 3\ncognome: ROSSI -> ROSSINI"));
 }
 
 TEST(Users, TheCommandsThatTakeDataOutNeedAnOwner) {
@@ -414,7 +417,7 @@ TEST(Users, TheCommandsThatTakeDataOutNeedAnOwner) {
     EXPECT_EQ(run({"--owner", "Nessuno", "--password-file", t.folder() + "/password"}), 1);
     EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM RegistroAccessi").toInt(), 0);
     EXPECT_EQ(run({"--owner", kOwner, "--password-file", t.folder() + "/password"}), 0);
-    EXPECT_EQ(t.db().scalar("SELECT Utente || ': ' || Evento FROM RegistroAccessi"),
+    EXPECT_EQ(t.db().scalar("SELECT Utente || ': ' || Evento FROM RegistroAccessi").toString(),
               kOwner + ": Esportazione dei file del programma");
 }
 
