@@ -2,9 +2,8 @@
 
 #pragma once
 
+#include "shell/Credentials.h"
 #include "ui/Screen.h"
-
-class QLineEdit;
 
 // "Accesso": the user's name and password, asked after the database location whenever the
 // practice has users, before any other window. A wrong answer never says which of the two was
@@ -23,6 +22,5 @@ protected:
     void closeBoxClicked() override;
 
 private:
-    QLineEdit* m_name;
-    QLineEdit* m_password;
+    Credentials m_credentials;
 };

@@ -2,10 +2,10 @@
 
 #pragma once
 
+#include "shell/Credentials.h"
 #include "ui/Screen.h"
 
 class QLabel;
-class QLineEdit;
 
 // "Postazione bloccata": covers the workstation after the idle minutes the owner set. The user
 // who was working unlocks it with their password and finds every window as it was, typed text
@@ -22,10 +22,10 @@ public:
     void unlock();
 
 protected:
-    void closeBoxClicked() override;
+    // The lock stays until someone unlocks it.
+    void closeBoxClicked() override {}
 
 private:
     QLabel* m_text;
-    QLineEdit* m_name;
-    QLineEdit* m_password;
+    Credentials m_credentials;
 };

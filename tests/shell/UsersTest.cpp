@@ -86,8 +86,9 @@ TEST(Users, TurnedOnByTheOwnerTheyAreAskedAtEveryStart) {
     again.dialogs().clear();
     again.app().show(ScreenId::MainMenu);
     EXPECT_EQ(activeScreen(again), &login);
-    EXPECT_TRUE(again.dialogs().texts().join('\n').startsWith("Accesso non consentito: Corvella"))
-        << again.dialogs().texts().join('\n').toStdString();
+    EXPECT_EQ(again.dialogs().texts(),
+              QStringList{"Accesso non consentito: effettuare prima l'accesso con utente e "
+                          "password."});
 
     // A wrong name and a wrong password read alike; each failure makes the next attempt wait
     // longer, on the program's clock.
