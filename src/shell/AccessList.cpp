@@ -96,32 +96,32 @@ AccessList::AccessList(App& app, const QString& name, const QString& caption, bo
     twips::place(m_heading, 240, 120, 12600, 300);
 
     int left = 240;
-    const auto box = [&](const QString& caption, int width) {
+    const auto box = [&](const QString& caption, int captionWidth, int width) {
         auto* label = new QLabel(caption, client);
-        twips::place(label, left, 540, 600, 300);
+        twips::place(label, left, 540, captionWidth, 300);
         auto* edit = new QLineEdit(client);
         edit->setAccessibleName(caption);
         label->setBuddy(edit);
-        twips::place(edit, left + 600, 480, width, 375);
-        left += 600 + width + 240;
+        twips::place(edit, left + captionWidth, 480, width, 375);
+        left += captionWidth + width + 240;
         return edit;
     };
-    m_from = box(QStringLiteral("Dal"), 1200);
-    m_to = box(QStringLiteral("Al"), 1200);
+    m_from = box(QStringLiteral("Dal"), 450, 1200);
+    m_to = box(QStringLiteral("Al"), 450, 1200);
     if (wholeLog) {
-        m_user = box(QStringLiteral("Utente"), 1800);
+        m_user = box(QStringLiteral("Utente"), 750, 1800);
         m_user->setObjectName(QStringLiteral("txtUtente"));
-        m_patient = box(QStringLiteral("ID paziente"), 900);
+        m_patient = box(QStringLiteral("ID paziente"), 1050, 900);
         m_patient->setObjectName(QStringLiteral("txtPaziente"));
         auto* label = new QLabel(QStringLiteral("Evento"), client);
-        twips::place(label, left, 540, 600, 300);
+        twips::place(label, left, 540, 750, 300);
         m_event = new QComboBox(client);
         m_event->setObjectName(QStringLiteral("cboEvento"));
         m_event->setAccessibleName(label->text());
         label->setBuddy(m_event);
         m_event->addItem(QStringLiteral("(tutti)"));
         m_event->addItems(accesslog::eventKinds());
-        twips::place(m_event, left + 600, 480, 2000, 375);
+        twips::place(m_event, left + 750, 480, 3000, 375);
     }
     m_from->setObjectName(QStringLiteral("txtDal"));
     m_to->setObjectName(QStringLiteral("txtAl"));

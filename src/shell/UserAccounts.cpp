@@ -24,7 +24,7 @@ UserAccounts::UserAccounts(App& app)
     , m_model(new QStandardItemModel(0, 3, this)) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    twips::fixWindowSize(this, 9000, 10200);
+    twips::fixWindowSize(this, 9000, 10500);
     twips::centreOnScreen(this);
     QWidget* client = centralWidget();
 

@@ -18,7 +18,7 @@ WorkstationLock::WorkstationLock(App& app)
     twips::centreOnScreen(this);
     m_text->setObjectName(QStringLiteral("lblBlocco"));
     m_text->setWordWrap(true);
-    twips::place(m_text, 345, 120, 5300, 600);
+    twips::place(m_text, 345, 60, 5300, 720);
     connect(m_credentials.password(), &QLineEdit::returnPressed, this, &WorkstationLock::unlock);
     connect(addButton(QStringLiteral("Sblocca"), 4000, 2040, 1500, 495), &QAbstractButton::clicked,
             this, &WorkstationLock::unlock);
