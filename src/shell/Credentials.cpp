@@ -42,10 +42,11 @@ std::optional<users::User> Credentials::check(Screen& screen) {
     users::LoginThrottle& throttle = app.loginThrottle();
     const QDateTime now = app.clock().now();
     if (const int wait = throttle.secondsLeft(now); wait > 0) {
-        dialogs.inform(
-            &screen,
-            QStringLiteral("Troppi tentativi non riusciti: riprovare tra %1 secondi.").arg(wait),
-            Dialogs::Icon::Warning);
+        dialogs.inform(&screen,
+                       QStringLiteral("Troppi tentativi non riusciti: riprovare tra %1.")
+                           .arg(wait == 1 ? QStringLiteral("un secondo")
+                                          : QStringLiteral("%1 secondi").arg(wait)),
+                       Dialogs::Icon::Warning);
         return std::nullopt;
     }
     std::optional<users::User> user;

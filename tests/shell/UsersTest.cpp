@@ -105,9 +105,10 @@ TEST(Users, TurnedOnByTheOwnerTheyAreAskedAtEveryStart) {
         again.dialogs().clear();
         again.logIn(kOwner, kOwnerPassword);
         EXPECT_EQ(again.dialogs().texts(),
-                  QStringList{QStringLiteral("Troppi tentativi non riusciti: riprovare tra %1 "
-                                             "secondi.")
-                                  .arg(failure.wait)});
+                  QStringList{QStringLiteral("Troppi tentativi non riusciti: riprovare tra %1.")
+                                  .arg(failure.wait == 1
+                                           ? QStringLiteral("un secondo")
+                                           : QStringLiteral("%1 secondi").arg(failure.wait))});
         again.clock().set(again.clock().now().addSecs(failure.wait));
     }
     EXPECT_FALSE(again.app().user());
