@@ -48,7 +48,7 @@ App::App(ProgramFolder folder, Clock& clock, Dialogs& dialogs)
         Screen* card = loaded(ScreenId::PatientCard);
         const Recordset& rows = m_record->rows();
         if (card && card->isVisible() && rows.isOpen() && rows.hasCurrent() && !rows.isAdding())
-            patientShown(*card, rows.id());
+            patientShown(*card, rows.id(), false);
     });
     Database::setPasswordSource([this](const QString& location) {
         return m_dialogs
@@ -81,12 +81,12 @@ bool App::openForPatient(ScreenId id, const PatientInHand& patient, Screen& from
     Screen& target = screen(id);
     if (!target.takePatient(patient, from))
         return false;
-    patientShown(target, patient.id);
+    patientShown(target, patient.id, true);
     return true;
 }
 
-void App::patientShown(Screen& screen, qint64 id) {
-    if (!m_accessRequired || m_patientShown.value(&screen, 0) == id)
+void App::patientShown(Screen& screen, qint64 id, bool opened) {
+    if (!m_accessRequired || (!opened && m_patientShown.value(&screen, 0) == id))
         return;
     m_patientShown.insert(&screen, id);
     recordEvent(QStringLiteral("Apertura"), id, screen.windowTitle());
@@ -155,7 +155,6 @@ void App::show(Screen& screen) {
 }
 
 void App::hide(Screen& screen) {
-    m_patientShown.remove(&screen);
     screen.hide();
     if (m_active == &screen)
         setActive(nullptr);

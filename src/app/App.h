@@ -176,8 +176,10 @@ private:
     // Writes the patient record's pending edits and lets go of its practice; a failure is
     // reported.
     void closePatientRecord();
-    // The access log's row of a patient a window starts showing (once until the window hides).
-    void patientShown(Screen& screen, qint64 id);
+    // The access log's row of a patient a window starts showing: each time it is opened on the
+    // patient, and when the card moves to another patient (not when it is shown again on the
+    // one it showed).
+    void patientShown(Screen& screen, qint64 id, bool opened);
     // The log row of a change, within the change's transaction (the change's store fails with it).
     void recordChange(Database& db, const RowChange& change);
     accesslog::Entry entryNow(accesslog::Entry entry) const;

@@ -248,10 +248,10 @@ protected:
         TestApp::settle();
         return card();
     }
-    QStringList logSince(qint64 after) {
+    QStringList logSince(qint64 after, const QString& event = {}) {
         Statement rows(*db, "SELECT Utente, IDPaziente, Evento, Dettaglio FROM RegistroAccessi "
-                            "WHERE ID > ? ORDER BY ID");
-        rows.bind({after});
+                            "WHERE ID > ? AND (Evento = ? OR ? = '') ORDER BY ID");
+        rows.bind({after, event, event});
         QStringList lines;
         while (rows.step())
             lines << QStringList{rows.text(0), rows.text(1), rows.text(2), rows.text(3)}.join('|');
@@ -284,7 +284,8 @@ TEST_F(LoggedCardTest, OpeningsAndChangesAreLoggedWithTheirPatient) {
         t.app().show(c);
         expected << kOwner + "|3|Apertura|" + QString::fromUtf8(road.window);
     }
-    EXPECT_EQ(logSince(mark), expected);
+    // (The estimate and the diary store a card's columns of their own as they open: logged too.)
+    EXPECT_EQ(logSince(mark, "Apertura"), expected);
 
     // A change is logged with what the column held before; a refused one leaves no row.
     mark = lastLogId();
@@ -308,7 +309,10 @@ TEST_F(LoggedCardTest, OpeningsAndChangesAreLoggedWithTheirPatient) {
         db->scalar("SELECT COUNT(*) FROM RegistroAccessi WHERE IDPaziente = 3").toLongLong();
     // Opening the list is logged after it was read.
     EXPECT_EQ(accesses->shown().size() + 1, rossi);
-    EXPECT_EQ(accesses->shown().first().event, "Modifica");
+    EXPECT_TRUE(std::any_of(accesses->shown().cbegin(), accesses->shown().cend(),
+                            [](const accesslog::Row& row) {
+                                return row.detail.contains("cognome: ROSSI -> ROSSINI");
+                            }));
     EXPECT_TRUE(accesses->print());
     EXPECT_TRUE(t.app().lastPrintTranscript().join('\n').contains("cognome: ROSSI -> ROSSINI"));
     accesses->findChild<QLineEdit*>("txtDal")->setText("06/03/2026");
