@@ -75,7 +75,11 @@ void UserAccounts::buildRoleTable(QWidget* client) {
     table->setModel(model);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->hide();
-    table->setColumnWidth(0, 230);
+    table->verticalHeader()->setDefaultSectionSize(20);
+    // Every role's column in sight beside the window's name.
+    table->setColumnWidth(0, 196);
+    for (int column = 1; column <= roles.size(); ++column)
+        table->setColumnWidth(column, 84);
     twips::place(table, 240, 6840, 8400, 2880);
 }
 

@@ -233,8 +233,9 @@ protected:
     // Logs in with a user of the role (made now), stands on the main menu.
     void logInAs(users::Role role) {
         const QString name = users::roleName(role);
-        if (role != users::Role::Owner)
+        if (role != users::Role::Owner) {
             ASSERT_EQ(users::add(*db, name, role, kOwnerPassword, kOwnerPassword), std::nullopt);
+        }
         t.logIn(role == users::Role::Owner ? kOwner : name, kOwnerPassword);
         if (auto* splash = t.app().loaded<Splash>())
             splash->continueToMenu();
