@@ -438,10 +438,11 @@ QStringList accessLogGuards() {
     return {QStringLiteral("CREATE OR REPLACE FUNCTION registro_accessi_immutabile() RETURNS "
                            "trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION "
                            "'Il registro degli accessi non si modifica (%)', TG_OP; END $$"),
-            QStringLiteral("CREATE TRIGGER registro_accessi_righe BEFORE UPDATE OR DELETE ON "
-                           "RegistroAccessi FOR EACH ROW EXECUTE FUNCTION "
-                           "registro_accessi_immutabile()"),
-            QStringLiteral("CREATE TRIGGER registro_accessi_tabella BEFORE TRUNCATE ON "
+            QStringLiteral(
+                "CREATE OR REPLACE TRIGGER registro_accessi_righe BEFORE UPDATE OR DELETE ON "
+                "RegistroAccessi FOR EACH ROW EXECUTE FUNCTION "
+                "registro_accessi_immutabile()"),
+            QStringLiteral("CREATE OR REPLACE TRIGGER registro_accessi_tabella BEFORE TRUNCATE ON "
                            "RegistroAccessi FOR EACH STATEMENT EXECUTE FUNCTION "
                            "registro_accessi_immutabile()")};
 }
