@@ -65,8 +65,10 @@ void AccountingHub::activated() {
 }
 
 void AccountingHub::moveTo(Screen& target) {
-    app().hide(*this);
+    // A window the user's role may not open is refused, and the hub stays.
     app().show(target);
+    if (app().activeScreen() == &target)
+        app().hide(*this);
 }
 
 void AccountingHub::newCashRow() {

@@ -13,12 +13,17 @@
 #include "store/FileSystem.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
+#include "ui/AccessRoles.h"
 #include "ui/Dialogs.h"
 #include "ui/StoreMessages.h"
 #include "ui/TextFit.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QGuiApplication>
 #include <QPrinter>
+#include <QSysInfo>
+#include <QTimer>
 
 App::App(ProgramFolder folder, Clock& clock, Dialogs& dialogs)
     : m_folder(std::move(folder))
@@ -31,6 +36,21 @@ App::App(ProgramFolder folder, Clock& clock, Dialogs& dialogs)
                          Dialogs::Icon::Critical);
     });
     Database::setBeforeMigration([this](Database& db) { makeSafetyCopy(db); });
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+    auto* idle = new QTimer(this);
+    idle->setInterval(15000);
+    connect(idle, &QTimer::timeout, this, &App::checkIdle);
+    idle->start();
+    Database::setChangeRecorder(
+        [this](Database& db, const RowChange& change) { recordChange(db, change); });
+    // The card moving to another patient while it is shown is that patient's card opened.
+    connect(&m_record->rows(), &Recordset::currentChanged, this, [this] {
+        Screen* card = loaded(ScreenId::PatientCard);
+        const Recordset& rows = m_record->rows();
+        if (card && card->isVisible() && rows.isOpen() && rows.hasCurrent() && !rows.isAdding())
+            patientShown(*card, rows.id(), false);
+    });
     Database::setPasswordSource([this](const QString& location) {
         return m_dialogs
             .askPassword(m_active, QStringLiteral("Password per il database %1:").arg(location))
@@ -40,6 +60,7 @@ App::App(ProgramFolder folder, Clock& clock, Dialogs& dialogs)
 
 App::~App() {
     Database::setBeforeMigration({});
+    Database::setChangeRecorder({});
     Database::setPasswordSource({});
     GuardedApplication::setErrorReporter({});
     for (const QPointer<Screen>& s : m_screens)
@@ -56,7 +77,51 @@ void App::hideIfLoaded(ScreenId id) {
 }
 
 bool App::openForPatient(ScreenId id, const PatientInHand& patient, Screen& from) {
-    return patient.isStored() && screen(id).takePatient(patient, from);
+    if (!patient.isStored() || !mayOpen(id))
+        return false;
+    Screen& target = screen(id);
+    if (!target.takePatient(patient, from))
+        return false;
+    patientShown(target, patient.id, true);
+    return true;
+}
+
+void App::patientShown(Screen& screen, qint64 id, bool opened) {
+    if (!m_accessRequired || (!opened && m_patientShown.value(&screen, 0) == id))
+        return;
+    m_patientShown.insert(&screen, id);
+    recordEvent(QStringLiteral("Apertura"), id, screen.windowTitle());
+}
+
+accesslog::Entry App::entryNow(accesslog::Entry entry) const {
+    entry.when = m_clock.now();
+    entry.user = m_user ? m_user->name : QString();
+    entry.workstation = QSysInfo::machineHostName();
+    return entry;
+}
+
+bool App::recordEvent(const QString& event, std::optional<qint64> patient, const QString& detail) {
+    if (!m_accessRequired || m_databaseInUse.isEmpty())
+        return true;
+    try {
+        accesslog::append(*Database::open(m_databaseInUse),
+                          entryNow({{}, {}, {}, patient, event, detail}));
+        return true;
+    } catch (const StoreError& error) {
+        m_dialogs.inform(m_active,
+                         QStringLiteral("Impossibile scrivere il registro degli accessi.\n%1")
+                             .arg(storeErrorMessage(error)),
+                         Dialogs::Icon::Critical);
+        return false;
+    }
+}
+
+void App::recordChange(Database& db, const RowChange& change) {
+    // Changes of the practice in use are logged once someone has logged in; the copies and the
+    // scratch files of a restore are not the practice.
+    if (!m_accessRequired || !m_user || db.path() != m_databaseInUse)
+        return;
+    accesslog::append(db, entryNow(accesslog::changeEntry(change)));
 }
 
 void App::start() {
@@ -77,8 +142,9 @@ QList<Screen*> App::loadedScreens() const {
 }
 
 void App::show(Screen& screen) {
-    if (m_finished)
+    if (m_finished || !mayShow(screen))
         return;
+    disableRefusedCommands(screen);
     screen.show();
     // The offscreen platform of the tests cannot raise windows; nothing else needs the skip.
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
@@ -120,6 +186,7 @@ void App::runClosingSteps(Screen& screen) {
 }
 
 void App::closeScreen(Screen& screen) {
+    m_patientShown.remove(&screen);
     if (m_active == &screen)
         setActive(nullptr);
     runClosingSteps(screen);
@@ -204,15 +271,97 @@ void App::closePatientRecord() {
     }
 }
 
-void App::useDatabase(const QString& path) {
+bool App::useDatabase(const QString& path) {
     if (path == m_databaseInUse)
-        return;
+        return true;
+    if (!readAccess(path))
+        return false;
     // Screens read from the old file write their pending edits there and are made again on the
     // new one when next referenced; the location window itself stays.
     closeScreensOnData(nullptr);
     m_databaseInUse = path;
+    m_user.reset();
     warnIfOnNetworkShare(path);
     importProgramFiles();
+    return true;
+}
+
+bool App::readAccess(const QString& path) {
+    users::Access access;
+    try {
+        access = users::accessOf(*Database::open(path));
+    } catch (const StoreError& error) {
+        access = {users::Access::State::Damaged, storeErrorMessage(error)};
+    }
+    if (access.state == users::Access::State::Damaged) {
+        m_dialogs.inform(m_active,
+                         QStringLiteral("Il database %1 non viene aperto: %2.\nSenza i suoi "
+                                        "utenti i dati resterebbero senza protezione.")
+                             .arg(path, access.fault),
+                         Dialogs::Icon::Critical);
+        return false;
+    }
+    m_accessRequired = access.state == users::Access::State::Protected;
+    return true;
+}
+
+void App::logIn(const users::User& user) {
+    m_accessRequired = true;
+    m_user = user;
+    m_lastInput = m_clock.now();
+    m_loginThrottle.succeeded();
+    recordEvent(QStringLiteral("Accesso"));
+}
+
+bool App::mayOpen(ScreenId id) {
+    // While locked nothing else comes up; what asked stays as it was.
+    if (m_locked)
+        return id == ScreenId::WorkstationLock;
+    if (!m_accessRequired || id == ScreenId::DatabaseLocation || id == ScreenId::Login ||
+        id == ScreenId::WorkstationLock)
+        return true;
+    QString refusal;
+    if (!m_user)
+        refusal = QStringLiteral("Accesso non consentito: effettuare prima l'accesso con utente e "
+                                 "password.");
+    else if (!accessroles::allows(m_user->role, id))
+        refusal = accessroles::refusal(id);
+    else
+        return true;
+    m_dialogs.inform(m_active, refusal, Dialogs::Icon::Warning);
+    return false;
+}
+
+bool App::mayShow(Screen& screen) {
+    const std::optional<ScreenId> id = idOf(screen);
+    return !id || mayOpen(*id);
+}
+
+std::optional<ScreenId> App::idOf(const Screen& screen) const {
+    for (int i = 0; i < kScreenIds; ++i)
+        if (loaded(static_cast<ScreenId>(i)) == &screen)
+            return static_cast<ScreenId>(i);
+    return std::nullopt;
+}
+
+void App::disableRefusedCommands(Screen& screen) {
+    if (!m_user)
+        return;
+    QList<QObject*> commands;
+    for (QAction* action : screen.findChildren<QAction*>())
+        commands << action;
+    for (QAbstractButton* button : screen.findChildren<QAbstractButton*>())
+        commands << button;
+    for (QObject* command : commands) {
+        const QVariant target = command->property(Screen::kLeadsTo);
+        if (!target.isValid())
+            continue;
+        const auto id = static_cast<ScreenId>(target.toInt());
+        if (accessroles::allows(m_user->role, id))
+            continue;
+        command->setProperty("enabled", false);
+        command->setProperty("toolTip", accessroles::disabledTip(id));
+    }
 }
 
 void App::importProgramFiles() {
@@ -352,4 +501,74 @@ bool App::print(QWidget* parent, const std::function<void(PrintSurface&)>& draw)
     surface.endDocument();
     m_lastTranscript = surface.transcript();
     return surface.printedAnything();
+}
+
+bool App::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+        m_lastInput = m_clock.now();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void App::checkIdle() {
+    if (m_locked || !m_user || m_finished || m_databaseInUse.isEmpty())
+        return;
+    int minutes = users::kDefaultIdleMinutes;
+    try {
+        minutes = users::idleMinutes(*Database::open(m_databaseInUse));
+    } catch (const StoreError&) {
+        // The server out of reach: the lock goes on at the default time.
+    }
+    if (minutes == 0 || m_lastInput.secsTo(m_clock.now()) < qint64(minutes) * 60)
+        return;
+    recordEvent(QStringLiteral("Blocco"));
+    m_activeBeforeLock = m_active;
+    m_lockedScreens.clear();
+    for (Screen* screen : loadedScreens())
+        if (screen->isVisible()) {
+            m_lockedScreens << screen;
+            // Hidden as they are: nothing is written or closed, typed text stays in its box.
+            screen->hide();
+        }
+    m_active = nullptr;
+    m_locked = true;
+    show(ScreenId::WorkstationLock);
+}
+
+void App::unlock(const users::User& user) {
+    Screen& lock = screen(ScreenId::WorkstationLock);
+    if (m_user && user.id == m_user->id) {
+        m_locked = false;
+        m_lastInput = m_clock.now();
+        recordEvent(QStringLiteral("Sblocco"));
+        hide(lock);
+        for (const QPointer<Screen>& s : m_lockedScreens)
+            if (s)
+                s->show();
+        if (m_activeBeforeLock)
+            show(*m_activeBeforeLock);
+        m_lockedScreens.clear();
+        return;
+    }
+    // Another user: what the windows hold is stored under the user who typed it first.
+    if (!writePendingEdits()) {
+        m_dialogs.inform(&lock,
+                         QStringLiteral("Le modifiche in corso di %1 non possono essere salvate: "
+                                        "la postazione resta bloccata finché %1 non la sblocca.")
+                             .arg(m_user ? m_user->name : QString()),
+                         Dialogs::Icon::Warning);
+        return;
+    }
+    m_locked = false;
+    m_lockedScreens.clear();
+    closeScreensOnData(&lock);
+    logIn(user);
+    hide(lock);
+    show(ScreenId::MainMenu);
 }

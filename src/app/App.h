@@ -2,12 +2,15 @@
 
 #pragma once
 
+#include "practice/AccessLog.h"
 #include "practice/PatientInHand.h"
 #include "practice/PatientRecord.h"
+#include "practice/PracticeUsers.h"
 #include "store/ProgramFolder.h"
 #include "ui/Screen.h"
 #include "ui/ScreenId.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -84,6 +87,7 @@ public:
     Screen* activeScreen() const { return m_active; }
     // The toolkit reports that the user brought a screen to the front.
     void screenActivatedByUser(Screen& screen) override;
+    bool mayOpen(ScreenId id) override;
 
     const ProgramFolder& folder() const override { return m_folder; }
     Clock& clock() const override { return m_clock; }
@@ -95,7 +99,32 @@ public:
     // used all the same, after a warning given once each time it is taken into use. The program
     // folder's day files, lists and price list not taken in yet are then imported into it, and
     // what came in and what could not is said once (a failure too; the practice opens anyway).
-    void useDatabase(const QString& path);
+    // A practice that should have users and whose users cannot be read is not taken into use
+    // (the user is told the fault): false.
+    bool useDatabase(const QString& path);
+
+    // Users and logging in. A practice with users shows no window but the location window and the
+    // login until someone has logged in; another practice taken into use logs the user out.
+    bool accessRequired() const { return m_accessRequired; }
+    const std::optional<users::User>& user() const { return m_user; }
+    // Also how the owner who turns users on stays at work as that owner.
+    void logIn(const users::User& user);
+    // The wait after failed logins at this workstation, for the whole run.
+    users::LoginThrottle& loginThrottle() { return m_loginThrottle; }
+    // Writes an event to the access log of the practice in use, as the user logged in at this
+    // workstation, when the practice has users; a failure is reported and gives false.
+    bool recordEvent(const QString& event, std::optional<qint64> patient = std::nullopt,
+                     const QString& detail = {});
+
+    // The lock of an unattended workstation: after the idle minutes the owner set (checked
+    // every 15 seconds on the program's clock, from the last key or click), every window is
+    // hidden as it is under "Postazione bloccata".
+    void checkIdle();
+    bool isLocked() const { return m_locked; }
+    // The lock's user typed their password: the windows come back as they were. Another user:
+    // the windows' pending edits are stored, the windows close and that user starts on the main
+    // menu; while the edits cannot be stored the lock stays, and says so.
+    void unlock(const users::User& user);
 
     // Puts a safety copy back in place of the database in use. Every screen writes its pending
     // edits and the data as they are are saved as a new safety copy; then every loaded screen
@@ -116,6 +145,10 @@ public:
 signals:
     void finished();
 
+protected:
+    // Notes the moment of every key and click, for the idle lock.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void adopt(Screen* screen);
     void setActive(Screen* screen);
@@ -123,6 +156,16 @@ private:
     // Closes every loaded screen but the location window and `keep`.
     void closeScreensOnData(const Screen* keep);
     void warnIfOnNetworkShare(const QString& path);
+    // Whether the screen may be shown to whoever is using the program now; a refusal is told.
+    bool mayShow(Screen& screen);
+    // Which window the screen is; nothing for one App did not make.
+    std::optional<ScreenId> idOf(const Screen& screen) const;
+    // Disables, with a tooltip saying why, the screen's commands leading to windows the user's
+    // role may not open.
+    void disableRefusedCommands(Screen& screen);
+    // Reads whether the practice at `path` asks for users; false (told) when its users are
+    // damaged.
+    bool readAccess(const QString& path);
     // The import of the program folder's files into the database in use, with its report.
     void importProgramFiles();
     // The automatic safety copy, then the oldest copies beyond those kept go; a failure is
@@ -133,6 +176,13 @@ private:
     // Writes the patient record's pending edits and lets go of its practice; a failure is
     // reported.
     void closePatientRecord();
+    // The access log's row of a patient a window starts showing: each time it is opened on the
+    // patient, and when the card moves to another patient (not when it is shown again on the
+    // one it showed).
+    void patientShown(Screen& screen, qint64 id, bool opened);
+    // The log row of a change, within the change's transaction (the change's store fails with it).
+    void recordChange(Database& db, const RowChange& change);
+    accesslog::Entry entryNow(accesslog::Entry entry) const;
 
     ProgramFolder m_folder;
     PatientRecord* m_record;
@@ -143,4 +193,12 @@ private:
     bool m_finished = false;
     QStringList m_lastTranscript;
     QString m_databaseInUse;
+    bool m_accessRequired = false;
+    std::optional<users::User> m_user;
+    users::LoginThrottle m_loginThrottle;
+    QHash<const Screen*, qint64> m_patientShown;
+    QDateTime m_lastInput;
+    bool m_locked = false;
+    QList<QPointer<Screen>> m_lockedScreens;
+    QPointer<Screen> m_activeBeforeLock;
 };

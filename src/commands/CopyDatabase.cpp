@@ -19,6 +19,11 @@ std::optional<int> copyDatabase(int argc, char* argv[]) {
         return wrongUse("Uso: corvella --copy-database ORIGINE DESTINAZIONE\n"
                         "ORIGINE e DESTINAZIONE sono un file di database o un indirizzo "
                         "postgresql://server/database?user=utente\n");
+    if (const std::optional<int> refused =
+            refusedWithoutOwner(argc, argv, values->at(0),
+                                "Copia non eseguita: la destinazione non è stata modificata.",
+                                QStringLiteral("Copia dello studio")))
+        return refused;
     try {
         for (const databasecopy::TableCount& count :
              databasecopy::copy(values->at(0), values->at(1)))

@@ -30,6 +30,9 @@ std::optional<int> exportHealthExpenses(int argc, char* argv[]) {
     const QString location = values->at(0);
     const QString file = values->at(3);
     const char* notDone = "Esportazione non eseguita.";
+    if (const std::optional<int> refused = refusedWithoutOwner(
+            argc, argv, location, notDone, QStringLiteral("Esportazione delle spese sanitarie")))
+        return refused;
     try {
         const std::shared_ptr<Database> db = Database::open(location);
         const healthexpense::Plan plan = healthexpense::prepare(*db, *from, *to);

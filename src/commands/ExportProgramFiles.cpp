@@ -27,6 +27,10 @@ std::optional<int> exportProgramFiles(int argc, char* argv[]) {
                         "postgresql://server/database?user=utente\n");
     const ProgramFolder folder(values->at(1));
     const QByteArray where = QDir::toNativeSeparators(folder.path()).toUtf8();
+    if (const std::optional<int> refused =
+            refusedWithoutOwner(argc, argv, values->at(0), "Esportazione non eseguita.",
+                                QStringLiteral("Esportazione dei file del programma")))
+        return refused;
     try {
         const std::shared_ptr<Database> db = Database::open(values->at(0));
         if (!folder.ensureExists() || !QFileInfo(folder.path()).isDir()) {

@@ -2,7 +2,15 @@
 
 #include "commands/TerminalCommand.h"
 
+#include "practice/AccessLog.h"
+#include "practice/PracticeUsers.h"
 #include "store/Database.h"
+#include "store/StoreError.h"
+#include "ui/StoreMessages.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSysInfo>
 
 #include <cstdio>
 #include <cstring>
@@ -43,24 +51,84 @@ int failed(const char* what, const QString& reason) {
     return Failed;
 }
 
-QString passwordFromTerminal(const QString& location) {
-    return secretFromTerminal(QStringLiteral("Password per il database %1: ").arg(location));
-}
+namespace {
 
-QString secretFromTerminal(const QString& prompt) {
+// A line typed at the terminal, unseen or not; nothing when there is no terminal.
+QString typedLine(const QString& prompt, bool unseen) {
     if (!isatty(STDIN_FILENO))
         return {};
     std::fprintf(stderr, "%s", prompt.toLocal8Bit().constData());
     termios shown{};
     tcgetattr(STDIN_FILENO, &shown);
     termios hidden = shown;
-    hidden.c_lflag &= ~tcflag_t(ECHO);
+    if (unseen)
+        hidden.c_lflag &= ~tcflag_t(ECHO);
     tcsetattr(STDIN_FILENO, TCSANOW, &hidden);
     std::string line;
     std::getline(std::cin, line);
     tcsetattr(STDIN_FILENO, TCSANOW, &shown);
-    std::fprintf(stderr, "\n");
+    if (unseen)
+        std::fprintf(stderr, "\n");
     return QString::fromStdString(line);
+}
+
+} // namespace
+
+std::optional<int> refusedWithoutOwner(int argc, char* argv[], const QString& location,
+                                       const char* notDone, const QString& event) {
+    std::shared_ptr<Database> db;
+    users::Access access;
+    try {
+        db = Database::open(location);
+        access = users::accessOf(*db);
+    } catch (const StoreError& error) {
+        return failed(notDone, storeErrorMessage(error));
+    }
+    if (access.state == users::Access::State::Open)
+        return std::nullopt;
+    if (access.state == users::Access::State::Damaged)
+        return failed(notDone, QStringLiteral("Lo studio non viene aperto: %1.").arg(access.fault));
+    const std::optional<QStringList> owner = valuesOf(argc, argv, "--owner", 1);
+    const QString name = owner && !owner->isEmpty()
+                             ? owner->first()
+                             : typedLine(QStringLiteral("Titolare: "), false);
+    QString password;
+    if (const std::optional<QStringList> file = valuesOf(argc, argv, "--password-file", 1);
+        file && !file->isEmpty()) {
+        QFile source(file->first());
+        if (!source.open(QIODevice::ReadOnly))
+            return failed(notDone,
+                          QStringLiteral("Impossibile leggere il file %1.").arg(file->first()));
+        password = QString::fromUtf8(source.readLine(users::kMaxPasswordLength * 4 + 2))
+                       .remove(u'\n')
+                       .remove(u'\r');
+    } else {
+        password = typedLine(QStringLiteral("Password di %1: ").arg(name), true);
+    }
+    try {
+        const std::optional<users::User> user = users::authenticate(*db, name, password);
+        if (!user || user->role != users::Role::Owner)
+            return failed(notDone, QStringLiteral("Lo studio ha utenti: servono il nome e la "
+                                                  "password di un titolare (--owner NOME, "
+                                                  "--password-file FILE)."));
+        accesslog::append(*db, {QDateTime::currentDateTimeUtc(),
+                                user->name,
+                                QSysInfo::machineHostName(),
+                                std::nullopt,
+                                event,
+                                {}});
+    } catch (const StoreError& error) {
+        return failed(notDone, storeErrorMessage(error));
+    }
+    return std::nullopt;
+}
+
+QString passwordFromTerminal(const QString& location) {
+    return typedLine(QStringLiteral("Password per il database %1: ").arg(location), true);
+}
+
+QString secretFromTerminal(const QString& prompt) {
+    return typedLine(prompt, true);
 }
 
 std::optional<int> run(int argc, char* argv[]) {
@@ -68,7 +136,7 @@ std::optional<int> run(int argc, char* argv[]) {
     // a dialog of their own (App sets it).
     Database::setPasswordSource(passwordFromTerminal);
     for (auto* command : {copyDatabase, exportHealthExpenses, exportProgramFiles, verifyCopy,
-                          importPatients, exportForAccountant})
+                          importPatients, exportForAccountant, verifyLog})
         if (const std::optional<int> status = command(argc, argv))
             return status;
     return std::nullopt;

@@ -33,6 +33,12 @@ int failed(const char* what, const QString& reason);
 QString secretFromTerminal(const QString& prompt);
 // A server's password typed at the terminal, unseen; never stored.
 QString passwordFromTerminal(const QString& location);
+// A command that takes the practice's data out of it, on a practice with users, needs an owner:
+// the name from `--owner NAME` or asked at the terminal, the password from the first line of
+// `--password-file FILE` or typed unseen. The command is logged as `event` under that owner.
+// Gives the exit status of a refusal (printed with `notDone`), nothing when the command may go on.
+std::optional<int> refusedWithoutOwner(int argc, char* argv[], const QString& location,
+                                       const char* notDone, const QString& event);
 
 // The commands, each run when its option is on the line: its exit status, else nothing.
 std::optional<int> copyDatabase(int argc, char* argv[]);
@@ -41,6 +47,7 @@ std::optional<int> exportProgramFiles(int argc, char* argv[]);
 std::optional<int> verifyCopy(int argc, char* argv[]);
 std::optional<int> importPatients(int argc, char* argv[]);
 std::optional<int> exportForAccountant(int argc, char* argv[]);
+std::optional<int> verifyLog(int argc, char* argv[]);
 
 // Runs the command the line names, the password asked at the terminal: its exit status, or
 // nothing when the line names none (the program then opens its windows).

@@ -106,9 +106,25 @@ PatientDiary::PatientDiary(App& app)
         "stop:1 #00ffff); border: 1px solid #008080; }"));
     entry->setIcon(glyphIcon(QStringLiteral("+"), QColor(0, 128, 128)));
     entry->setIconSize(QSize(32, 32));
+    leadsTo(entry, ScreenId::TreatmentEntry);
     connect(entry, &QAbstractButton::clicked, this, &PatientDiary::newEntry);
     buildFigures(client);
     buildGrid(client);
+}
+
+std::optional<ScreenId> PatientDiary::windowOf(void (PatientDiary::*command)()) {
+    const std::pair<void (PatientDiary::*)(), ScreenId> windows[] = {
+        {&PatientDiary::goToEstimate, ScreenId::Estimate},
+        {&PatientDiary::goToClinicalRecord, ScreenId::ClinicalRecord},
+        {&PatientDiary::goToInvoice, ScreenId::Invoice},
+        {&PatientDiary::goToWorksChart, ScreenId::WorksChart},
+        {&PatientDiary::goToArchive, ScreenId::PhotoArchive},
+        {&PatientDiary::goToPrescriptions, ScreenId::Prescriptions},
+        {&PatientDiary::newEntry, ScreenId::TreatmentEntry}};
+    for (const auto& [known, window] : windows)
+        if (command == known)
+            return window;
+    return std::nullopt;
 }
 
 void PatientDiary::buildToolbar(QWidget* client) {
@@ -147,6 +163,8 @@ void PatientDiary::buildToolbar(QWidget* client) {
             connect(button, &QAbstractButton::clicked, this, b.command);
         else
             notYetAvailable(button);
+        if (const std::optional<ScreenId> target = windowOf(b.command))
+            leadsTo(button, *target);
     }
     auto* converter = new QPushButton(m_toolbar);
     converter->setObjectName(QStringLiteral("Euroconvertitore"));
@@ -222,8 +240,9 @@ void PatientDiary::buildMenus() {
         goToCard();
         hideEntry();
     });
-    connect(addMenuItem(m_fileMenu, QStringLiteral("&Cartella clinica")), &QAction::triggered, this,
-            &PatientDiary::goToClinicalRecord);
+    QAction* clinical = addMenuItem(m_fileMenu, QStringLiteral("&Cartella clinica"));
+    leadsTo(clinical, ScreenId::ClinicalRecord);
+    connect(clinical, &QAction::triggered, this, &PatientDiary::goToClinicalRecord);
     connect(addMenuItem(m_fileMenu, QStringLiteral("&Elenco")), &QAction::triggered, this,
             &PatientDiary::goToList);
     connect(addMenuItem(m_fileMenu, QStringLiteral("Ce&rca")), &QAction::triggered, this,
@@ -234,14 +253,18 @@ void PatientDiary::buildMenus() {
     });
     QAction* entry = addMenuItem(m_fileMenu, QStringLiteral("Inserimento Dati"));
     entry->setShortcut(Qt::Key_F1);
+    leadsTo(entry, ScreenId::TreatmentEntry);
     connect(entry, &QAction::triggered, this, &PatientDiary::newEntry);
     QAction* memo = addMenuItem(m_fileMenu, QStringLiteral("Memorandum"));
     memo->setShortcut(Qt::Key_F2);
+    leadsTo(memo, ScreenId::WorksChart);
     connect(memo, &QAction::triggered, this, &PatientDiary::goToWorksChart);
-    connect(addMenuItem(nullptr, QStringLiteral("&Preventivo")), &QAction::triggered, this,
-            &PatientDiary::goToEstimate);
-    connect(addMenuItem(nullptr, QStringLiteral("&Ricettario")), &QAction::triggered, this,
-            &PatientDiary::goToPrescriptions);
+    QAction* estimate = addMenuItem(nullptr, QStringLiteral("&Preventivo"));
+    leadsTo(estimate, ScreenId::Estimate);
+    connect(estimate, &QAction::triggered, this, &PatientDiary::goToEstimate);
+    QAction* prescriptions = addMenuItem(nullptr, QStringLiteral("&Ricettario"));
+    leadsTo(prescriptions, ScreenId::Prescriptions);
+    connect(prescriptions, &QAction::triggered, this, &PatientDiary::goToPrescriptions);
     connect(addMenuItem(nullptr, QStringLiteral("&Foglio di Fine Ciclo")), &QAction::triggered,
             this, &PatientDiary::askAndPrintEndOfCycleSheet);
     connect(addMenuItem(nullptr, QStringLiteral("&Stampa griglia")), &QAction::triggered, this,
@@ -353,7 +376,7 @@ void PatientDiary::computeFigures() {
 }
 
 void PatientDiary::newEntry() {
-    if (m_patientId <= 0)
+    if (m_patientId <= 0 || !app().mayOpen(ScreenId::TreatmentEntry))
         return;
     TreatmentEntry& entry = app().screen<TreatmentEntry>();
     if (!entry.startNew(m_patientId, patientName(), patientSurname()))
@@ -366,7 +389,7 @@ void PatientDiary::openRow(int gridRow) {
     const QModelIndex index = m_model->index(gridRow, kIdColumn);
     bool isNumber = false;
     const qint64 id = m_model->data(index).toString().toLongLong(&isNumber);
-    if (!isNumber)
+    if (!isNumber || !app().mayOpen(ScreenId::TreatmentEntry))
         return;
     TreatmentEntry& entry = app().screen<TreatmentEntry>();
     if (!entry.openRow(id))

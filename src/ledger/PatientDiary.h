@@ -91,6 +91,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The window a command of the toolbar opens, if any.
+    static std::optional<ScreenId> windowOf(void (PatientDiary::*command)());
     void buildToolbar(QWidget* client);
     void buildFigures(QWidget* client);
     void buildGrid(QWidget* client);

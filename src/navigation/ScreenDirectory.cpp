@@ -31,14 +31,18 @@
 #include "registry/PatientCard.h"
 #include "registry/PatientList.h"
 #include "registry/PatientSearch.h"
+#include "shell/AccessList.h"
 #include "shell/BackupRestore.h"
 #include "shell/DatabaseLocation.h"
+#include "shell/Login.h"
 #include "shell/MainMenu.h"
 #include "shell/ManualViewer.h"
 #include "shell/PatientImporter.h"
 #include "shell/PracticeRegisters.h"
 #include "shell/PracticeSettings.h"
 #include "shell/Splash.h"
+#include "shell/UserAccounts.h"
+#include "shell/WorkstationLock.h"
 #include "tools/EuroConverter.h"
 
 namespace {
@@ -53,12 +57,22 @@ template <class F> decltype(auto) visit(ScreenId id, F&& f) {
     switch (id) {
     case ScreenId::DatabaseLocation:
         return f(Entry<DatabaseLocation>{});
+    case ScreenId::Login:
+        return f(Entry<Login>{});
+    case ScreenId::WorkstationLock:
+        return f(Entry<WorkstationLock>{});
     case ScreenId::Splash:
         return f(Entry<Splash>{});
     case ScreenId::MainMenu:
         return f(Entry<MainMenu>{});
     case ScreenId::PracticeSettings:
         return f(Entry<PracticeSettings>{});
+    case ScreenId::UserAccounts:
+        return f(Entry<UserAccounts>{});
+    case ScreenId::PatientAccesses:
+        return f(Entry<PatientAccesses>{});
+    case ScreenId::AccessRegister:
+        return f(Entry<AccessRegister>{});
     case ScreenId::BackupRestore:
         return f(Entry<BackupRestore>{});
     case ScreenId::PatientImport:

@@ -77,10 +77,13 @@ void PatientCard::buildToolbarAndMenus() {
         } else if (key == u"Elenco") {
             connect(action, &QAction::triggered, this, &PatientCard::goToList);
         } else if (key == u"CartellaCl") {
+            leadsTo(action, ScreenId::ClinicalRecord);
             connect(action, &QAction::triggered, this, &PatientCard::goToClinicalRecord);
         } else if (key == u"Camera") {
+            leadsTo(action, ScreenId::Estimate);
             connect(action, &QAction::triggered, this, &PatientCard::goToEstimate);
         } else if (key == u"Metro") {
+            leadsTo(action, ScreenId::WorksChart);
             connect(action, &QAction::triggered, this, &PatientCard::goToWorksChart);
         } else if (key == u"Diario") {
             connect(action, &QAction::triggered, this, &PatientCard::goToDiary);
@@ -90,9 +93,12 @@ void PatientCard::buildToolbarAndMenus() {
     }
     toolbar->addSeparator();
 
-    auto item = [this](QMenu* menu, const QString& caption) {
+    auto item = [this](QMenu* menu, const QString& caption,
+                       std::optional<ScreenId> target = std::nullopt) {
         QAction* a = menu ? menu->addAction(caption) : menuBar()->addAction(caption);
         a->setObjectName(caption);
+        if (target)
+            leadsTo(a, *target);
         return a;
     };
     connect(item(nullptr, QStringLiteral("Ch&iudi")), &QAction::triggered, this,
@@ -100,35 +106,38 @@ void PatientCard::buildToolbarAndMenus() {
     QMenu* view = menuBar()->addMenu(QStringLiteral("&Visualizza"));
     view->setObjectName(QStringLiteral("&Visualizza"));
     view->setToolTipsVisible(true);
-    connect(item(view, QStringLiteral("&Cartella clinica")), &QAction::triggered, this,
-            &PatientCard::goToClinicalRecord);
+    connect(item(view, QStringLiteral("&Cartella clinica"), ScreenId::ClinicalRecord),
+            &QAction::triggered, this, &PatientCard::goToClinicalRecord);
     view->addSeparator();
-    QAction* works = item(view, QStringLiteral("&Lavori da eseguire"));
+    QAction* works = item(view, QStringLiteral("&Lavori da eseguire"), ScreenId::WorksChart);
     works->setShortcut(Qt::Key_F2);
     connect(works, &QAction::triggered, this, &PatientCard::goToWorksChart);
     // The archive's way in until the diary offers its "Immagini".
     view->addSeparator();
-    connect(item(view, QStringLiteral("Immagini")), &QAction::triggered, this,
-            &PatientCard::goToArchive);
+    connect(item(view, QStringLiteral("Immagini"), ScreenId::PhotoArchive), &QAction::triggered,
+            this, &PatientCard::goToArchive);
     view->addSeparator();
     QAction* diary = item(view, QStringLiteral("&Diario"));
     diary->setShortcut(Qt::Key_F1);
     connect(diary, &QAction::triggered, this, &PatientCard::goToDiary);
     view->addSeparator();
-    connect(item(view, QStringLiteral("&Preventivo / Piano di trattamento")), &QAction::triggered,
-            this, &PatientCard::goToEstimate);
+    connect(item(view, QStringLiteral("&Preventivo / Piano di trattamento"), ScreenId::Estimate),
+            &QAction::triggered, this, &PatientCard::goToEstimate);
     view->addSeparator();
     connect(item(view, QStringLiteral("&Ricettario")), &QAction::triggered, this,
             &PatientCard::showPrescriptionsNotice);
     view->addSeparator();
-    connect(item(view, QStringLiteral("&Tariffario")), &QAction::triggered, this,
-            &PatientCard::goToPriceList);
+    connect(item(view, QStringLiteral("&Tariffario"), ScreenId::PriceListEditor),
+            &QAction::triggered, this, &PatientCard::goToPriceList);
     connect(item(nullptr, QStringLiteral("&Stampa")), &QAction::triggered, this,
             &PatientCard::print);
-    connect(item(nullptr, QStringLiteral("&Fatture emesse")), &QAction::triggered, this,
-            &PatientCard::goToNotes);
+    connect(item(nullptr, QStringLiteral("&Fatture emesse"), ScreenId::CardNotes),
+            &QAction::triggered, this, &PatientCard::goToNotes);
     connect(item(nullptr, QStringLiteral("&Diario")), &QAction::triggered, this,
             &PatientCard::goToDiary);
+    connect(item(nullptr, QStringLiteral("&Accessi"), ScreenId::PatientAccesses),
+            &QAction::triggered, this,
+            [this] { openForPatient(ScreenId::PatientAccesses, {.birthDateRequired = false}); });
 }
 
 bool PatientCard::requiredDataPresent(bool birthDateToo) {

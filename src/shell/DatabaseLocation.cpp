@@ -133,7 +133,8 @@ void DatabaseLocation::confirm() {
         location = Database::open(location)->path();
         m_path->setText(location);
     }
-    app().useDatabase(location);
+    if (!app().useDatabase(location))
+        return;
     if (m_rememberRequested) {
         PracticeSettings& settings = app().screen<PracticeSettings>();
         settings.setRememberPosition(true);
@@ -153,7 +154,7 @@ void DatabaseLocation::confirm() {
                        QStringLiteral("Impossibile scrivere il file Locdb nella cartella del "
                                       "programma."),
                        Dialogs::Icon::Warning);
-    leaveFor(ScreenId::Splash);
+    leaveFor(app().accessRequired() && !app().user() ? ScreenId::Login : ScreenId::Splash);
 }
 
 bool DatabaseLocation::openOrCreate(const QString& location) {

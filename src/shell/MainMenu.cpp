@@ -10,6 +10,7 @@
 #include "shell/PracticeRegisters.h"
 #include "shell/PracticeSettings.h"
 #include "shell/Splash.h"
+#include "store/Database.h"
 #include "store/Recordset.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
@@ -67,9 +68,10 @@ MainMenu::MainMenu(App& app)
             connect(button, &QAbstractButton::clicked, this, &MainMenu::showSearch);
         else if (captions[i] == u"Elenco Pazienti")
             connect(button, &QAbstractButton::clicked, this, &MainMenu::showList);
-        else if (captions[i] == u"Query")
+        else if (captions[i] == u"Query") {
+            leadsTo(button, ScreenId::AccountingHub);
             connect(button, &QAbstractButton::clicked, this, &MainMenu::showAccounts);
-        else if (captions[i] == u"Agenda")
+        } else if (captions[i] == u"Agenda")
             connect(button, &QAbstractButton::clicked, this, &MainMenu::showAgenda);
         else
             notYetAvailable(button);
@@ -104,22 +106,33 @@ void MainMenu::buildMenus() {
     search->setShortcut(Qt::Key_F1);
     connect(search, &QAction::triggered, this, &MainMenu::showSearch);
     for (const char* caption :
-         {"&Scadenziario", "&Laboratorio odontotecnico", "&Magazzino", "&In Esaurimento"})
-        connect(action(file, QString::fromUtf8(caption)), &QAction::triggered, this,
-                &MainMenu::showRegisters);
-    connect(action(file, QStringLiteral("&Ricettario")), &QAction::triggered, this,
-            [this] { this->app().screen(ScreenId::Prescriptions).startNew(); });
+         {"&Scadenziario", "&Laboratorio odontotecnico", "&Magazzino", "&In Esaurimento"}) {
+        QAction* registers = action(file, QString::fromUtf8(caption));
+        leadsTo(registers, ScreenId::PracticeRegisters);
+        connect(registers, &QAction::triggered, this, &MainMenu::showRegisters);
+    }
+    QAction* prescriptions = action(file, QStringLiteral("&Ricettario"));
+    leadsTo(prescriptions, ScreenId::Prescriptions);
+    connect(prescriptions, &QAction::triggered, this, [this] {
+        if (this->app().mayOpen(ScreenId::Prescriptions))
+            this->app().screen(ScreenId::Prescriptions).startNew();
+    });
     connect(action(file, QStringLiteral("&Help")), &QAction::triggered, this, &MainMenu::showHelp);
     connect(action(file, QStringLiteral("&About")), &QAction::triggered, this,
             &MainMenu::showAbout);
     connect(action(file, QStringLiteral("Modifica posizione Database")), &QAction::triggered, this,
             &MainMenu::changeDatabaseLocation);
+    connect(action(file, QStringLiteral("Cambia password...")), &QAction::triggered, this,
+            &MainMenu::changeOwnPassword);
 
-    connect(action(nullptr, QStringLiteral("&Setup")), &QAction::triggered, this,
-            &MainMenu::showSettings);
-    connect(action(nullptr, QStringLiteral("&Tariffario")), &QAction::triggered, this,
-            &MainMenu::showPriceList);
+    QAction* settings = action(nullptr, QStringLiteral("&Setup"));
+    leadsTo(settings, ScreenId::PracticeSettings);
+    connect(settings, &QAction::triggered, this, &MainMenu::showSettings);
+    QAction* priceList = action(nullptr, QStringLiteral("&Tariffario"));
+    leadsTo(priceList, ScreenId::PriceListEditor);
+    connect(priceList, &QAction::triggered, this, &MainMenu::showPriceList);
     m_deleteMenu = action(nullptr, QStringLiteral("&Cancella"));
+    leadsTo(m_deleteMenu, ScreenId::Cleanup);
     connect(m_deleteMenu, &QAction::triggered, this, &MainMenu::showCleanUp);
 }
 
@@ -233,4 +246,40 @@ void MainMenu::changeDatabaseLocation() {
 
 void MainMenu::closeBoxClicked() {
     app().closeAll();
+}
+
+void MainMenu::changeOwnPassword() {
+    Dialogs& dialogs = app().dialogs();
+    const std::optional<users::User>& user = app().user();
+    if (!user) {
+        dialogs.inform(this, QStringLiteral("Questo database non ha utenti: l'accesso non è "
+                                            "protetto. Gli utenti si attivano da Impostazioni "
+                                            "generali, \"Utenti e accessi\"."));
+        return;
+    }
+    const std::optional<QString> current =
+        dialogs.askPassword(this, QStringLiteral("Password attuale di %1:").arg(user->name));
+    if (!current)
+        return;
+    const std::optional<QString> chosen = dialogs.askPassword(
+        this,
+        QStringLiteral("Nuova password (almeno %1 caratteri):").arg(users::kMinPasswordLength));
+    if (!chosen)
+        return;
+    const std::optional<QString> confirmation =
+        dialogs.askPassword(this, QStringLiteral("Ripetere la nuova password:"));
+    if (!confirmation)
+        return;
+    try {
+        const std::shared_ptr<Database> db = Database::open(app().databasePath());
+        std::optional<QString> problem;
+        if (!users::authenticate(*db, user->name, *current))
+            problem = QStringLiteral("La password attuale non è corretta.");
+        else
+            problem = users::setPassword(*db, user->id, *chosen, *confirmation);
+        dialogs.inform(this, problem.value_or(QStringLiteral("La password è stata cambiata.")),
+                       problem ? Dialogs::Icon::Warning : Dialogs::Icon::None);
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+    }
 }

@@ -35,6 +35,8 @@ public:
     void showHelp();
     void showAbout();
     void changeDatabaseLocation();
+    // "Cambia password...": the user logged in sets a new password after typing the current one.
+    void changeOwnPassword();
 
 protected:
     void closeBoxClicked() override;

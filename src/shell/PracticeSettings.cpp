@@ -41,6 +41,23 @@ PracticeSettings::PracticeSettings(App& app)
             &QAbstractButton::clicked, this, [this] { leaveFor(ScreenId::PriceListEditor); });
     connect(addButton(QStringLiteral("Esci"), 11400, 5880, 2625, 615), &QAbstractButton::clicked,
             this, &PracticeSettings::leave);
+    connect(addButton(QStringLiteral("Utenti e accessi"), 14400, 5880, 2625, 615),
+            &QAbstractButton::clicked, this, [this] {
+                if (save())
+                    leaveFor(ScreenId::UserAccounts);
+            });
+    m_access = new QLabel(client);
+    m_access->setObjectName(QStringLiteral("lblAccesso"));
+    m_access->setWordWrap(true);
+    twips::place(m_access, 8400, 8340, 9135, 600);
+}
+
+void PracticeSettings::showAccess() {
+    m_access->setText(app().accessRequired()
+                          ? QStringLiteral("Accesso protetto: ogni avvio chiede utente e password.")
+                          : QStringLiteral("Accesso non protetto: chiunque usi il programma può "
+                                           "aprire ogni scheda. Gli utenti si attivano da "
+                                           "\"Utenti e accessi\"."));
 }
 
 void PracticeSettings::buildMenus() {
@@ -179,6 +196,7 @@ QString PracticeSettings::databaseName() const {
 
 void PracticeSettings::activated() {
     ensureOpen();
+    showAccess();
 }
 
 bool PracticeSettings::annualRecall() {

@@ -6,6 +6,7 @@
 
 class Binder;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class Recordset;
 
@@ -52,6 +53,8 @@ private:
     bool ensureOpen();
     // "Sfoglia...": the certificate of the Sistema Tessera Sanitaria, chosen with a file dialog.
     void chooseCertificate();
+    // Says whether the practice asks for users.
+    void showAccess();
 
     Recordset* m_setup;
     Binder* m_binder;
@@ -59,4 +62,5 @@ private:
     QCheckBox* m_remember;
     QCheckBox* m_disabled;
     QLineEdit* m_certificate;
+    QLabel* m_access;
 };

@@ -179,6 +179,21 @@ const QList<std::function<void(Database&)>>& migrations() {
                 db.exec(schema::createTableSql(exams, db.connection().dialect()));
             db.exec(schema::periodontalExamIndex());
         },
+        // The practice's users, none until the owner turns them on, and the access log.
+        [](Database& db) {
+            addMissingColumns(db, QStringLiteral("Setup"),
+                              {QStringLiteral("AccessoProtetto"), QStringLiteral("MinutiBlocco")});
+            for (const QString& name : {QStringLiteral("Utenti"), QStringLiteral("RegistroAccessi"),
+                                        QStringLiteral("RegistroFine")}) {
+                const TableDef& table = *schema::table(name);
+                if (db.connection().columnsOf(table.name).isEmpty())
+                    db.exec(schema::createTableSql(table, db.connection().dialect()));
+            }
+            db.exec(schema::accessLogIndex());
+            if (db.isServer())
+                for (const QString& sql : schema::accessLogGuards())
+                    db.exec(sql);
+        },
     };
     return steps;
 }
@@ -258,6 +273,22 @@ Database::~Database() {
 
 bool Database::isServerLocation(const QString& location) {
     return PgConnection::isUri(location);
+}
+
+namespace {
+std::function<void(Database&, const RowChange&)>& changeRecorder() {
+    static std::function<void(Database&, const RowChange&)> recorder;
+    return recorder;
+}
+} // namespace
+
+void Database::setChangeRecorder(std::function<void(Database&, const RowChange&)> recorder) {
+    changeRecorder() = std::move(recorder);
+}
+
+void Database::recordChange(const RowChange& change) {
+    if (changeRecorder())
+        changeRecorder()(*this, change);
 }
 
 void Database::setPasswordSource(std::function<QString(const QString&)> ask) {

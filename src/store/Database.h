@@ -53,6 +53,23 @@ private:
     std::unique_ptr<Cursor> m_cursor;
 };
 
+// A row the store is about to commit a change of, as the access log records it: before and
+// after of each column written (pictures not by their bytes).
+struct RowChange {
+    enum class Kind { Added, Changed, Deleted };
+    struct Column {
+        QString name;
+        QVariant before;
+        QVariant after;
+    };
+    Kind kind = Kind::Changed;
+    QString table;
+    qint64 id = 0;
+    // The patient the row belongs to, when it belongs to one.
+    std::optional<qint64> patient;
+    QList<Column> columns;
+};
+
 // A practice database: a SQLite file, or a database on a PostgreSQL server named by a
 // connection URI (postgresql://host:port/database?user=...). One connection per location,
 // shared by every record source on it.
@@ -96,6 +113,11 @@ public:
     // environment give one: asked of the user, once per run (kept in memory only). The argument
     // is the location without any password; an empty answer gives up.
     static void setPasswordSource(std::function<QString(const QString& location)> ask);
+    // What records each change inside its transaction, before the commit (the program's access
+    // log); when it throws, the change is not stored. Empty: nothing.
+    static void setChangeRecorder(std::function<void(Database&, const RowChange&)> recorder);
+    // Hands a change to the recorder; called within the change's transaction.
+    void recordChange(const RowChange& change);
 
     // The location as given (a file path, or the server URI without its password).
     QString path() const { return m_path; }

@@ -454,8 +454,12 @@ void Recordset::update() {
                                 names.isEmpty() ? QString() : u',' + names.join(u','),
                                 marks.join(u',')),
                        QVariantList{rowId} + values);
+            m_db->recordChange(changeOf(RowChange::Kind::Added, rowId, columns, values, {}));
         } else {
             refused = storeUnlessChanged(rowId, columns, values);
+            if (refused.size() < columns.size())
+                m_db->recordChange(
+                    changeOf(RowChange::Kind::Changed, rowId, columns, values, refused));
         }
         tx.commit();
     }
@@ -499,6 +503,8 @@ void Recordset::writeNow(const QString& column, const QVariant& value) {
     {
         Transaction tx(*m_db);
         refused = !storeUnlessChanged(id(), {c}, {stored}).isEmpty();
+        if (!refused)
+            m_db->recordChange(changeOf(RowChange::Kind::Changed, id(), {c}, {stored}, {}));
         tx.commit();
     }
     if (refused) {
@@ -589,6 +595,39 @@ QList<int> Recordset::storeUnlessChanged(qint64 rowId, const QList<int>& columns
     return refused;
 }
 
+RowChange Recordset::changeOf(RowChange::Kind kind, qint64 rowId, const QList<int>& columns,
+                              const QVariantList& values, const QList<int>& refused) const {
+    RowChange change{kind, m_table->name, rowId, std::nullopt, {}};
+    const bool reading = kind != RowChange::Kind::Added && hasCurrent();
+    for (int i = 0; i < columns.size(); ++i) {
+        const int c = columns[i];
+        if (refused.contains(c))
+            continue;
+        // A picture is recorded as changed, never by its bytes.
+        const bool picture = m_columns[c].kind == ColumnKind::Picture;
+        const QVariant before = reading ? asRead(c) : QVariant();
+        change.columns.append(
+            {m_columns[c].name,
+             picture && before.isValid() ? QVariant(QStringLiteral("(immagine)")) : before,
+             picture && values[i].isValid() ? QVariant(QStringLiteral("(immagine)")) : values[i]});
+    }
+    if (m_table->name == u"Pazienti") {
+        change.patient = rowId;
+    } else if (const int code = m_table->columnIndex(QStringLiteral("CodicePaziente")); code >= 0) {
+        QVariant patient;
+        if (const auto local = m_lookup.find(QStringLiteral("codicepaziente"));
+            local != m_lookup.end()) {
+            const int at = columns.indexOf(*local);
+            patient = at >= 0 ? values[at] : (reading ? asRead(*local) : QVariant());
+        }
+        bool isNumber = false;
+        const qint64 id = patient.toString().toLongLong(&isNumber);
+        if (isNumber)
+            change.patient = id;
+    }
+    return change;
+}
+
 RefusedEdit Recordset::refusedEdit(int column, const QVariant& typed) const {
     return {m_columns[column].name, typed.typeId() == QMetaType::QByteArray
                                         ? QStringLiteral("(immagine)")
@@ -652,6 +691,7 @@ void Recordset::deleteCurrent() {
                    {rowId});
         if (m_db->changes() == 0)
             fail(StoreErrorCode::RowMissing, QString::number(rowId));
+        m_db->recordChange(changeOf(RowChange::Kind::Deleted, rowId, {}, {}, {}));
         tx.commit();
     }
     m_pending.clear();

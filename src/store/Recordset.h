@@ -149,6 +149,10 @@ private:
     QList<int> storeUnlessChanged(qint64 rowId, const QList<int>& columns,
                                   const QVariantList& values);
     // An edit of the column not stored, as typed.
+    // The change of a row as the access log records it: the columns written (those refused
+    // left out), with what the source read before.
+    RowChange changeOf(RowChange::Kind kind, qint64 rowId, const QList<int>& columns,
+                       const QVariantList& values, const QList<int>& refused) const;
     RefusedEdit refusedEdit(int column, const QVariant& typed) const;
     // Shows the row as stored and fails with ChangedElsewhere naming the edits not stored.
     [[noreturn]] void refuse(const QList<RefusedEdit>& edits);

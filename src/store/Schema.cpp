@@ -156,6 +156,11 @@ TableDef setup() {
     add(t, "CopieSale", K::Text, 32);
     addAll(t, {"CopieCostoOps", "CopieCostoMemoria"}, K::Number);
     add(t, "CopieChiaveSegreta", K::Text, 128);
+    // Set once the practice has users: from then on a practice without an active owner is
+    // refused, never opened unprotected.
+    add(t, "AccessoProtetto", K::Flag);
+    // Idle minutes before a workstation locks itself; NULL: 10, 0: never.
+    add(t, "MinutiBlocco", K::Number);
     return t;
 }
 
@@ -261,6 +266,46 @@ TableDef esamiParodontali() {
     return t;
 }
 
+// The people who use the program once the owner has turned users on: a name, a role ("Titolare",
+// "Odontoiatra", "Igienista", "Segreteria"), the password's Argon2id hash (never the password) and
+// whether the user may still log in. A user is disabled, never deleted.
+TableDef utenti() {
+    TableDef t{QStringLiteral("Utenti"), {}, 0, {}};
+    t.checksummed = true;
+    add(t, "ID", K::Counter);
+    add(t, "Nome", K::Text, 64);
+    add(t, "Ruolo", K::Text, 20);
+    add(t, "Password", K::Text);
+    add(t, "Attivo", K::Flag);
+    return t;
+}
+
+// The access log: a row per event, in the order of its ID, each with the SHA-256 chained from the
+// previous row ("Impronta"). "Momento" is UTC; "IDPaziente" NULL for events of no patient.
+TableDef registroAccessi() {
+    TableDef t{QStringLiteral("RegistroAccessi"), {}, 0, {}};
+    t.checksummed = true;
+    add(t, "ID", K::Counter);
+    add(t, "Momento", K::Text, 30);
+    add(t, "Utente", K::Text, 64);
+    add(t, "Postazione", K::Text, 255);
+    add(t, "IDPaziente", K::Number);
+    add(t, "Evento", K::Text, 40);
+    add(t, "Dettaglio", K::Memo);
+    add(t, "Impronta", K::Text, 64);
+    return t;
+}
+
+// One row: the hash of the access log's last row, so a log whose last rows were dropped is told.
+// Only the log's appends write it, under the log's lock, so it never waits on another change.
+TableDef registroFine() {
+    TableDef t{QStringLiteral("RegistroFine"), {}, 0, {}};
+    t.checksummed = true;
+    add(t, "ID", K::Counter);
+    add(t, "Impronta", K::Text, 64);
+    return t;
+}
+
 TableDef contabilita() {
     TableDef t{QStringLiteral("Contabilità"), {}, 0, {}};
     add(t, "ID", K::Counter);
@@ -270,9 +315,10 @@ TableDef contabilita() {
 }
 
 QList<TableDef> buildTables() {
-    QList<TableDef> all{pazienti(),    fatti(),         setup(),           agenda(),
-                        contabilita(), fattureEmesse(), agendaGiorni(),    elenchiPazienti(),
-                        tariffario(),  fileImportati(), esamiParodontali()};
+    QList<TableDef> all{
+        pazienti(),         fatti(),        setup(),           agenda(),      contabilita(),
+        fattureEmesse(),    agendaGiorni(), elenchiPazienti(), tariffario(),  fileImportati(),
+        esamiParodontali(), utenti(),       registroAccessi(), registroFine()};
     for (TableDef& t : all)
         for (int i = 0; i < t.columns.size(); ++i)
             t.lookup.insert(t.columns[i].name.toLower(), i);
@@ -414,6 +460,24 @@ QString periodontalExamIndex() {
                           "ON EsamiParodontali(IDPaziente, Data)");
 }
 
+QString accessLogIndex() {
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS RegistroAccessiPaziente "
+                          "ON RegistroAccessi(IDPaziente, Momento)");
+}
+
+QStringList accessLogGuards() {
+    return {QStringLiteral("CREATE OR REPLACE FUNCTION registro_accessi_immutabile() RETURNS "
+                           "trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION "
+                           "'Il registro degli accessi non si modifica (%)', TG_OP; END $$"),
+            QStringLiteral(
+                "CREATE OR REPLACE TRIGGER registro_accessi_righe BEFORE UPDATE OR DELETE ON "
+                "RegistroAccessi FOR EACH ROW EXECUTE FUNCTION "
+                "registro_accessi_immutabile()"),
+            QStringLiteral("CREATE OR REPLACE TRIGGER registro_accessi_tabella BEFORE TRUNCATE ON "
+                           "RegistroAccessi FOR EACH STATEMENT EXECUTE FUNCTION "
+                           "registro_accessi_immutabile()")};
+}
+
 QString createTableSql(const TableDef& table, Dialect dialect) {
     QStringList cols;
     for (const ColumnDef& c : table.columns)
@@ -432,7 +496,7 @@ QStringList createStatements(Dialect dialect) {
         << QStringLiteral("CREATE INDEX PazientiNome ON Pazienti(Nome)")
         << QStringLiteral("CREATE INDEX AgendaGiorno ON Agenda(giorno)")
         << QStringLiteral("CREATE INDEX FattureEmesseData ON FattureEmesse(DataFattura)")
-        << programFileIndexes() << periodontalExamIndex();
+        << programFileIndexes() << periodontalExamIndex() << accessLogIndex();
     for (const ViewDef& v : views())
         sql << QStringLiteral("CREATE VIEW %1 AS %2").arg(quoted(v.name), v.select);
     return sql;

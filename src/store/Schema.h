@@ -54,7 +54,7 @@ namespace schema {
 // only the schema's types and the engines' own bookkeeping differ.
 enum class Dialect { Sqlite, Postgres };
 
-inline constexpr int kVersion = 7;
+inline constexpr int kVersion = 8;
 // The lines of one page of the appointment book (AgendaGiorni's Riga1..Riga124).
 inline constexpr int kDayLines = 124;
 // Marks a SQLite file as a Corvella database (PRAGMA application_id).
@@ -92,6 +92,12 @@ QStringList programFileIndexes();
 // The index of the periodontal exams (EsamiParodontali, schema version 7): an exam per card and
 // date.
 QString periodontalExamIndex();
+// The access log's index by patient and time (schema version 8).
+QString accessLogIndex();
+// On a server: triggers made by the role that makes the schema (the owner of the tables), which
+// refuse every UPDATE, DELETE and TRUNCATE of the access log, whoever runs it; rows are only
+// added.
+QStringList accessLogGuards();
 // The index over the ledger's day numbers (dropped and made again when its expression changes).
 QString dayNumberIndexSql(Dialect dialect);
 

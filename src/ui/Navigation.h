@@ -33,6 +33,8 @@ public:
     virtual bool openForPatient(ScreenId id, const PatientInHand& patient, Screen& from) = 0;
     // The toolkit reports that the user brought a screen to the front.
     virtual void screenActivatedByUser(Screen& screen) = 0;
+    // Whether whoever uses the program may open the window; a refusal is told to the user.
+    virtual bool mayOpen(ScreenId id) = 0;
 
     virtual PatientRecord& patientRecord() const = 0;
     // The database every screen opens.

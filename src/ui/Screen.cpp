@@ -61,6 +61,8 @@ bool Screen::saveRow(Recordset& source) {
 }
 
 void Screen::leaveFor(ScreenId target) {
+    if (!m_navigation.mayOpen(target))
+        return;
     m_navigation.hide(*this);
     m_navigation.show(m_navigation.screen(target));
 }
@@ -76,6 +78,10 @@ bool Screen::leaveForPatientScreen(ScreenId target, Recordset& rows) {
 void Screen::returnTo(Screen* openedFrom) {
     m_navigation.hide(*this);
     m_navigation.show(openedFrom ? *openedFrom : m_navigation.screen(ScreenId::PatientCard));
+}
+
+void Screen::leadsTo(QObject* command, ScreenId target) {
+    command->setProperty(kLeadsTo, static_cast<int>(target));
 }
 
 bool Screen::leaveForCard(qint64 id) {

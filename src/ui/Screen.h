@@ -56,8 +56,14 @@ public:
     // Prints the image of the window's client area as it looks now; false when cancelled.
     bool printWindow();
 
-    // Shows the target and hides this screen: "go to that window".
+    // Shows the target and hides this screen: "go to that window". A window the user may not
+    // open is refused and this one stays.
     void leaveFor(ScreenId target);
+    // The command opens that window: when the user's role may not open it, the command is
+    // disabled with a tooltip saying why, each time this window is shown.
+    static void leadsTo(QObject* command, ScreenId target);
+    // The property that holds a command's window.
+    static constexpr const char* kLeadsTo = "corvellaLeadsTo";
     // Shows this patient's card in place of this window (the search, the list, the queries);
     // false, and this window stays, when no card has that ID.
     bool leaveForCard(qint64 id);

@@ -6,9 +6,14 @@
 // through App, never by class, so no screen needs another screen's header.
 enum class ScreenId {
     DatabaseLocation,
+    Login,
+    WorkstationLock,
     Splash,
     MainMenu,
     PracticeSettings,
+    UserAccounts,
+    PatientAccesses,
+    AccessRegister,
     BackupRestore,
     PatientImport,
     PracticeRegisters,
@@ -39,5 +44,6 @@ enum class ScreenId {
     PatientQueries,
     QueryPeriodPicker,
     AppointmentBook,
-    EuroConverter,
+    EuroConverter, // the last one: kScreenIds counts up to it
 };
+inline constexpr int kScreenIds = static_cast<int>(ScreenId::EuroConverter) + 1;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "store/DatabaseCopy.h"
+#include "practice/AccessLog.h"
 #include "store/Database.h"
 #include "store/Schema.h"
 #include "support/TestEngine.h"
@@ -70,6 +71,17 @@ void fillPractice(Database& db) {
             "VALUES ('Tariffario', 'e3b0c442', 'importato')");
     db.exec("INSERT INTO EsamiParodontali (IDPaziente, Data, Dente16, SitiSondati) "
             "VALUES (3, '2026-03-05', '0;0;;,,;4,3,,,,;1,,,,,;100000;000000;000000;', 2)");
+    // A user and the access log, whose chain must hold in the copy.
+    db.exec(
+        "INSERT INTO Utenti (Nome, Ruolo, Password, Attivo) "
+        "VALUES ('Giulia Ferri', 'Titolare', '$argon2id$v=19$m=65536,t=2,p=1$c2FsZQ$aGFzaA', 1)");
+    for (const char* event : {"Accesso", "Apertura"})
+        accesslog::append(db, {QDateTime(QDate(2026, 3, 5), QTime(9, 0), Qt::UTC),
+                               "Giulia Ferri",
+                               "studio-1",
+                               3,
+                               event,
+                               {}});
 }
 
 TEST(DatabaseCopyTest, APracticeCopiedToTheOtherEngineAndBackIsIdentical) {
@@ -83,10 +95,20 @@ TEST(DatabaseCopyTest, APracticeCopiedToTheOtherEngineAndBackIsIdentical) {
     const QList<databasecopy::TableCount> counts = databasecopy::copy(original, middle);
     databasecopy::copy(middle, back);
 
-    QList<databasecopy::TableCount> expected{
-        {"Pazienti", 3},    {"Fatti", 2},         {"Setup", 1},           {"Agenda", 7},
-        {"Contabilità", 1}, {"FattureEmesse", 1}, {"AgendaGiorni", 1},    {"ElenchiPazienti", 1},
-        {"Tariffario", 1},  {"FileImportati", 1}, {"EsamiParodontali", 1}};
+    QList<databasecopy::TableCount> expected{{"Pazienti", 3},
+                                             {"Fatti", 2},
+                                             {"Setup", 1},
+                                             {"Agenda", 7},
+                                             {"Contabilità", 1},
+                                             {"FattureEmesse", 1},
+                                             {"AgendaGiorni", 1},
+                                             {"ElenchiPazienti", 1},
+                                             {"Tariffario", 1},
+                                             {"FileImportati", 1},
+                                             {"EsamiParodontali", 1},
+                                             {"Utenti", 1},
+                                             {"RegistroAccessi", 2},
+                                             {"RegistroFine", 1}};
     ASSERT_EQ(counts.size(), expected.size());
     for (int i = 0; i < counts.size(); ++i) {
         EXPECT_EQ(counts[i].table, expected[i].table);
@@ -94,6 +116,7 @@ TEST(DatabaseCopyTest, APracticeCopiedToTheOtherEngineAndBackIsIdentical) {
     }
     auto from = Database::open(original);
     auto to = Database::open(back);
+    EXPECT_TRUE(accesslog::verify(*to).intact());
     const QList<QVariantList> fromRows = rowsOf(*from);
     const QList<QVariantList> toRows = rowsOf(*to);
     ASSERT_EQ(fromRows.size(), toRows.size());

@@ -4,6 +4,7 @@
 
 #include "common/QuotedLineFile.h"
 #include "shell/DatabaseLocation.h"
+#include "shell/Login.h"
 #include "shell/MainMenu.h"
 #include "shell/Splash.h"
 #include "store/Database.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -75,6 +77,13 @@ MainMenu& TestApp::startToMenu() {
         splash->continueToMenu();
     settle();
     return m_app->screen<MainMenu>();
+}
+
+void TestApp::logIn(const QString& name, const QString& password) {
+    Login& login = m_app->screen<Login>();
+    login.findChild<QLineEdit*>(QStringLiteral("txtUtente"))->setText(name);
+    login.findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(password);
+    click(&login, QStringLiteral("OK"));
 }
 
 void TestApp::settle() {

@@ -37,6 +37,8 @@ public:
     // Makes the default database and a Locdb naming it, starts, confirms the location and lets
     // the splash give way: the program stands on the main menu.
     MainMenu& startToMenu();
+    // Types the user and password in the login window and presses OK.
+    void logIn(const QString& name, const QString& password);
     // Lets queued events and deferred deletions run.
     static void settle();
 

@@ -157,7 +157,8 @@ void WindowTour::run(TestApp& t, const Look& look) {
                     {"&Preventivo / Piano di trattamento", "FormPreventivo"},
                     {"Immagini", "FormStorico"},
                     {"&Fatture emesse", "FormImport"},
-                    {"&Tariffario", "FrmAutori"}};
+                    {"&Tariffario", "FrmAutori"},
+                    {"&Accessi", "FormAccessi"}};
     for (const auto& road : fromCard) {
         TestApp::trigger(card, QString::fromUtf8(road.command));
         tour.back(tour.arrived(QString::fromUtf8(road.window)), *card);
@@ -236,12 +237,23 @@ void WindowTour::run(TestApp& t, const Look& look) {
     if (Screen* settings = tour.arrived(QStringLiteral("frmInput"))) {
         TestApp::trigger(settings, QStringLiteral("Ripristina copia di sicurezza..."));
         tour.back(tour.arrived(QStringLiteral("FormRipristino")), *menu);
+        tour.back(menu, *settings);
+        TestApp::click(settings, QStringLiteral("Utenti e accessi"));
+        if (Screen* accounts = tour.arrived(QStringLiteral("FormUtenti"))) {
+            TestApp::click(accounts, QStringLiteral("Registro degli accessi"));
+            tour.back(tour.arrived(QStringLiteral("FormRegistroAccessi")), *menu);
+        }
     }
     TestApp::trigger(menu, QStringLiteral("&Setup"));
     if (Screen* settings = tour.arrived(QStringLiteral("frmInput"))) {
         TestApp::trigger(settings, QStringLiteral("Importa pazienti..."));
         tour.back(tour.arrived(QStringLiteral("FormImportaPazienti")), *menu);
     }
+    // The login, as a practice with users shows it after the location window.
+    tour.back(menu, app.screen(ScreenId::Login));
+    tour.back(tour.arrived(QStringLiteral("FormAccesso")), *menu);
+    tour.back(menu, app.screen(ScreenId::WorkstationLock));
+    tour.back(tour.arrived(QStringLiteral("FormBlocco")), *menu);
     const struct {
         const char* command;
         const char* window;
