@@ -30,6 +30,10 @@ std::optional<int> exportForAccountant(int argc, char* argv[]) {
                         "COSA è fatture, diario, cassa, totali o schede; DAL e AL sono date "
                         "(gg/mm/aaaa), DAL non dopo AL\n");
     const char* notDone = "Esportazione non eseguita.";
+    if (const std::optional<int> refused =
+            refusedWithoutOwner(argc, argv, values->at(0), notDone,
+                                QStringLiteral("Esportazione per il commercialista")))
+        return refused;
     try {
         const std::shared_ptr<Database> db = Database::open(values->at(0));
         QString error;

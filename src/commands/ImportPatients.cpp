@@ -48,6 +48,9 @@ std::optional<int> importPatients(int argc, char* argv[]) {
                         "salvato come CSV\n");
     const bool dryRun = asksFor(argc, argv, {"--dry-run"});
     const char* notDone = "Importazione non eseguita: nulla è stato memorizzato.";
+    if (const std::optional<int> refused = refusedWithoutOwner(
+            argc, argv, values->at(0), notDone, QStringLiteral("Importazione dei pazienti")))
+        return refused;
     const csv::ReadResult read = csv::readFile(values->at(1));
     if (!read.table)
         return failed(notDone, read.problem);

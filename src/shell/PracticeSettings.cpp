@@ -66,7 +66,7 @@ void PracticeSettings::buildMenus() {
             &QAction::triggered, this, [this] { leaveFor(ScreenId::BackupRestore); });
     connect(addMenuItem(file, QStringLiteral("Cifra le copie di sicurezza...")),
             &QAction::triggered, this, [this] { copypassphrase::choose(*this); });
-    // The one road to the import: once the program has users, the owner-only check goes here.
+    // The one road to the import; like the settings, it is the owner's alone (ui/AccessRoles).
     connect(addMenuItem(file, QStringLiteral("Importa pazienti...")), &QAction::triggered, this,
             [this] { leaveFor(ScreenId::PatientImport); });
 }

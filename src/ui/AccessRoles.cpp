@@ -43,6 +43,7 @@ const QList<Row>& table() {
         {ScreenId::ClinicalRecord, QStringLiteral("Cartella clinica"), {T, O, I}},
         {ScreenId::PhotoArchive, QStringLiteral("Archivio"), {T, O, I}},
         {ScreenId::WorksChart, QStringLiteral("Lavori eseguiti - Lavori da eseguire"), {T, O, I}},
+        {ScreenId::PeriodontalChart, QStringLiteral("Cartella parodontale"), {T, O, I}},
         {ScreenId::TreatmentEntry, QStringLiteral("Inserimento dati"), {T, O, S}},
         {ScreenId::Estimate, QStringLiteral("Preventivo"), {T, O, S}},
         {ScreenId::Invoice, QStringLiteral("Fatture"), {T, O, S}},
@@ -54,6 +55,7 @@ const QList<Row>& table() {
         {ScreenId::AccountsPeriodPicker, QStringLiteral("Periodo della contabilità"), {T, O, S}},
         {ScreenId::Summaries, QStringLiteral("Riepiloghi"), {T, O, S}},
         {ScreenId::SummaryPeriodPicker, QStringLiteral("Periodo dei riepiloghi"), {T, O, S}},
+        {ScreenId::AccountantExports, QStringLiteral("Esporta per il commercialista"), {T, O, S}},
         {ScreenId::PatientQueries, QStringLiteral("Query"), {T, O, S}},
         {ScreenId::QueryPeriodPicker, QStringLiteral("Periodo delle query"), {T, O, S}},
         {ScreenId::CallerLookup, QStringLiteral("Chi mi ha chiamato?"), {T, O, S}},
@@ -64,6 +66,7 @@ const QList<Row>& table() {
         {ScreenId::PatientAccesses, QStringLiteral("Accessi"), {T, O}},
         {ScreenId::AccessRegister, QStringLiteral("Registro degli accessi"), {T}},
         {ScreenId::BackupRestore, QStringLiteral("Ripristina copia di sicurezza"), {T}},
+        {ScreenId::PatientImport, QStringLiteral("Importa pazienti"), {T}},
         {ScreenId::Cleanup, QStringLiteral("Cancella dati"), {T}},
     };
     return rows;
