@@ -445,20 +445,22 @@ QByteArray rowPicture(const QStringList& header, const QStringList& cells, const
         textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
     }
     const int lineHeight = metrics.lineSpacing();
+    // Drawn straight into one bit a pixel (colour 0 white, 1 black).
     QImage image(textWidth + 2 * kMargin, lineHeight * int(lines.size()) + 2 * kMargin,
-                 QImage::Format_Grayscale8);
-    image.fill(Qt::white);
+                 QImage::Format_MonoLSB);
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    image.fill(0);
     {
         QPainter painter(&image);
         painter.setFont(font);
-        painter.setPen(Qt::black);
+        painter.setPen(Qt::color1);
         for (qsizetype l = 0; l < lines.size(); ++l)
             painter.drawText(kMargin, kMargin + int(l) * lineHeight + metrics.ascent(), lines[l]);
     }
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither).save(&buffer, "PNG", 90);
+    image.save(&buffer, "PNG", 90);
     return png;
 }
 
