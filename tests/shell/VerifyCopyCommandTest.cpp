@@ -2,30 +2,15 @@
 
 #include "store/CopyCipher.h"
 #include "store/Database.h"
+#include "support/ProgramRun.h"
 #include "support/TempDatabase.h"
 #include "support/TestEngine.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Outcome {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Outcome run(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(CORVELLA_BINARY), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -81,7 +66,7 @@ TEST(VerifyCopyCommand, TellsAGoodCopyFromADamagedOneWithoutTouchingIt) {
         {"no copy named", {"--verify-copy"}, 2, "Uso: corvella --verify-copy"},
     };
     for (const auto& c : cases) {
-        const Outcome o = run(c.args);
+        const ProgramRun o = runProgram(c.args);
         EXPECT_EQ(o.status, c.status) << c.what << "\n" << o.err.toStdString();
         EXPECT_TRUE((o.out + o.err).contains(QString::fromUtf8(c.said)))
             << c.what << "\n"
