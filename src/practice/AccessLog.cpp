@@ -5,6 +5,7 @@
 #include "store/Database.h"
 #include "store/Schema.h"
 
+#include <initializer_list>
 #include <openssl/evp.h>
 
 namespace accesslog {
@@ -17,10 +18,20 @@ QString momentText(const QDateTime& when) {
     return when.toUTC().toString(Qt::ISODateWithMs);
 }
 
-// Each field as its length and its bytes, so no two different rows read as the same text.
-void addField(QByteArray& content, const QString& field) {
-    const QByteArray bytes = field.toUtf8();
-    content += QByteArray::number(bytes.size()) + ':' + bytes + ';';
+// The SHA-256 of the fields, each as its length and its bytes (so no two different rows read as
+// the same text), as lower-case hex.
+QByteArray digestOf(std::initializer_list<QByteArrayView> fields) {
+    QByteArray content;
+    for (QByteArrayView field : fields) {
+        content.append(QByteArray::number(field.size())).append(':').append(field).append(';');
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(content.constData(), static_cast<size_t>(content.size()), digest, &size,
+                   EVP_sha256(), nullptr) != 1)
+        throw StoreError(StoreErrorCode::SetupFailed,
+                         QStringLiteral("Impossibile calcolare l'impronta del registro."));
+    return QByteArray(reinterpret_cast<const char*>(digest), static_cast<int>(size)).toHex();
 }
 
 QString valueText(const QVariant& value) {
@@ -36,18 +47,9 @@ QString patientText(const QVariant& patient) {
 QString rowHash(const QString& previous, qint64 id, const QString& moment, const QString& user,
                 const QString& workstation, const QString& patient, const QString& event,
                 const QString& detail) {
-    QByteArray content;
-    for (const QString& field :
-         {previous, QString::number(id), moment, user, workstation, patient, event, detail})
-        addField(content, field);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_Digest(content.constData(), static_cast<size_t>(content.size()), digest, &size,
-                   EVP_sha256(), nullptr) != 1)
-        throw StoreError(StoreErrorCode::SetupFailed,
-                         QStringLiteral("Impossibile calcolare l'impronta del registro."));
     return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(digest), static_cast<int>(size)).toHex());
+        digestOf({previous.toUtf8(), QByteArray::number(id), moment.toUtf8(), user.toUtf8(),
+                  workstation.toUtf8(), patient.toUtf8(), event.toUtf8(), detail.toUtf8()}));
 }
 
 void append(Database& db, const Entry& entry) {
@@ -172,22 +174,23 @@ Verification verify(Database& db) {
     Verification result;
     Statement rows(db, QStringLiteral("SELECT ID, Momento, Utente, Postazione, IDPaziente, Evento, "
                                       "Dettaglio, Impronta FROM RegistroAccessi ORDER BY ID"));
-    QString previous;
+    // Each row's text is hashed as the engine gives it, never turned into QString and back.
+    QByteArray previous;
     while (rows.step()) {
         ++result.rows;
         const QVariant id = rows.value(0);
-        const QString stored = rows.text(7);
+        const QByteArray stored = rows.utf8(7).toByteArray();
         if (!result.brokenAt) {
-            const QString expected =
-                rowHash(previous, id.toLongLong(), rows.text(1), rows.text(2), rows.text(3),
-                        patientText(rows.value(4)), rows.text(5), rows.text(6));
+            const QByteArray expected = digestOf(
+                {previous, QByteArray::number(id.toLongLong()), rows.utf8(1), rows.utf8(2),
+                 rows.utf8(3), patientText(rows.value(4)).toUtf8(), rows.utf8(5), rows.utf8(6)});
             if (expected != stored || id.toString() != QString::number(id.toLongLong()))
                 result.brokenAt = id.toLongLong();
         }
         previous = stored;
     }
-    const QString last =
-        db.scalar(QStringLiteral("SELECT MAX(Impronta) FROM RegistroFine")).toString();
+    const QByteArray last =
+        db.scalar(QStringLiteral("SELECT MAX(Impronta) FROM RegistroFine")).toString().toUtf8();
     result.endMissing = !result.brokenAt && previous != last;
     return result;
 }
