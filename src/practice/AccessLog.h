@@ -20,7 +20,7 @@ struct RowChange;
 namespace accesslog {
 
 struct Entry {
-    QDateTime when; // any time spec; stored as UTC
+    QDateTime when; // in any time zone; stored as UTC
     QString user;
     QString workstation;
     std::optional<qint64> patient;
