@@ -194,6 +194,21 @@ const QList<std::function<void(Database&)>>& migrations() {
                 for (const QString& sql : schema::accessLogGuards())
                     db.exec(sql);
         },
+        // The patients' contact consents and the texts the practice edits.
+        [](Database& db) {
+            QStringList consents;
+            for (const QString& way :
+                 {QStringLiteral("SMS"), QStringLiteral("Email"), QStringLiteral("Posta")})
+                consents << QStringLiteral("Consenso") + way
+                         << QStringLiteral("DataConsenso") + way;
+            addMissingColumns(db, QStringLiteral("Pazienti"),
+                              consents + QStringList{QStringLiteral("NotaConsensi"),
+                                                     QStringLiteral("NonContattare")});
+            const TableDef& texts = *schema::table(QStringLiteral("TestiStudio"));
+            if (db.connection().columnsOf(texts.name).isEmpty())
+                db.exec(schema::createTableSql(texts, db.connection().dialect()));
+            db.exec(schema::practiceTextIndex());
+        },
     };
     return steps;
 }

@@ -38,6 +38,15 @@ QStringList permanentTeeth() {
     return teeth;
 }
 
+void addContactConsents(TableDef& t) {
+    for (const char* way : {"SMS", "Email", "Posta"}) {
+        add(t, QStringLiteral("Consenso") + QLatin1String(way), K::Flag);
+        add(t, QStringLiteral("DataConsenso") + QLatin1String(way), K::Date);
+    }
+    add(t, "NotaConsensi", K::Text, 255);
+    add(t, "NonContattare", K::Flag);
+}
+
 TableDef pazienti() {
     TableDef t{QStringLiteral("Pazienti"), {}, 32767, {}};
     add(t, "ID", K::Counter);
@@ -104,6 +113,8 @@ TableDef pazienti() {
     add(t, "Data RX", K::Date);
     // One picture per tab of the photo archive.
     addAll(t, {"Foto2", "Foto3", "Foto4", "Foto5", "Foto6"}, K::Picture);
+    // Whether the patient may be contacted by each way, since when, and a refusal of any contact.
+    addContactConsents(t);
     return t;
 }
 
@@ -306,6 +317,20 @@ TableDef registroFine() {
     return t;
 }
 
+// The texts the practice edits (consent forms, letters, messages), each key with every version
+// it was saved in, so a document made from a text can always show the words it was made from.
+TableDef testiStudio() {
+    TableDef t{QStringLiteral("TestiStudio"), {}, 0, {}};
+    t.checksummed = true;
+    add(t, "ID", K::Counter);
+    add(t, "Chiave", K::Text, 64);
+    add(t, "Versione", K::Number);
+    add(t, "Testo", K::Memo);
+    add(t, "Salvato", K::Text, 30);
+    add(t, "Utente", K::Text, 64);
+    return t;
+}
+
 TableDef contabilita() {
     TableDef t{QStringLiteral("Contabilità"), {}, 0, {}};
     add(t, "ID", K::Counter);
@@ -316,9 +341,9 @@ TableDef contabilita() {
 
 QList<TableDef> buildTables() {
     QList<TableDef> all{
-        pazienti(),         fatti(),        setup(),           agenda(),      contabilita(),
-        fattureEmesse(),    agendaGiorni(), elenchiPazienti(), tariffario(),  fileImportati(),
-        esamiParodontali(), utenti(),       registroAccessi(), registroFine()};
+        pazienti(),         fatti(),        setup(),           agenda(),       contabilita(),
+        fattureEmesse(),    agendaGiorni(), elenchiPazienti(), tariffario(),   fileImportati(),
+        esamiParodontali(), utenti(),       registroAccessi(), registroFine(), testiStudio()};
     for (TableDef& t : all)
         for (int i = 0; i < t.columns.size(); ++i)
             t.lookup.insert(t.columns[i].name.toLower(), i);
@@ -460,6 +485,11 @@ QString periodontalExamIndex() {
                           "ON EsamiParodontali(IDPaziente, Data)");
 }
 
+QString practiceTextIndex() {
+    return QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS TestiStudioVersione "
+                          "ON TestiStudio(Chiave, Versione)");
+}
+
 QString accessLogIndex() {
     return QStringLiteral("CREATE INDEX IF NOT EXISTS RegistroAccessiPaziente "
                           "ON RegistroAccessi(IDPaziente, Momento)");
@@ -496,7 +526,8 @@ QStringList createStatements(Dialect dialect) {
         << QStringLiteral("CREATE INDEX PazientiNome ON Pazienti(Nome)")
         << QStringLiteral("CREATE INDEX AgendaGiorno ON Agenda(giorno)")
         << QStringLiteral("CREATE INDEX FattureEmesseData ON FattureEmesse(DataFattura)")
-        << programFileIndexes() << periodontalExamIndex() << accessLogIndex();
+        << programFileIndexes() << periodontalExamIndex() << accessLogIndex()
+        << practiceTextIndex();
     for (const ViewDef& v : views())
         sql << QStringLiteral("CREATE VIEW %1 AS %2").arg(quoted(v.name), v.select);
     return sql;
