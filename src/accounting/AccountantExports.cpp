@@ -130,6 +130,13 @@ void AccountantExports::exportChosen() {
             app().dialogs().inform(this, m_outcome->text(), Dialogs::Icon::Warning);
             return;
         }
+        app().recordEventIn(*Database::open(app().databasePath()),
+                            QStringLiteral("Esportazione per il commercialista"), std::nullopt,
+                            QStringLiteral("%1 dal %2 al %3: %4 righe nel file %5")
+                                .arg(accountantexport::captionOf(kind), fmt::dateText(dates->first),
+                                     fmt::dateText(dates->second))
+                                .arg(*written)
+                                .arg(QDir::toNativeSeparators(path)));
         m_lastFile = path;
         m_outcome->setText(QStringLiteral("%1: %2 righe scritte nel file\n%3")
                                .arg(accountantexport::captionOf(kind))

@@ -116,6 +116,12 @@ bool App::recordEvent(const QString& event, std::optional<qint64> patient, const
     }
 }
 
+void App::recordEventIn(Database& db, const QString& event, std::optional<qint64> patient,
+                        const QString& detail) {
+    if (m_accessRequired && m_user && db.path() == m_databaseInUse)
+        accesslog::append(db, entryNow({{}, {}, {}, patient, event, detail}));
+}
+
 void App::recordChange(Database& db, const RowChange& change) {
     // Changes of the practice in use are logged once someone has logged in; the copies and the
     // scratch files of a restore are not the practice.
@@ -500,7 +506,20 @@ bool App::print(QWidget* parent, const std::function<void(PrintSurface&)>& draw)
     }
     surface.endDocument();
     m_lastTranscript = surface.transcript();
-    return surface.printedAnything();
+    if (!surface.printedAnything())
+        return false;
+    // A printed document is health data leaving the program: logged with the patient of the
+    // window that printed it, when it is a patient's.
+    const Screen* from = qobject_cast<const Screen*>(parent ? parent->window() : nullptr);
+    const auto shown = m_patientShown.constFind(from);
+    recordEvent(QStringLiteral("Stampa"),
+                shown != m_patientShown.cend() ? std::optional(*shown) : std::nullopt,
+                QStringLiteral("%1, su %2")
+                    .arg(parent ? parent->window()->windowTitle() : QString(),
+                         printer.outputFileName().isEmpty()
+                             ? QStringLiteral("stampante %1").arg(printer.printerName())
+                             : QStringLiteral("file %1").arg(printer.outputFileName())));
+    return true;
 }
 
 bool App::eventFilter(QObject* watched, QEvent* event) {

@@ -115,6 +115,8 @@ public:
     // workstation, when the practice has users; a failure is reported and gives false.
     bool recordEvent(const QString& event, std::optional<qint64> patient = std::nullopt,
                      const QString& detail = {});
+    void recordEventIn(Database& db, const QString& event, std::optional<qint64> patient,
+                       const QString& detail) override;
 
     // The lock of an unattended workstation: after the idle minutes the owner set (checked
     // every 15 seconds on the program's clock, from the last key or click), every window is

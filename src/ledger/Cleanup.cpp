@@ -95,10 +95,14 @@ bool Cleanup::erase(Erasure kind) {
         return false;
     }
     try {
+        Transaction tx(*db);
         if (kind == Erasure::Everything)
             erasure::eraseAll(*db);
         else
             erasure::removeIrregularCards(*db);
+        app().recordEventIn(*db, QStringLiteral("Cancellazione di dati"), std::nullopt,
+                            QStringLiteral("Schede %1; copia salvata in %2").arg(whom, backup));
+        tx.commit();
     } catch (const StoreError& error) {
         dialogs.inform(this,
                        QStringLiteral("Cancellazione non riuscita: %1. Nessun dato è stato "

@@ -86,6 +86,10 @@ QStringList eventKinds() {
             QStringLiteral("Nuova riga"),
             QStringLiteral("Cancellazione"),
             QStringLiteral("Scheda cancellata"),
+            QStringLiteral("Stampa"),
+            QStringLiteral("Cancellazione di dati"),
+            QStringLiteral("Importazione di pazienti"),
+            QStringLiteral("Esportazione per il commercialista"),
             QStringLiteral("Copia dello studio"),
             QStringLiteral("Esportazione delle spese sanitarie"),
             QStringLiteral("Esportazione dei file del programma")};

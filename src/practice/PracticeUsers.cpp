@@ -218,6 +218,19 @@ std::optional<QString> setPassword(Database& db, qint64 id, const QString& passw
     return std::nullopt;
 }
 
+bool logUnguardedOnServer(Database& db) {
+    if (!db.isServer())
+        return false;
+    return db
+        .scalar(
+            QStringLiteral("SELECT (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) OR "
+                           "COALESCE((SELECT pg_has_role(current_user, c.relowner, 'USAGE') "
+                           "FROM pg_class c WHERE c.relkind = 'r' AND "
+                           "c.relnamespace = current_schema()::regnamespace AND "
+                           "lower(c.relname) = 'registroaccessi'), false)"))
+        .toBool();
+}
+
 int idleMinutes(Database& db) {
     const QVariant stored = db.scalar(QStringLiteral("SELECT MinutiBlocco FROM Setup ORDER BY ID"));
     bool isNumber = false;

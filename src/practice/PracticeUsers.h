@@ -69,6 +69,11 @@ inline constexpr int kDefaultIdleMinutes = 10;
 int idleMinutes(Database& db);
 void setIdleMinutes(Database& db, int minutes);
 
+// On a server, whether this workstation connects as a role that could lift the server's guard of
+// the access log (the tables' owner, or a superuser): a practice set up with a single role, told
+// how to move to an owner and a workstation role. Always false on a file.
+bool logUnguardedOnServer(Database& db);
+
 // The active user with this name and password; nothing for a wrong name, a wrong password or a
 // disabled user alike (the caller never tells which).
 std::optional<User> authenticate(Database& db, const QString& name, const QString& password);

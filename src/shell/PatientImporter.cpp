@@ -282,6 +282,8 @@ void PatientImporter::importRows() {
         QProgressDialog progress(QStringLiteral("Importazione dei pazienti..."),
                                  QStringLiteral("Interrompi"), 0, int(trial.rows.size()), this);
         progress.setWindowModality(Qt::WindowModal);
+        // The new cards and their log row are stored together or not at all.
+        Transaction tx(*db);
         const patientimport::Plan done =
             patientimport::run(*db, *m_table, m_mapping, app().clock().today(),
                                [&progress](qsizetype rows, qsizetype) {
@@ -294,6 +296,9 @@ void PatientImporter::importRows() {
             dialogs.inform(this, done.problem, Dialogs::Icon::Warning);
             return;
         }
+        app().recordEventIn(*db, QStringLiteral("Importazione di pazienti"), std::nullopt,
+                            done.summary());
+        tx.commit();
         showPlan(done, done.summary() + '.');
         dialogs.inform(this, done.summary() + '.', Dialogs::Icon::Information);
     } catch (const StoreError& error) {

@@ -5,9 +5,11 @@
 #include "shell/CopyPassphrase.h"
 
 #include "app/App.h"
+#include "practice/PracticeUsers.h"
 #include "shell/BackupRestore.h"
 #include "shell/MainMenu.h"
 #include "store/Recordset.h"
+#include "store/StoreError.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
@@ -53,11 +55,21 @@ PracticeSettings::PracticeSettings(App& app)
 }
 
 void PracticeSettings::showAccess() {
-    m_access->setText(app().accessRequired()
-                          ? QStringLiteral("Accesso protetto: ogni avvio chiede utente e password.")
-                          : QStringLiteral("Accesso non protetto: chiunque usi il programma può "
-                                           "aprire ogni scheda. Gli utenti si attivano da "
-                                           "\"Utenti e accessi\"."));
+    QString text = app().accessRequired()
+                       ? QStringLiteral("Accesso protetto: ogni avvio chiede utente e password.")
+                       : QStringLiteral("Accesso non protetto: chiunque usi il programma può "
+                                        "aprire ogni scheda. Gli utenti si attivano da "
+                                        "\"Utenti e accessi\".");
+    try {
+        if (users::logUnguardedOnServer(*Database::open(app().databasePath())))
+            text += QStringLiteral(" Questa postazione si collega al server come proprietario "
+                                   "delle tabelle: il server non protegge il registro degli "
+                                   "accessi. Il manuale spiega come passare ai due ruoli, "
+                                   "titolare e postazione.");
+    } catch (const StoreError&) {
+        // The server out of reach: the settings say what they know.
+    }
+    m_access->setText(text);
 }
 
 void PracticeSettings::buildMenus() {

@@ -7,8 +7,10 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class Clock;
+class Database;
 class Dialogs;
 class PatientRecord;
 struct PatientInHand;
@@ -44,6 +46,11 @@ public:
     virtual Dialogs& dialogs() const = 0;
     // One printing command (see App::print).
     virtual bool print(QWidget* parent, const std::function<void(PrintSurface&)>& draw) = 0;
+    // Writes an event of the practice in use (an export, an erasure) to its access log, as the
+    // user logged in here, in the caller's transaction on `db`, so the work and its row are stored
+    // together; nothing in a practice without users. Throws StoreError.
+    virtual void recordEventIn(Database& db, const QString& event, std::optional<qint64> patient,
+                               const QString& detail) = 0;
 
 protected:
     ~Navigation() = default;

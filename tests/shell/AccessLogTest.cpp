@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "practice/AccessLog.h"
+#include "practice/PracticeUsers.h"
 #include "store/Database.h"
+#include "store/StoreError.h"
 #include "support/TempDatabase.h"
 #include "support/TestEngine.h"
 
+#include <QCoreApplication>
 #include <QProcess>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,6 +103,47 @@ TEST(AccessLog, EveryTamperingBreaksTheChain) {
                 << out.out.toStdString();
     }
     EXPECT_EQ(verifyLog({}).status, 2);
+}
+
+TEST(AccessLog, OnTheServerTheWorkstationRoleAddsRowsAndChangesNone) {
+    if (!testengine::onServer())
+        GTEST_SKIP() << "the roles are the server's";
+    TempDatabase t; // made by the tables' owner
+    EXPECT_TRUE(users::logUnguardedOnServer(t.db()));
+    writeLog(t.db());
+    // The workstation role and its rights as the manual gives them.
+    const QString role = QStringLiteral("postazione_%1").arg(QCoreApplication::applicationPid());
+    const QString password = QStringLiteral("parola-di-prova-%1").arg(role);
+    const QString schema = t.db().scalar("SELECT current_schema()").toString();
+    t.db().exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+    t.db().exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(role, password));
+    for (const QString& grant :
+         {QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2"),
+          QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2"),
+          QStringLiteral(
+              "REVOKE UPDATE, DELETE, TRUNCATE ON registroaccessi, registrofine FROM %2"),
+          QStringLiteral("GRANT UPDATE ON registrofine TO %2"),
+          QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2")})
+        t.db().exec(QString(grant).replace("%1", schema).replace("%2", role));
+    {
+        QUrl address(t.path());
+        address.setUserName(role);
+        address.setPassword(password);
+        const std::shared_ptr<Database> workstation =
+            Database::open(address.toString(QUrl::FullyEncoded));
+        EXPECT_FALSE(users::logUnguardedOnServer(*workstation));
+        accesslog::append(*workstation, {QDateTime::currentDateTimeUtc(), "Giulia Ferri",
+                                         "studio-2", 3, "Apertura", "Scheda"});
+        for (const char* refused :
+             {"UPDATE RegistroAccessi SET Utente = 'x'", "DELETE FROM RegistroAccessi",
+              "TRUNCATE RegistroAccessi", "ALTER TABLE RegistroAccessi DISABLE TRIGGER USER"})
+            EXPECT_THROW(workstation->exec(refused), StoreError) << refused;
+        const accesslog::Verification result = accesslog::verify(*workstation);
+        EXPECT_TRUE(result.intact());
+        EXPECT_EQ(result.rows, 6);
+    }
+    t.db().exec(QStringLiteral("DROP OWNED BY %1").arg(role));
+    t.db().exec(QStringLiteral("DROP ROLE %1").arg(role));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "accounting/AccountantExports.h"
+#include "ledger/Cleanup.h"
 #include "practice/PracticeUsers.h"
 #include "registry/PatientCard.h"
 #include "shell/AccessList.h"
@@ -314,8 +316,13 @@ TEST_F(LoggedCardTest, OpeningsAndChangesAreLoggedWithTheirPatient) {
                             [](const accesslog::Row& row) {
                                 return row.detail.contains("cognome: ROSSI -> ROSSINI");
                             }));
+    mark = lastLogId();
     EXPECT_TRUE(accesses->print());
     EXPECT_TRUE(t.app().lastPrintTranscript().join('\n').contains("cognome: ROSSI -> ROSSINI"));
+    const QStringList printed = logSince(mark, "Stampa");
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_TRUE(printed.first().startsWith(kOwner + "|3|Stampa|Accessi"))
+        << printed.first().toStdString();
     accesses->findChild<QLineEdit*>("txtDal")->setText("06/03/2026");
     TestApp::click(accesses, "Aggiorna");
     EXPECT_TRUE(accesses->shown().isEmpty());
@@ -388,9 +395,9 @@ TEST_F(LoggedCardTest, AnIdleWorkstationLocksAndKeepsWhatWasTyped) {
     EXPECT_EQ(c.findChild<QLineEdit*>("cognome")->text(), "ROSSINI");
     EXPECT_EQ(stored("cognome", 3).toString(), "ROSSI");
 
-    // Another user: the typed edit is stored first, then that user starts on the main menu.
     ASSERT_EQ(users::add(*db, "Odontoiatra", users::Role::Dentist, kOwnerPassword, kOwnerPassword),
               std::nullopt);
+    // Another user: the typed edit is stored first, then that user starts on the main menu.
     t.clock().set(t.clock().now().addSecs(10 * 60));
     t.app().checkIdle();
     ASSERT_TRUE(t.app().isLocked());
@@ -404,6 +411,50 @@ TEST_F(LoggedCardTest, AnIdleWorkstationLocksAndKeepsWhatWasTyped) {
     EXPECT_TRUE(events.contains(kOwner + "||Sblocco|"));
     EXPECT_TRUE(
         events.contains(kOwner + "|3|Modifica|Pazienti, riga 3\ncognome: ROSSI -> ROSSINI"));
+
+    // An edit that cannot be stored (another workstation changed the name meanwhile): the lock
+    // tells another user so and stays; the user who typed it is told why when the store refuses.
+    menu = &t.app().screen<MainMenu>();
+    PatientCard& again = cardOfRossi();
+    again.findChild<QLineEdit*>("Nome")->setText("Marco");
+    db->exec("UPDATE Pazienti SET Nome = 'Mario Luigi' WHERE ID = 3");
+    t.clock().set(t.clock().now().addSecs(10 * 60));
+    t.app().checkIdle();
+    ASSERT_TRUE(t.app().isLocked());
+    t.dialogs().clear();
+    unlockAs(kOwner, kOwnerPassword);
+    EXPECT_TRUE(t.app().isLocked());
+    EXPECT_EQ(t.app().user()->name, "Odontoiatra");
+    const QString told = t.dialogs().texts().join('\n');
+    EXPECT_TRUE(told.contains("modificati da un'altra postazione")) << told.toStdString();
+    EXPECT_TRUE(told.contains("Le modifiche in corso di Odontoiatra non possono essere salvate"))
+        << told.toStdString();
+    unlockAs("Odontoiatra", kOwnerPassword);
+    EXPECT_FALSE(t.app().isLocked());
+    EXPECT_EQ(activeScreen(t), &again);
+    EXPECT_EQ(stored("Nome", 3).toString(), "Mario Luigi");
+}
+
+TEST_F(LoggedCardTest, ExportsAndErasuresFromTheWindowsAreLogged) {
+    logInAs(users::Role::Owner);
+    const qint64 mark = lastLogId();
+    t.app().show(ScreenId::AccountantExports);
+    auto* exports = t.app().loaded<AccountantExports>();
+    ASSERT_NE(exports, nullptr);
+    TestApp::click(exports, "&Esporta");
+    ASSERT_FALSE(exports->lastFile().isEmpty());
+    t.app().hide(*exports);
+    t.app().show(ScreenId::Cleanup);
+    t.dialogs().answers << Dialogs::Answer::Ok;
+    TestApp::click(t.app().loaded<Cleanup>(), "CANCELLA TUTTI I DATI MEMORIZZATI");
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM Pazienti").toInt(), 0);
+
+    QStringList events;
+    for (const QString& line : logSince(mark))
+        events << line.section('|', 0, 2);
+    EXPECT_EQ(events, (QStringList{kOwner + "||Esportazione per il commercialista",
+                                   kOwner + "||Cancellazione di dati"}));
+    EXPECT_TRUE(accesslog::verify(*db).intact());
 }
 
 TEST(Users, TheCommandsThatTakeDataOutNeedAnOwner) {

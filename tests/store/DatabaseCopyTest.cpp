@@ -71,6 +71,10 @@ void fillPractice(Database& db) {
             "VALUES ('Tariffario', 'e3b0c442', 'importato')");
     db.exec("INSERT INTO EsamiParodontali (IDPaziente, Data, Dente16, SitiSondati) "
             "VALUES (3, '2026-03-05', '0;0;;,,;4,3,,,,;1,,,,,;100000;000000;000000;', 2)");
+    db.exec("INSERT INTO TestiStudio (Chiave, Versione, Testo, Salvato, Utente) VALUES "
+            "('richiamo/lettera', 1, 'Gentile {nome},\nla aspettiamo.', '2026-03-05T09:00:00Z', "
+            "'Giulia Ferri')");
+    db.exec("UPDATE Pazienti SET ConsensoEmail = 1, DataConsensoEmail = '2026-03-05' WHERE ID = 3");
     // A user and the access log, whose chain must hold in the copy.
     db.exec(
         "INSERT INTO Utenti (Nome, Ruolo, Password, Attivo) "
@@ -108,7 +112,8 @@ TEST(DatabaseCopyTest, APracticeCopiedToTheOtherEngineAndBackIsIdentical) {
                                              {"EsamiParodontali", 1},
                                              {"Utenti", 1},
                                              {"RegistroAccessi", 2},
-                                             {"RegistroFine", 1}};
+                                             {"RegistroFine", 1},
+                                             {"TestiStudio", 1}};
     ASSERT_EQ(counts.size(), expected.size());
     for (int i = 0; i < counts.size(); ++i) {
         EXPECT_EQ(counts[i].table, expected[i].table);
