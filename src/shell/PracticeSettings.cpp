@@ -7,6 +7,8 @@
 #include "app/App.h"
 #include "shell/BackupRestore.h"
 #include "shell/MainMenu.h"
+#include "store/CopySettings.h"
+#include "store/Database.h"
 #include "store/Recordset.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
@@ -50,6 +52,34 @@ PracticeSettings::PracticeSettings(App& app)
     m_access->setObjectName(QStringLiteral("lblAccesso"));
     m_access->setWordWrap(true);
     twips::place(m_access, 8400, 8340, 9135, 600);
+    buildCopyFields(client);
+}
+
+void PracticeSettings::buildCopyFields(QWidget* client) {
+    auto* secondLabel = new QLabel(QStringLiteral("Copie anche in:"), client);
+    twips::place(secondLabel, 600, 8400, 1815, 300);
+    auto* second = new QLineEdit(client);
+    second->setAccessibleName(QStringLiteral("Secondo luogo delle copie"));
+    second->setToolTip(QStringLiteral("Una seconda cartella (una chiavetta USB, una cartella di "
+                                      "rete) in cui scrivere anche ogni copia di sicurezza"));
+    secondLabel->setBuddy(second);
+    twips::place(second, 2520, 8340, 5775, 375);
+    m_binder->bind(second, QStringLiteral("CopieSecondoLuogo"));
+    m_lastGoodCopy = new QLabel(client);
+    m_lastGoodCopy->setObjectName(QStringLiteral("lblUltimaCopia"));
+    twips::place(m_lastGoodCopy, 600, 8820, 7695, 300);
+}
+
+void PracticeSettings::showLastGoodCopy() {
+    QString when;
+    try {
+        const QDateTime last = copysettings::read(*Database::open(app().databasePath())).lastGood;
+        when = last.isValid() ? last.toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+                              : QStringLiteral("nessuna");
+    } catch (const StoreError&) {
+        when = QStringLiteral("non disponibile");
+    }
+    m_lastGoodCopy->setText(QStringLiteral("Ultima copia di sicurezza verificata: %1").arg(when));
 }
 
 void PracticeSettings::showAccess() {
@@ -197,6 +227,7 @@ QString PracticeSettings::databaseName() const {
 void PracticeSettings::activated() {
     ensureOpen();
     showAccess();
+    showLastGoodCopy();
 }
 
 bool PracticeSettings::annualRecall() {

@@ -194,6 +194,13 @@ const QList<std::function<void(Database&)>>& migrations() {
                 for (const QString& sql : schema::accessLogGuards())
                     db.exec(sql);
         },
+        // Where and how well the safety copies are kept.
+        [](Database& db) {
+            addMissingColumns(db, QStringLiteral("Setup"),
+                              {QStringLiteral("CopieSecondoLuogo"),
+                               QStringLiteral("CopieAvvisoSecondo"),
+                               QStringLiteral("CopieUltimaBuona"), QStringLiteral("CopieDal")});
+        },
     };
     return steps;
 }
