@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
@@ -487,7 +488,8 @@ TEST(Backup, AnOlderDatabaseIsCopiedBeforeItIsBroughtUpToDate) {
     t.startToMenu();
 
     const QStringList copies = backupNames(t);
-    ASSERT_EQ(copies, QStringList{"Corvella-2026-03-05-1030.mdb"});
+    // Named apart, so it is kept a year beside the copies made at closing.
+    ASSERT_EQ(copies, QStringList{"Corvella-aggiornamento-2026-03-05-1030.mdb"});
     QFile copy(t.app().folder().backupPath() + "/" + copies[0]);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     const QByteArray header = copy.read(100);
@@ -516,6 +518,110 @@ TEST(Backup, OnAServerCopiesAreLeftToTheServer) {
     t.app().closeAll();
     EXPECT_TRUE(QDir(t.folder() + "/Backup").entryList(QDir::Files).isEmpty())
         << "closing makes no file copy of a server practice";
+}
+
+} // namespace
+
+namespace {
+
+QStringList copiesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Closes the program, started on the practice of `folder` at `when`: what it told on the way.
+QStringList closeAt(const QString& folder, const QDateTime& when) {
+    TestApp t(folder, when);
+    t.startToMenu();
+    t.dialogs().clear();
+    t.app().closeAll();
+    TestApp::settle();
+    EXPECT_TRUE(t.app().isFinished());
+    return t.dialogs().texts();
+}
+
+TEST(Backup, EveryCopyGoesToTheSecondFolderTooAndOneThatIsMissingIsToldOnceADay) {
+    SKIP_ON_SERVER();
+    TestApp first;
+    first.startToMenu();
+    const QString drive = QDir(first.folder()).filePath("chiavetta");
+    ASSERT_TRUE(QDir().mkpath(drive));
+    Database::open(first.databasePath())->exec("UPDATE Setup SET CopieSecondoLuogo = ?", {drive});
+    first.app().closeAll();
+    TestApp::settle();
+    EXPECT_EQ(copiesIn(drive), QStringList{"Corvella-2026-03-05-1030.mdb"});
+    EXPECT_TRUE(first.dialogs().texts().isEmpty())
+        << first.dialogs().texts().join("\n").toStdString();
+
+    // The drive unplugged: the program closes each time, with its copy in Backup, and says so at
+    // the first closing of each day.
+    ASSERT_TRUE(QDir(drive).removeRecursively());
+    const struct {
+        QDateTime when;
+        bool told;
+    } closings[] = {
+        {QDateTime(QDate(2026, 3, 6), QTime(13, 0)), true},
+        {QDateTime(QDate(2026, 3, 6), QTime(19, 0)), false},
+        {QDateTime(QDate(2026, 3, 7), QTime(19, 0)), true},
+    };
+    for (const auto& c : closings) {
+        const QStringList told = closeAt(first.folder(), c.when);
+        const QString copy =
+            QStringLiteral("Corvella-%1.mdb").arg(c.when.toString("yyyy-MM-dd-HHmm"));
+        EXPECT_TRUE(backupNames(first).contains(copy)) << copy.toStdString();
+        if (!c.told) {
+            EXPECT_TRUE(told.isEmpty()) << told.join("\n").toStdString();
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1) << told.join("\n").toStdString();
+        EXPECT_TRUE(told[0].startsWith(
+            QStringLiteral("La copia di sicurezza non è stata scritta nel secondo luogo: la "
+                           "cartella %1 non esiste o non è raggiungibile.")
+                .arg(drive)))
+            << told[0].toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(drive));
+}
+
+TEST(Backup, AWeekWithoutAGoodCopyIsToldOnceAtStartAndTheSettingsShowTheLastOne) {
+    SKIP_ON_SERVER();
+    const auto remindersAt = [](const QString& folder, const QDateTime& when) {
+        TestApp t(folder, when);
+        t.startToMenu();
+        // Once per start: the main menu made again does not tell it twice.
+        t.app().closeScreen(t.app().screen<MainMenu>());
+        TestApp::settle();
+        t.app().screen<MainMenu>();
+        QStringList reminders;
+        for (const QString& text : t.dialogs().texts())
+            if (text.startsWith("Non "))
+                reminders << text;
+        return reminders;
+    };
+    TestApp first;
+    first.startToMenu();
+    EXPECT_TRUE(first.dialogs().texts().isEmpty()) << "a new practice is given its week";
+    const QString folder = first.folder();
+    const QDateTime start(QDate(2026, 3, 5), QTime(10, 30));
+
+    EXPECT_TRUE(remindersAt(folder, start.addDays(6)).isEmpty());
+    EXPECT_EQ(remindersAt(folder, start.addDays(7)),
+              QStringList{"Non è ancora stata fatta nessuna copia di sicurezza verificata di "
+                          "questo database.\nLe copie si fanno alla chiusura del programma: "
+                          "chiudere il programma almeno una volta al giorno e controllare le "
+                          "impostazioni delle copie."});
+
+    closeAt(folder, start.addDays(8));
+    {
+        TestApp t(folder, start.addDays(9));
+        t.startToMenu();
+        EXPECT_TRUE(t.dialogs().texts().isEmpty()) << t.dialogs().texts().join("\n").toStdString();
+        t.app().show(t.app().screen<PracticeSettings>());
+        EXPECT_EQ(t.app().screen<PracticeSettings>().findChild<QLabel*>("lblUltimaCopia")->text(),
+                  "Ultima copia di sicurezza verificata: 13/03/2026 10:30");
+    }
+    ASSERT_EQ(remindersAt(folder, start.addDays(15)).size(), 1);
+    EXPECT_TRUE(remindersAt(folder, start.addDays(15))[0].startsWith(
+        "Non ci sono copie di sicurezza verificate dal 13/03/2026."));
 }
 
 } // namespace
