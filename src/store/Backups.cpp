@@ -295,6 +295,11 @@ QList<Backups::Copy> Backups::list() const {
 
 void Backups::restore(Database& db, const QString& copyPath, const QDate& today,
                       const QByteArray& passphrase) const {
+    restoreInto(db, copyPath, passphrase);
+    rotate(today);
+}
+
+void Backups::restoreInto(Database& db, const QString& copyPath, const QByteArray& passphrase) {
     if (!copycipher::isEncrypted(copyPath)) {
         db.restoreFrom(copyPath);
     } else {
@@ -305,5 +310,4 @@ void Backups::restore(Database& db, const QString& copyPath, const QDate& today,
         copycipher::decrypt(copyPath, plain.path(), passphrase, practice);
         db.restoreFrom(plain.path());
     }
-    rotate(today);
 }

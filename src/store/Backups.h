@@ -77,6 +77,9 @@ public:
     // way the database is as it was.
     void restore(Database& db, const QString& copyPath, const QDate& today,
                  const QByteArray& passphrase = {}) const;
+    // The same replacement, with no Backup folder to rotate (the restore command).
+    static void restoreInto(Database& db, const QString& copyPath,
+                            const QByteArray& passphrase = {});
 
 private:
     ProgramFolder m_folder;
