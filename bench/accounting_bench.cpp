@@ -256,7 +256,8 @@ void BM_SafetyCopy(benchmark::State& state) {
     QString copy;
     for (auto _ : state) {
         state.PauseTiming();
-        QFile::remove(copy);
+        if (!copy.isEmpty())
+            QFile::remove(copy);
         state.ResumeTiming();
         copy = backups.make(*db, QDateTime(QDate(2021, 1, 15), QTime(10, 0)), key);
     }
