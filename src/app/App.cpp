@@ -226,10 +226,12 @@ void App::closeAll() {
 }
 
 void App::makeSafetyCopy(Database& db, Backups::Occasion occasion) {
-    // A server keeps its own copies; only a file is copied here.
-    if (db.isServer())
-        return;
     try {
+        // A server practice is copied by the one workstation named in its settings, once a day.
+        if (db.isServer() &&
+            !copysettings::serverCopyDue(copysettings::read(db), QSysInfo::machineHostName(),
+                                         m_clock.today()))
+            return;
         copyNow(db, occasion);
     } catch (const StoreError& error) {
         reportCopyFailed(m_active, error, {});

@@ -65,6 +65,15 @@ void PracticeSettings::buildCopyFields(QWidget* client) {
     secondLabel->setBuddy(second);
     twips::place(second, 2520, 8340, 5775, 375);
     m_binder->bind(second, QStringLiteral("CopieSecondoLuogo"));
+    auto* workstationLabel = new QLabel(QStringLiteral("Postazione delle copie (server):"), client);
+    twips::place(workstationLabel, 600, 9240, 2895, 300);
+    auto* workstation = new QLineEdit(client);
+    workstation->setAccessibleName(QStringLiteral("Postazione delle copie"));
+    workstation->setToolTip(QStringLiteral("Il nome del computer che fa le copie di sicurezza di "
+                                           "uno studio su server, alla sua chiusura"));
+    workstationLabel->setBuddy(workstation);
+    twips::place(workstation, 3600, 9180, 2895, 375);
+    m_binder->bind(workstation, QStringLiteral("CopiePostazione"));
     m_lastGoodCopy = new QLabel(client);
     m_lastGoodCopy->setObjectName(QStringLiteral("lblUltimaCopia"));
     twips::place(m_lastGoodCopy, 600, 8820, 7695, 300);

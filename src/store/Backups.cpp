@@ -5,6 +5,7 @@
 #include "common/OwnerOnly.h"
 #include "store/CopyKeys.h"
 #include "store/Database.h"
+#include "store/DatabaseCopy.h"
 #include "store/StoreError.h"
 
 #include <QDir>
@@ -132,10 +133,13 @@ void flushFolder(const QString& folder) {
     ::close(fd);
 }
 
-// The engine's online backup into `path`, a failure said with the path.
+// The engine's online backup into `path` (a server's snapshot), a failure said with the path.
 void backupTo(Database& db, const QString& path) {
     try {
-        db.backupTo(path);
+        if (db.isServer())
+            databasecopy::snapshot(db, path);
+        else
+            db.backupTo(path);
     } catch (const StoreError& error) {
         throw StoreError(
             StoreErrorCode::CannotCreate,
@@ -152,7 +156,10 @@ void checkCopy(Database& db, const QString& path) {
                               .arg(QDir::toNativeSeparators(path), why));
     };
     try {
-        if (const std::optional<QString> table = Database::checkCopy(path, &db))
+        // A server's snapshot compared its rows and totals within its transaction; other
+        // workstations may have written since.
+        if (const std::optional<QString> table =
+                Database::checkCopy(path, db.isServer() ? nullptr : &db))
             throw unusable(QStringLiteral("righe di %1 diverse dall'originale").arg(*table));
     } catch (const StoreError& error) {
         if (error.code() == StoreErrorCode::CannotCreate)

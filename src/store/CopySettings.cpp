@@ -44,11 +44,13 @@ State read(Database& db) {
     if (!hasSettings(db))
         return {};
     Statement st(db, QStringLiteral("SELECT CopieSecondoLuogo, CopieAvvisoSecondo, "
-                                    "CopieUltimaBuona, CopieDal FROM Setup ORDER BY ID LIMIT 1"));
+                                    "CopieUltimaBuona, CopieDal, CopiePostazione FROM Setup "
+                                    "ORDER BY ID LIMIT 1"));
     if (!st.step())
         return {};
     return {st.text(0).trimmed(), QDate::fromString(st.text(1), Qt::ISODate),
-            QDateTime::fromString(st.text(2), kMoment), QDate::fromString(st.text(3), Qt::ISODate)};
+            QDateTime::fromString(st.text(2), kMoment), QDate::fromString(st.text(3), Qt::ISODate),
+            st.text(4).trimmed()};
 }
 
 void setSecondFolderTold(Database& db, const QDate& day) {
@@ -61,6 +63,12 @@ void setLastGood(Database& db, const QDateTime& moment) {
 
 void setWatchedSince(Database& db, const QDate& day) {
     write(db, QStringLiteral("CopieDal"), day.toString(Qt::ISODate));
+}
+
+bool serverCopyDue(const State& state, const QString& hostName, const QDate& today) {
+    return !state.copyingWorkstation.isEmpty() &&
+           state.copyingWorkstation.compare(hostName, Qt::CaseInsensitive) == 0 &&
+           state.lastGood.date() != today;
 }
 
 bool overdue(const State& state, const QDate& today) {

@@ -21,6 +21,8 @@ struct State {
     QDateTime lastGood;
     // The day the program began watching this practice's copies; invalid until then.
     QDate watchedSince;
+    // The host name of the workstation that makes the copies of a server practice; empty: none.
+    QString copyingWorkstation;
 };
 
 // A copy is overdue after this many days without a good one.
@@ -41,5 +43,8 @@ void setWatchedSince(Database& db, const QDate& day);
 // Whether the practice has gone without a good copy for kOverdueDays days on `today`: the last
 // one is that old, or there has been none since the copies were first watched that long ago.
 bool overdue(const State& state, const QDate& today);
+// Whether a server practice's copy is due from the workstation `hostName` on `today`: it is the
+// workstation named (case aside) and no good copy was made today.
+bool serverCopyDue(const State& state, const QString& hostName, const QDate& today);
 
 } // namespace copysettings

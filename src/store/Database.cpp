@@ -199,7 +199,8 @@ const QList<std::function<void(Database&)>>& migrations() {
             addMissingColumns(db, QStringLiteral("Setup"),
                               {QStringLiteral("CopieSecondoLuogo"),
                                QStringLiteral("CopieAvvisoSecondo"),
-                               QStringLiteral("CopieUltimaBuona"), QStringLiteral("CopieDal")});
+                               QStringLiteral("CopieUltimaBuona"), QStringLiteral("CopieDal"),
+                               QStringLiteral("CopiePostazione")});
         },
     };
     return steps;

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTableView>
 #include <QTest>
 #include <QtEndian>
@@ -503,24 +504,7 @@ TEST(Backup, AnOlderDatabaseIsCopiedBeforeItIsBroughtUpToDate) {
 
 } // namespace
 
-namespace {
-
-TEST(Backup, OnAServerCopiesAreLeftToTheServer) {
-    if (!testengine::onServer())
-        GTEST_SKIP() << "riguarda solo il server";
-    TestApp t;
-    MainMenu& menu = t.startToMenu();
-    t.dialogs().clear();
-    EXPECT_FALSE(t.app().restoreCopy(menu, t.folder() + "/Backup/Corvella-2026-03-05-1030.mdb"));
-    ASSERT_EQ(t.dialogs().messages.size(), 1);
-    EXPECT_TRUE(
-        t.dialogs().messages[0].text.endsWith("Il database in uso non è stato modificato."));
-    t.app().closeAll();
-    EXPECT_TRUE(QDir(t.folder() + "/Backup").entryList(QDir::Files).isEmpty())
-        << "closing makes no file copy of a server practice";
-}
-
-} // namespace
+namespace {} // namespace
 
 namespace {
 
@@ -622,6 +606,45 @@ TEST(Backup, AWeekWithoutAGoodCopyIsToldOnceAtStartAndTheSettingsShowTheLastOne)
     ASSERT_EQ(remindersAt(folder, start.addDays(15)).size(), 1);
     EXPECT_TRUE(remindersAt(folder, start.addDays(15))[0].startsWith(
         "Non ci sono copie di sicurezza verificate dal 13/03/2026."));
+}
+
+// A server practice is copied, into the same copy format, by the one workstation its settings
+// name, at its first closing of a day; restoring one is refused while in use.
+TEST(Backup, AServerPracticeIsCopiedByItsWorkstationOnceADay) {
+    if (!testengine::onServer())
+        GTEST_SKIP() << "riguarda solo il server";
+    TestApp first;
+    MainMenu& menu = first.startToMenu();
+    first.dialogs().clear();
+    EXPECT_FALSE(
+        first.app().restoreCopy(menu, first.folder() + "/Backup/Corvella-2026-03-05-1030.mdb"));
+    ASSERT_EQ(first.dialogs().messages.size(), 1);
+    EXPECT_TRUE(
+        first.dialogs().messages[0].text.endsWith("Il database in uso non è stato modificato."));
+    first.app().closeAll();
+    const QString backup = first.folder() + "/Backup";
+    EXPECT_TRUE(copiesIn(backup).isEmpty()) << "no workstation named, no copy";
+
+    const QString location = first.databasePath();
+    const auto nameWorkstation = [&location](const QString& name) {
+        Database::open(location)->exec("UPDATE Setup SET CopiePostazione = ?", {name});
+    };
+    nameWorkstation("un-altro-computer");
+    closeAt(first.folder(), QDateTime(QDate(2026, 3, 6), QTime(13, 0)));
+    EXPECT_TRUE(copiesIn(backup).isEmpty()) << "another workstation's closing";
+
+    nameWorkstation(QSysInfo::machineHostName().toUpper());
+    Database::open(location)->exec("UPDATE Pazienti SET cognome = 'SUL SERVER' WHERE ID = 1");
+    for (const QDateTime& when :
+         {QDateTime(QDate(2026, 3, 6), QTime(13, 0)), QDateTime(QDate(2026, 3, 6), QTime(19, 0)),
+          QDateTime(QDate(2026, 3, 7), QTime(9, 0))})
+        EXPECT_TRUE(closeAt(first.folder(), when).isEmpty());
+    EXPECT_EQ(copiesIn(backup),
+              (QStringList{"Corvella-2026-03-06-1300.mdb", "Corvella-2026-03-07-0900.mdb"}));
+    const QString copy = backup + "/Corvella-2026-03-07-0900.mdb";
+    EXPECT_EQ(Database::checkCopy(copy, Database::open(location).get()), std::nullopt);
+    EXPECT_EQ(surname(copy, 1), "SUL SERVER");
+    EXPECT_EQ(Database::open(copy)->isServer(), false);
 }
 
 } // namespace
