@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The money screens on a large practice: one year's totals, the general accounting and the
-// summary over a year, the patient queries, a cash row saved, and the clean-up's erasures and
-// backup copy, with the bare engine's same selections and sums beside them. Everything runs on
-// copies; the practice itself is never changed. Run through scripts/bench (a release build).
+// summary over a year, the patient queries, a cash row saved, the clean-up's erasures and backup
+// copy, and the safety copies (plain, encrypted) with their check, with the bare engine's same
+// selections and sums beside them. Everything runs on copies; the practice itself is never
+// changed. Run through scripts/bench (a release build).
 #include "BareEngine.h"
 #include "BenchProgram.h"
 #include "BenchSupport.h"
@@ -20,6 +21,8 @@
 #include "practice/Erasure.h"
 #include "practice/Ledger.h"
 #include "queries/PatientQueries.h"
+#include "store/Backups.h"
+#include "store/CopyCipher.h"
 #include "store/Database.h"
 #include "store/ProgramFolder.h"
 #include "ui/RecordsetTableModel.h"
@@ -241,6 +244,40 @@ void BM_BackupCopy(benchmark::State& state) {
     state.counters["MB"] = double(QFileInfo(copy).size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_BackupCopy)->Apply(fixedRuns);
+
+// The safety copy the program takes at closing: the engine's copy read back and checked, plain
+// (arg 0) or encrypted to the practice's key (arg 1), in a Backup folder of the work folder.
+void BM_SafetyCopy(benchmark::State& state) {
+    auto db = Database::open(g_app->databasePath());
+    const Backups backups{ProgramFolder(g_work->path())};
+    std::optional<copycipher::PracticeKey> key;
+    if (state.range(0))
+        key = copycipher::makeKey("frase delle copie del banco", copycipher::Cost::Least);
+    QString copy;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!copy.isEmpty())
+            QFile::remove(copy);
+        state.ResumeTiming();
+        copy = backups.make(*db, QDateTime(QDate(2021, 1, 15), QTime(10, 0)), key);
+    }
+    state.counters["MB"] = double(QFileInfo(copy).size()) / (1024.0 * 1024.0);
+    QFile::remove(copy);
+}
+BENCHMARK(BM_SafetyCopy)->Arg(0)->Arg(1)->Apply(fixedRuns);
+
+// The check of a copy: the engine's integrity check and every table's rows counted against the
+// practice.
+void BM_CopyCheck(benchmark::State& state) {
+    auto db = Database::open(g_app->databasePath());
+    const QString copy = QDir(g_work->path()).filePath(QStringLiteral("checked.mdb"));
+    QFile::remove(copy);
+    db->backupTo(copy);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Database::checkCopy(copy, db.get()));
+    QFile::remove(copy);
+}
+BENCHMARK(BM_CopyCheck)->Apply(fixedRuns);
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "practice/ProgramFiles.h"
 #include "store/Backups.h"
 #include "store/CopyKeys.h"
+#include "store/CopySettings.h"
 #include "store/Database.h"
 #include "store/FileSystem.h"
 #include "store/Recordset.h"
@@ -35,7 +36,8 @@ App::App(ProgramFolder folder, Clock& clock, Dialogs& dialogs)
         m_dialogs.inform(m_active, QStringLiteral("Corvella ha intercettato un errore!"),
                          Dialogs::Icon::Critical);
     });
-    Database::setBeforeMigration([this](Database& db) { makeSafetyCopy(db); });
+    Database::setBeforeMigration(
+        [this](Database& db) { makeSafetyCopy(db, Backups::Occasion::BeforeUpgrade); });
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
     auto* idle = new QTimer(this);
@@ -221,7 +223,7 @@ void App::closeAll() {
     m_screens.clear();
     if (!m_databaseInUse.isEmpty()) {
         try {
-            makeSafetyCopy(*Database::open(m_databaseInUse));
+            makeSafetyCopy(*Database::open(m_databaseInUse), Backups::Occasion::Usual);
         } catch (const StoreError& error) {
             reportCopyFailed(nullptr, error, {});
         }
@@ -229,16 +231,79 @@ void App::closeAll() {
     emit finished();
 }
 
-void App::makeSafetyCopy(Database& db) {
-    // A server keeps its own copies; only a file is copied here.
-    if (db.isServer())
-        return;
+void App::makeSafetyCopy(Database& db, Backups::Occasion occasion) {
     try {
-        const Backups backups(m_folder);
-        backups.make(db, m_clock.now(), copykeys::read(db));
-        backups.rotate(m_clock.today());
+        // A server practice is copied by the one workstation named in its settings, once a day.
+        if (db.isServer() &&
+            !copysettings::serverCopyDue(copysettings::read(db), QSysInfo::machineHostName(),
+                                         m_clock.today()))
+            return;
+        copyNow(db, occasion);
     } catch (const StoreError& error) {
         reportCopyFailed(m_active, error, {});
+    }
+}
+
+void App::copyNow(Database& db, Backups::Occasion occasion) {
+    const Backups backups(m_folder);
+    const QString copy = backups.make(db, m_clock.now(), copykeys::read(db), occasion);
+    backups.rotate(m_clock.today());
+    copysettings::State settings;
+    try {
+        settings = copysettings::read(db);
+        copysettings::setLastGood(db, m_clock.now());
+    } catch (const StoreError&) {
+        // The copy is made and checked; only its date is not noted, and the next copy notes its
+        // own.
+    }
+    if (settings.secondFolder.isEmpty())
+        return;
+    try {
+        Backups::writeInto(settings.secondFolder, copy, m_clock.today());
+    } catch (const StoreError& error) {
+        // A drive left unplugged is told once a day, not at every closing.
+        if (settings.secondFolderTold == m_clock.today())
+            return;
+        try {
+            copysettings::setSecondFolderTold(db, m_clock.today());
+        } catch (const StoreError&) {
+            // Told again at the next copy rather than never.
+        }
+        m_dialogs.inform(m_active,
+                         QStringLiteral("La copia di sicurezza non è stata scritta nel secondo "
+                                        "luogo: %1.\nLa copia nella cartella Backup è stata fatta. "
+                                        "Questo avviso si ripete al più una volta al giorno.")
+                             .arg(error.detail()),
+                         Dialogs::Icon::Warning);
+    }
+}
+
+std::optional<QString> App::copyReminder() {
+    if (m_copyReminderGiven || m_databaseInUse.isEmpty())
+        return std::nullopt;
+    m_copyReminderGiven = true;
+    try {
+        const std::shared_ptr<Database> db = Database::open(m_databaseInUse);
+        const copysettings::State settings = copysettings::read(*db);
+        // A practice is watched from the first start that knows about good copies, so a new
+        // practice, or one just brought up to date, is given its week.
+        if (!settings.watchedSince.isValid() && !settings.lastGood.isValid())
+            copysettings::setWatchedSince(*db, m_clock.today());
+        if (!copysettings::overdue(settings, m_clock.today()))
+            return std::nullopt;
+        return settings.lastGood.isValid()
+                   ? QStringLiteral("Non ci sono copie di sicurezza verificate dal %1.\nLe copie "
+                                    "si fanno alla chiusura del programma: chiudere il programma "
+                                    "almeno una volta al giorno e controllare le impostazioni "
+                                    "delle copie.")
+                         .arg(settings.lastGood.toString(QStringLiteral("dd/MM/yyyy")))
+                   : QStringLiteral("Non è ancora stata fatta nessuna copia di sicurezza "
+                                    "verificata di questo database.\nLe copie si fanno alla "
+                                    "chiusura del programma: chiudere il programma almeno una "
+                                    "volta al giorno e controllare le impostazioni delle copie.");
+    } catch (const StoreError&) {
+        // A database that cannot be read is told by the screens that read it.
+        return std::nullopt;
     }
 }
 
@@ -449,7 +514,7 @@ bool App::restoreCopy(Screen& from, const QString& copyPath) {
     std::shared_ptr<Database> db;
     try {
         db = Database::open(databasePath());
-        backups.make(*db, m_clock.now(), copykeys::read(*db));
+        copyNow(*db, Backups::Occasion::Usual);
     } catch (const StoreError& error) {
         reportCopyFailed(&from, error, QStringLiteral(". Il database non è stato modificato."));
         return false;

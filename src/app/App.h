@@ -6,6 +6,7 @@
 #include "practice/PatientInHand.h"
 #include "practice/PatientRecord.h"
 #include "practice/PracticeUsers.h"
+#include "store/Backups.h"
 #include "store/ProgramFolder.h"
 #include "ui/Screen.h"
 #include "ui/ScreenId.h"
@@ -135,6 +136,9 @@ public:
     // they were; true when the copy was restored. The program folder's files the restored data
     // have not taken in are then imported, as at an opening.
     bool restoreCopy(Screen& from, const QString& copyPath);
+    // Once per start, on the practice in use: what to tell when it has had no good safety copy
+    // for a week (none at all, on a practice watched for a week); nothing otherwise.
+    std::optional<QString> copyReminder();
 
     // One printing command: the print dialog, a preview of the document, then `draw` on the
     // chosen printer, then end document. Cancelling either dialog prints nothing; returns whether
@@ -172,7 +176,11 @@ private:
     void importProgramFiles();
     // The automatic safety copy, then the oldest copies beyond those kept go; a failure is
     // reported, never thrown.
-    void makeSafetyCopy(Database& db);
+    void makeSafetyCopy(Database& db, Backups::Occasion occasion);
+    // Makes a safety copy, checked, kept by the rule, noted as the last good one and written
+    // into the second folder too (a failure there is told once a day). Throws StoreError when the
+    // copy cannot be made.
+    void copyNow(Database& db, Backups::Occasion occasion);
     void reportCopyFailed(QWidget* parent, const StoreError& error, const QString& consequence);
 
     // Writes the patient record's pending edits and lets go of its practice; a failure is
@@ -201,6 +209,7 @@ private:
     QHash<const Screen*, qint64> m_patientShown;
     QDateTime m_lastInput;
     bool m_locked = false;
+    bool m_copyReminderGiven = false;
     QList<QPointer<Screen>> m_lockedScreens;
     QPointer<Screen> m_activeBeforeLock;
 };

@@ -131,12 +131,31 @@ QString secretFromTerminal(const QString& prompt) {
     return typedLine(prompt, true);
 }
 
+std::optional<QByteArray> passphraseOf(int argc, char* argv[], const QString& prompt,
+                                       bool* unreadable) {
+    if (const std::optional<QStringList> file = valuesOf(argc, argv, "--passphrase-file", 1)) {
+        QFile f(file->value(0));
+        if (file->isEmpty() || !f.open(QIODevice::ReadOnly)) {
+            *unreadable = true;
+            return std::nullopt;
+        }
+        QByteArray line = f.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        return line;
+    }
+    const QString typed = secretFromTerminal(prompt);
+    if (typed.isEmpty())
+        return std::nullopt;
+    return typed.toUtf8();
+}
+
 std::optional<int> run(int argc, char* argv[]) {
     // A terminal command asks a server's password at the terminal; the program's windows ask in
     // a dialog of their own (App sets it).
     Database::setPasswordSource(passwordFromTerminal);
     for (auto* command : {copyDatabase, exportHealthExpenses, exportProgramFiles, verifyCopy,
-                          importPatients, exportForAccountant, verifyLog})
+                          importPatients, exportForAccountant, verifyLog, restoreCopy})
         if (const std::optional<int> status = command(argc, argv))
             return status;
     return std::nullopt;

@@ -31,6 +31,11 @@ int failed(const char* what, const QString& reason);
 // A secret typed at the terminal after the prompt, unseen; never stored. Empty when the input
 // is not a terminal.
 QString secretFromTerminal(const QString& prompt);
+// The passphrase of an encrypted copy: the first line of the file `--passphrase-file FILE`
+// names, else typed at the terminal after the prompt (nothing when empty). A file that cannot be
+// read sets `unreadable`.
+std::optional<QByteArray> passphraseOf(int argc, char* argv[], const QString& prompt,
+                                       bool* unreadable);
 // A server's password typed at the terminal, unseen; never stored.
 QString passwordFromTerminal(const QString& location);
 // A command that takes the practice's data out of it, on a practice with users, needs an owner:
@@ -48,6 +53,7 @@ std::optional<int> verifyCopy(int argc, char* argv[]);
 std::optional<int> importPatients(int argc, char* argv[]);
 std::optional<int> exportForAccountant(int argc, char* argv[]);
 std::optional<int> verifyLog(int argc, char* argv[]);
+std::optional<int> restoreCopy(int argc, char* argv[]);
 
 // Runs the command the line names, the password asked at the terminal: its exit status, or
 // nothing when the line names none (the program then opens its windows).

@@ -9,7 +9,6 @@
 #include "store/StoreError.h"
 #include "ui/StoreMessages.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -22,27 +21,6 @@ const char* const kUsage =
     "Controlla una copia di sicurezza senza ripristinarla. Una copia cifrata si controlla per "
     "intero con la sua frase di accesso (chiesta al terminale, o letta dalla prima riga di FILE); "
     "senza, se ne controlla solo la struttura.\n";
-
-// The passphrase of an encrypted copy: the first line of the file named, else typed at the
-// terminal (empty: none).
-std::optional<QByteArray> passphrase(int argc, char* argv[], bool* unreadable) {
-    if (const std::optional<QStringList> file = valuesOf(argc, argv, "--passphrase-file", 1)) {
-        QFile f(file->value(0));
-        if (file->isEmpty() || !f.open(QIODevice::ReadOnly)) {
-            *unreadable = true;
-            return std::nullopt;
-        }
-        QByteArray line = f.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
-        return line;
-    }
-    const QString typed = secretFromTerminal(QStringLiteral(
-        "Frase di accesso della copia (Invio per controllarne solo la struttura): "));
-    if (typed.isEmpty())
-        return std::nullopt;
-    return typed.toUtf8();
-}
 
 } // namespace
 
@@ -61,7 +39,11 @@ std::optional<int> verifyCopy(int argc, char* argv[]) {
             return Done;
         }
         bool unreadable = false;
-        const std::optional<QByteArray> secret = passphrase(argc, argv, &unreadable);
+        const std::optional<QByteArray> secret = passphraseOf(
+            argc, argv,
+            QStringLiteral(
+                "Frase di accesso della copia (Invio per controllarne solo la struttura): "),
+            &unreadable);
         if (unreadable)
             return wrongUse(kUsage);
         if (!secret) {

@@ -139,6 +139,8 @@ void MainMenu::buildMenus() {
 void MainMenu::load() {
     if (openOnDatabase(*m_setup))
         remindRecall();
+    if (const std::optional<QString> reminder = app().copyReminder())
+        app().dialogs().inform(this, *reminder, Dialogs::Icon::Warning);
 }
 
 void MainMenu::remindRecall() {

@@ -8,6 +8,8 @@
 #include "practice/PracticeUsers.h"
 #include "shell/BackupRestore.h"
 #include "shell/MainMenu.h"
+#include "store/CopySettings.h"
+#include "store/Database.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
 #include "ui/Binder.h"
@@ -52,6 +54,43 @@ PracticeSettings::PracticeSettings(App& app)
     m_access->setObjectName(QStringLiteral("lblAccesso"));
     m_access->setWordWrap(true);
     twips::place(m_access, 8400, 8340, 9135, 600);
+    buildCopyFields(client);
+}
+
+void PracticeSettings::buildCopyFields(QWidget* client) {
+    auto* secondLabel = new QLabel(QStringLiteral("Copie anche in:"), client);
+    twips::place(secondLabel, 600, 8400, 1815, 300);
+    auto* second = new QLineEdit(client);
+    second->setAccessibleName(QStringLiteral("Secondo luogo delle copie"));
+    second->setToolTip(QStringLiteral("Una seconda cartella (una chiavetta USB, una cartella di "
+                                      "rete) in cui scrivere anche ogni copia di sicurezza"));
+    secondLabel->setBuddy(second);
+    twips::place(second, 2520, 8340, 5775, 375);
+    m_binder->bind(second, QStringLiteral("CopieSecondoLuogo"));
+    auto* workstationLabel = new QLabel(QStringLiteral("Postazione delle copie (server):"), client);
+    twips::place(workstationLabel, 600, 9240, 2895, 300);
+    auto* workstation = new QLineEdit(client);
+    workstation->setAccessibleName(QStringLiteral("Postazione delle copie"));
+    workstation->setToolTip(QStringLiteral("Il nome del computer che fa le copie di sicurezza di "
+                                           "uno studio su server, alla sua chiusura"));
+    workstationLabel->setBuddy(workstation);
+    twips::place(workstation, 3600, 9180, 2895, 375);
+    m_binder->bind(workstation, QStringLiteral("CopiePostazione"));
+    m_lastGoodCopy = new QLabel(client);
+    m_lastGoodCopy->setObjectName(QStringLiteral("lblUltimaCopia"));
+    twips::place(m_lastGoodCopy, 600, 8820, 7695, 300);
+}
+
+void PracticeSettings::showLastGoodCopy() {
+    QString when;
+    try {
+        const QDateTime last = copysettings::read(*Database::open(app().databasePath())).lastGood;
+        when = last.isValid() ? last.toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+                              : QStringLiteral("nessuna");
+    } catch (const StoreError&) {
+        when = QStringLiteral("non disponibile");
+    }
+    m_lastGoodCopy->setText(QStringLiteral("Ultima copia di sicurezza verificata: %1").arg(when));
 }
 
 void PracticeSettings::showAccess() {
@@ -209,6 +248,7 @@ QString PracticeSettings::databaseName() const {
 void PracticeSettings::activated() {
     ensureOpen();
     showAccess();
+    showLastGoodCopy();
 }
 
 bool PracticeSettings::annualRecall() {

@@ -55,6 +55,9 @@ private:
     void chooseCertificate();
     // Says whether the practice asks for users.
     void showAccess();
+    // The second folder of the safety copies, and the date of the last good copy.
+    void buildCopyFields(QWidget* client);
+    void showLastGoodCopy();
 
     Recordset* m_setup;
     Binder* m_binder;
@@ -63,4 +66,5 @@ private:
     QCheckBox* m_disabled;
     QLineEdit* m_certificate;
     QLabel* m_access;
+    QLabel* m_lastGoodCopy;
 };

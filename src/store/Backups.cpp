@@ -5,14 +5,18 @@
 #include "common/OwnerOnly.h"
 #include "store/CopyKeys.h"
 #include "store/Database.h"
+#include "store/DatabaseCopy.h"
 #include "store/StoreError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStorageInfo>
 #include <algorithm>
+#include <fcntl.h>
 #include <numeric>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +24,8 @@ const QString kStem = QStringLiteral("Corvella");
 const QString kEncryptedSuffix = QStringLiteral("cifrata");
 // A plain copy on its way to being encrypted; one left by a run that stopped is removed.
 const QString kInProgress = QStringLiteral(".in-corso");
+// A copy on its way into a second folder, which other programs may share.
+const QString kWriting = QStringLiteral(".Corvella.in-corso");
 
 // A scratch file removed on every way out.
 class Scratch {
@@ -42,34 +48,98 @@ struct Named {
     int sequence; // 1 for the first copy of its minute, then the "-2", "-3", ... added
 };
 
-QList<Named> copiesIn(const QString& folder) {
+const QString kUpgradeTag = QStringLiteral("aggiornamento-");
+
+// A copy's name read back; nothing for a file the program did not name.
+std::optional<Named> named(const QFileInfo& file) {
     static const QRegularExpression pattern(
-        QStringLiteral("^%1-(\\d{4}-\\d{2}-\\d{2}-\\d{4})(?:-(\\d{1,6}))?\\.(mdb|%2)$")
-            .arg(kStem, kEncryptedSuffix));
+        QStringLiteral("^%1-(%2)?(\\d{4}-\\d{2}-\\d{2}-\\d{4})(?:-(\\d{1,6}))?\\.(mdb|%3)$")
+            .arg(kStem, kUpgradeTag, kEncryptedSuffix));
+    const QRegularExpressionMatch match = pattern.match(file.fileName());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDateTime made =
+        QDateTime::fromString(match.captured(2), QStringLiteral("yyyy-MM-dd-HHmm"));
+    if (!made.isValid())
+        return std::nullopt;
+    const int sequence = match.capturedLength(3) ? match.captured(3).toInt() : 1;
+    return Named{
+        {file.absoluteFilePath(), made, file.size(), match.captured(4) != u"mdb",
+         match.capturedLength(1) ? Backups::Occasion::BeforeUpgrade : Backups::Occasion::Usual},
+        sequence};
+}
+
+QList<Named> copiesIn(const QString& folder) {
     QList<Named> found;
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
-    for (const QFileInfo& file : files) {
-        const QRegularExpressionMatch match = pattern.match(file.fileName());
-        if (!match.hasMatch())
-            continue;
-        const QDateTime made =
-            QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd-HHmm"));
-        if (!made.isValid())
-            continue;
-        const int sequence = match.capturedLength(2) ? match.captured(2).toInt() : 1;
-        found.append(
-            {{file.absoluteFilePath(), made, file.size(), match.captured(3) != u"mdb"}, sequence});
-    }
+    for (const QFileInfo& file : files)
+        if (const std::optional<Named> copy = named(file))
+            found.append(*copy);
     std::sort(found.begin(), found.end(), [](const Named& a, const Named& b) {
         return a.copy.made != b.copy.made ? a.copy.made > b.copy.made : a.sequence > b.sequence;
     });
     return found;
 }
 
-// The engine's online backup into `path`, a failure said with the path.
+// Where a copy made at `made` goes in `folder`.
+QString pathIn(const QString& folder, Backups::Occasion occasion, bool encrypted,
+               const QDateTime& made) {
+    const QString stem = occasion == Backups::Occasion::BeforeUpgrade
+                             ? kStem + u'-' + kUpgradeTag.chopped(1)
+                             : kStem;
+    return Backups::copyPath(
+        QDir(folder).filePath(stem + u'.' + (encrypted ? kEncryptedSuffix : QStringLiteral("mdb"))),
+        made);
+}
+
+[[noreturn]] void cannotWrite(const QString& why) {
+    throw StoreError(StoreErrorCode::CannotCreate, why);
+}
+
+// Copies `source` into the new file `target`, flushed to the disk. Throws CannotCreate.
+void writeFlushed(const QString& source, const QString& target) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        cannotWrite(QStringLiteral("impossibile leggere %1").arg(QDir::toNativeSeparators(source)));
+    QString reason;
+    if (!owneronly::createFile(target, &reason))
+        cannotWrite(QStringLiteral("impossibile scrivere %1: %2")
+                        .arg(QDir::toNativeSeparators(target), reason));
+    QFile out(target);
+    const auto failed = [&target, &out] {
+        cannotWrite(QStringLiteral("impossibile scrivere %1: %2")
+                        .arg(QDir::toNativeSeparators(target), out.errorString()));
+    };
+    if (!out.open(QIODevice::WriteOnly))
+        failed();
+    while (!in.atEnd()) {
+        const QByteArray block = in.read(1 << 20);
+        if (block.isEmpty() && in.error() != QFileDevice::NoError)
+            cannotWrite(
+                QStringLiteral("impossibile leggere %1").arg(QDir::toNativeSeparators(source)));
+        if (out.write(block) != block.size())
+            failed();
+    }
+    if (!out.flush() || ::fsync(out.handle()) != 0)
+        failed();
+}
+
+// The folder's entries made lasting too: a rename is only on the disk once its folder is.
+void flushFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The engine's online backup into `path` (a server's snapshot), a failure said with the path.
 void backupTo(Database& db, const QString& path) {
     try {
-        db.backupTo(path);
+        if (db.isServer())
+            databasecopy::snapshot(db, path);
+        else
+            db.backupTo(path);
     } catch (const StoreError& error) {
         throw StoreError(
             StoreErrorCode::CannotCreate,
@@ -86,7 +156,10 @@ void checkCopy(Database& db, const QString& path) {
                               .arg(QDir::toNativeSeparators(path), why));
     };
     try {
-        if (const std::optional<QString> table = Database::checkCopy(path, &db))
+        // A server's snapshot compared its rows and totals within its transaction; other
+        // workstations may have written since.
+        if (const std::optional<QString> table =
+                Database::checkCopy(path, db.isServer() ? nullptr : &db))
             throw unusable(QStringLiteral("righe di %1 diverse dall'originale").arg(*table));
     } catch (const StoreError& error) {
         if (error.code() == StoreErrorCode::CannotCreate)
@@ -109,14 +182,13 @@ QString Backups::copyPath(const QString& databasePath, const QDateTime& now) {
 }
 
 QString Backups::make(Database& db, const QDateTime& now,
-                      const std::optional<copycipher::PracticeKey>& key) const {
+                      const std::optional<copycipher::PracticeKey>& key, Occasion occasion) const {
     if (!m_folder.ensureSubfolder(QStringLiteral("Backup")))
         throw StoreError(StoreErrorCode::CannotCreate,
                          QStringLiteral("impossibile creare la cartella %1")
                              .arg(QDir::toNativeSeparators(folderPath())));
     // Named as the clean-up names its copies, here in the Backup folder.
-    const QString suffix = key ? kEncryptedSuffix : QStringLiteral("mdb");
-    const QString path = copyPath(QDir(folderPath()).filePath(kStem + u'.' + suffix), now);
+    const QString path = pathIn(folderPath(), occasion, key.has_value(), now);
     if (!key) {
         backupTo(db, path);
         try {
@@ -138,25 +210,57 @@ QString Backups::make(Database& db, const QDateTime& now,
     return path;
 }
 
-QList<bool> Backups::keptOn(const QList<QDateTime>& made, const QDate& today) {
+QString Backups::writeInto(const QString& folder, const QString& copyPath, const QDate& today) {
+    const std::optional<Named> copy = named(QFileInfo(copyPath));
+    if (!copy)
+        cannotWrite(QStringLiteral("%1 non è una copia di sicurezza")
+                        .arg(QDir::toNativeSeparators(copyPath)));
+    const QFileInfo place(folder);
+    if (folder.isEmpty() || !place.isDir())
+        cannotWrite(QStringLiteral("la cartella %1 non esiste o non è raggiungibile")
+                        .arg(QDir::toNativeSeparators(folder)));
+    const QStorageInfo disk(folder);
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < copy->copy.size)
+        cannotWrite(QStringLiteral("spazio insufficiente nella cartella %1")
+                        .arg(QDir::toNativeSeparators(folder)));
+    // Not a copy's name: one left by a run that stopped halfway is never taken for a copy, and is
+    // replaced by the next.
+    const Scratch written(QDir(folder).filePath(kWriting));
+    writeFlushed(copyPath, written.path());
+    const QString target =
+        pathIn(folder, copy->copy.occasion, copy->copy.encrypted, copy->copy.made);
+    if (!QFile::rename(written.path(), target))
+        cannotWrite(
+            QStringLiteral("impossibile scrivere %1").arg(QDir::toNativeSeparators(target)));
+    flushFolder(folder);
+    rotate(folder, today);
+    return target;
+}
+
+QList<bool> Backups::keptOn(const QList<Copy>& copies, const QDate& today) {
     const auto monday = [](const QDate& d) { return d.addDays(1 - d.dayOfWeek()); };
     const auto month = [](const QDate& d) { return d.year() * 12 + d.month() - 1; };
     const QDate firstDay = today.addDays(1 - kDays);
     const QDate firstWeek = monday(today).addDays(-7 * (kWeeks - 1));
     const int firstMonth = month(today) - (kMonths - 1);
     // Newest first, so the first copy met of a day, week or month is its newest.
-    QList<qsizetype> order(made.size());
+    QList<qsizetype> order(copies.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&made](qsizetype a, qsizetype b) { return made[a] > made[b]; });
+    std::stable_sort(order.begin(), order.end(), [&copies](qsizetype a, qsizetype b) {
+        return copies[a].made > copies[b].made;
+    });
     QSet<QDate> days;
     QSet<QDate> weeks;
     QSet<int> months;
-    QList<bool> kept(made.size(), false);
+    QList<bool> kept(copies.size(), false);
     for (const qsizetype i : order) {
-        const QDate day = made[i].date();
+        const QDate day = copies[i].made.date();
         if (day > today) {
             kept[i] = true;
+            continue;
+        }
+        if (copies[i].occasion == Occasion::BeforeUpgrade) {
+            kept[i] = day.daysTo(today) < kUpgradeDays;
             continue;
         }
         bool keep = false;
@@ -175,11 +279,15 @@ QList<bool> Backups::keptOn(const QList<QDateTime>& made, const QDate& today) {
 }
 
 void Backups::rotate(const QDate& today) const {
-    const QList<Named> copies = copiesIn(folderPath());
-    QList<QDateTime> made;
+    rotate(folderPath(), today);
+}
+
+void Backups::rotate(const QString& folder, const QDate& today) {
+    const QList<Named> copies = copiesIn(folder);
+    QList<Copy> found;
     for (const Named& named : copies)
-        made.append(named.copy.made);
-    const QList<bool> kept = keptOn(made, today);
+        found.append(named.copy);
+    const QList<bool> kept = keptOn(found, today);
     for (qsizetype i = 0; i < copies.size(); ++i)
         if (!kept[i])
             QFile::remove(copies[i].copy.path);
@@ -194,6 +302,11 @@ QList<Backups::Copy> Backups::list() const {
 
 void Backups::restore(Database& db, const QString& copyPath, const QDate& today,
                       const QByteArray& passphrase) const {
+    restoreInto(db, copyPath, passphrase);
+    rotate(today);
+}
+
+void Backups::restoreInto(Database& db, const QString& copyPath, const QByteArray& passphrase) {
     if (!copycipher::isEncrypted(copyPath)) {
         db.restoreFrom(copyPath);
     } else {
@@ -204,5 +317,4 @@ void Backups::restore(Database& db, const QString& copyPath, const QDate& today,
         copycipher::decrypt(copyPath, plain.path(), passphrase, practice);
         db.restoreFrom(plain.path());
     }
-    rotate(today);
 }

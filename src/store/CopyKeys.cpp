@@ -3,24 +3,10 @@
 #include "store/CopyKeys.h"
 
 #include "store/Connection.h"
+#include "store/CopySettings.h"
 #include "store/Database.h"
-#include "store/Schema.h"
 
 namespace copykeys {
-
-namespace {
-
-// The settings row: the first, made when a practice has none.
-qint64 settingsRow(Database& db) {
-    const QVariant id = db.scalar(QStringLiteral("SELECT MIN(ID) FROM Setup"));
-    if (!id.isNull())
-        return id.toLongLong();
-    const qint64 made = db.reserveId(*schema::table(QStringLiteral("Setup")));
-    db.exec(QStringLiteral("INSERT INTO Setup (ID) VALUES (?)"), {made});
-    return made;
-}
-
-} // namespace
 
 std::optional<copycipher::PracticeKey> read(Database& db) {
     // A practice of a version before encrypted copies (the copy made before it is brought up to
@@ -46,7 +32,7 @@ std::optional<copycipher::PracticeKey> read(Database& db) {
 
 void write(Database& db, const copycipher::PracticeKey& key) {
     Transaction tx(db);
-    const qint64 row = settingsRow(db);
+    const qint64 row = copysettings::settingsRow(db);
     db.exec(QStringLiteral("UPDATE Setup SET CopieIdStudio = ?, CopieChiavePubblica = ?, "
                            "CopieSale = ?, CopieCostoOps = ?, CopieCostoMemoria = ?, "
                            "CopieChiaveSegreta = ? WHERE ID = ?"),

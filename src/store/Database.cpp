@@ -209,6 +209,14 @@ const QList<std::function<void(Database&)>>& migrations() {
                 db.exec(schema::createTableSql(texts, db.connection().dialect()));
             db.exec(schema::practiceTextIndex());
         },
+        // Where and how well the safety copies are kept.
+        [](Database& db) {
+            addMissingColumns(db, QStringLiteral("Setup"),
+                              {QStringLiteral("CopieSecondoLuogo"),
+                               QStringLiteral("CopieAvvisoSecondo"),
+                               QStringLiteral("CopieUltimaBuona"), QStringLiteral("CopieDal"),
+                               QStringLiteral("CopiePostazione")});
+        },
     };
     return steps;
 }

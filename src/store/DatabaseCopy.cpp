@@ -84,6 +84,24 @@ qint64 copyTable(Database& source, Database& target, const TableDef& table) {
 
 } // namespace
 
+void snapshot(Database& server, const QString& file) {
+    if (QFileInfo::exists(file))
+        throw StoreError(StoreErrorCode::CannotCreate,
+                         QStringLiteral("%1: il file esiste già").arg(file));
+    // Every table, and its totals compared, seen at the one moment the transaction began.
+    server.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+    try {
+        Database::createWith(file, [&](Database& target) {
+            for (const TableDef& table : schema::tables())
+                copyTable(server, target, table);
+        });
+    } catch (const StoreError&) {
+        server.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+    server.exec(QStringLiteral("COMMIT"));
+}
+
 QList<TableCount> copy(const QString& from, const QString& to) {
     if (!Database::isServerLocation(to) && QFileInfo::exists(to))
         throw StoreError(StoreErrorCode::CannotCreate,

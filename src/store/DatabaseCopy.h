@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+class Database;
+
 // Moving a practice between a database file and a server database, in either direction.
 namespace databasecopy {
 
@@ -20,5 +22,9 @@ struct TableCount {
 // (the appointment days, lists, price list), are compared before it commits: on any failure the
 // target is left without a practice (no file, nothing on the server). Throws StoreError.
 QList<TableCount> copy(const QString& from, const QString& to);
+// The same copy of a server practice into a new file, every table read in one read-only
+// repeatable-read transaction, so the file holds the practice as it was at one moment while other
+// workstations go on writing (the safety copy of a server practice). Throws StoreError.
+void snapshot(Database& server, const QString& file);
 
 } // namespace databasecopy

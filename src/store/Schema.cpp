@@ -172,6 +172,15 @@ TableDef setup() {
     add(t, "AccessoProtetto", K::Flag);
     // Idle minutes before a workstation locks itself; NULL: 10, 0: never.
     add(t, "MinutiBlocco", K::Number);
+    // The safety copies: the second folder each copy is also written to, the day its failure
+    // was last told (ISO date), the moment of the last copy found good (ISO date and time), the
+    // day the program began watching the copies (ISO date), the host name of the workstation that
+    // makes the copies of a server practice.
+    add(t, "CopieSecondoLuogo", K::Text, 255);
+    add(t, "CopieAvvisoSecondo", K::Text, 10);
+    add(t, "CopieUltimaBuona", K::Text, 19);
+    add(t, "CopieDal", K::Text, 10);
+    add(t, "CopiePostazione", K::Text, 100);
     return t;
 }
 

@@ -19,8 +19,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTableView>
 #include <QTest>
 #include <QtEndian>
@@ -487,7 +489,8 @@ TEST(Backup, AnOlderDatabaseIsCopiedBeforeItIsBroughtUpToDate) {
     t.startToMenu();
 
     const QStringList copies = backupNames(t);
-    ASSERT_EQ(copies, QStringList{"Corvella-2026-03-05-1030.mdb"});
+    // Named apart, so it is kept a year beside the copies made at closing.
+    ASSERT_EQ(copies, QStringList{"Corvella-aggiornamento-2026-03-05-1030.mdb"});
     QFile copy(t.app().folder().backupPath() + "/" + copies[0]);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     const QByteArray header = copy.read(100);
@@ -501,21 +504,147 @@ TEST(Backup, AnOlderDatabaseIsCopiedBeforeItIsBroughtUpToDate) {
 
 } // namespace
 
+namespace {} // namespace
+
 namespace {
 
-TEST(Backup, OnAServerCopiesAreLeftToTheServer) {
+QStringList copiesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Closes the program, started on the practice of `folder` at `when`: what it told on the way.
+QStringList closeAt(const QString& folder, const QDateTime& when) {
+    TestApp t(folder, when);
+    t.startToMenu();
+    t.dialogs().clear();
+    t.app().closeAll();
+    TestApp::settle();
+    EXPECT_TRUE(t.app().isFinished());
+    return t.dialogs().texts();
+}
+
+TEST(Backup, EveryCopyGoesToTheSecondFolderTooAndOneThatIsMissingIsToldOnceADay) {
+    SKIP_ON_SERVER();
+    TestApp first;
+    first.startToMenu();
+    const QString drive = QDir(first.folder()).filePath("chiavetta");
+    ASSERT_TRUE(QDir().mkpath(drive));
+    Database::open(first.databasePath())->exec("UPDATE Setup SET CopieSecondoLuogo = ?", {drive});
+    first.app().closeAll();
+    TestApp::settle();
+    EXPECT_EQ(copiesIn(drive), QStringList{"Corvella-2026-03-05-1030.mdb"});
+    EXPECT_TRUE(first.dialogs().texts().isEmpty())
+        << first.dialogs().texts().join("\n").toStdString();
+
+    // The drive unplugged: the program closes each time, with its copy in Backup, and says so at
+    // the first closing of each day.
+    ASSERT_TRUE(QDir(drive).removeRecursively());
+    const struct {
+        QDateTime when;
+        bool told;
+    } closings[] = {
+        {QDateTime(QDate(2026, 3, 6), QTime(13, 0)), true},
+        {QDateTime(QDate(2026, 3, 6), QTime(19, 0)), false},
+        {QDateTime(QDate(2026, 3, 7), QTime(19, 0)), true},
+    };
+    for (const auto& c : closings) {
+        const QStringList told = closeAt(first.folder(), c.when);
+        const QString copy =
+            QStringLiteral("Corvella-%1.mdb").arg(c.when.toString("yyyy-MM-dd-HHmm"));
+        EXPECT_TRUE(backupNames(first).contains(copy)) << copy.toStdString();
+        if (!c.told) {
+            EXPECT_TRUE(told.isEmpty()) << told.join("\n").toStdString();
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1) << told.join("\n").toStdString();
+        EXPECT_TRUE(told[0].startsWith(
+            QStringLiteral("La copia di sicurezza non è stata scritta nel secondo luogo: la "
+                           "cartella %1 non esiste o non è raggiungibile.")
+                .arg(drive)))
+            << told[0].toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(drive));
+}
+
+TEST(Backup, AWeekWithoutAGoodCopyIsToldOnceAtStartAndTheSettingsShowTheLastOne) {
+    SKIP_ON_SERVER();
+    const auto remindersAt = [](const QString& folder, const QDateTime& when) {
+        TestApp t(folder, when);
+        t.startToMenu();
+        // Once per start: the main menu made again does not tell it twice.
+        t.app().closeScreen(t.app().screen<MainMenu>());
+        TestApp::settle();
+        t.app().screen<MainMenu>();
+        QStringList reminders;
+        for (const QString& text : t.dialogs().texts())
+            if (text.startsWith("Non "))
+                reminders << text;
+        return reminders;
+    };
+    TestApp first;
+    first.startToMenu();
+    EXPECT_TRUE(first.dialogs().texts().isEmpty()) << "a new practice is given its week";
+    const QString folder = first.folder();
+    const QDateTime start(QDate(2026, 3, 5), QTime(10, 30));
+
+    EXPECT_TRUE(remindersAt(folder, start.addDays(6)).isEmpty());
+    EXPECT_EQ(remindersAt(folder, start.addDays(7)),
+              QStringList{"Non è ancora stata fatta nessuna copia di sicurezza verificata di "
+                          "questo database.\nLe copie si fanno alla chiusura del programma: "
+                          "chiudere il programma almeno una volta al giorno e controllare le "
+                          "impostazioni delle copie."});
+
+    closeAt(folder, start.addDays(8));
+    {
+        TestApp t(folder, start.addDays(9));
+        t.startToMenu();
+        EXPECT_TRUE(t.dialogs().texts().isEmpty()) << t.dialogs().texts().join("\n").toStdString();
+        t.app().show(t.app().screen<PracticeSettings>());
+        EXPECT_EQ(t.app().screen<PracticeSettings>().findChild<QLabel*>("lblUltimaCopia")->text(),
+                  "Ultima copia di sicurezza verificata: 13/03/2026 10:30");
+    }
+    ASSERT_EQ(remindersAt(folder, start.addDays(15)).size(), 1);
+    EXPECT_TRUE(remindersAt(folder, start.addDays(15))[0].startsWith(
+        "Non ci sono copie di sicurezza verificate dal 13/03/2026."));
+}
+
+// A server practice is copied, into the same copy format, by the one workstation its settings
+// name, at its first closing of a day; restoring one is refused while in use.
+TEST(Backup, AServerPracticeIsCopiedByItsWorkstationOnceADay) {
     if (!testengine::onServer())
         GTEST_SKIP() << "riguarda solo il server";
-    TestApp t;
-    MainMenu& menu = t.startToMenu();
-    t.dialogs().clear();
-    EXPECT_FALSE(t.app().restoreCopy(menu, t.folder() + "/Backup/Corvella-2026-03-05-1030.mdb"));
-    ASSERT_EQ(t.dialogs().messages.size(), 1);
+    TestApp first;
+    MainMenu& menu = first.startToMenu();
+    first.dialogs().clear();
+    EXPECT_FALSE(
+        first.app().restoreCopy(menu, first.folder() + "/Backup/Corvella-2026-03-05-1030.mdb"));
+    ASSERT_EQ(first.dialogs().messages.size(), 1);
     EXPECT_TRUE(
-        t.dialogs().messages[0].text.endsWith("Il database in uso non è stato modificato."));
-    t.app().closeAll();
-    EXPECT_TRUE(QDir(t.folder() + "/Backup").entryList(QDir::Files).isEmpty())
-        << "closing makes no file copy of a server practice";
+        first.dialogs().messages[0].text.endsWith("Il database in uso non è stato modificato."));
+    first.app().closeAll();
+    const QString backup = first.folder() + "/Backup";
+    EXPECT_TRUE(copiesIn(backup).isEmpty()) << "no workstation named, no copy";
+
+    const QString location = first.databasePath();
+    const auto nameWorkstation = [&location](const QString& name) {
+        Database::open(location)->exec("UPDATE Setup SET CopiePostazione = ?", {name});
+    };
+    nameWorkstation("un-altro-computer");
+    closeAt(first.folder(), QDateTime(QDate(2026, 3, 6), QTime(13, 0)));
+    EXPECT_TRUE(copiesIn(backup).isEmpty()) << "another workstation's closing";
+
+    nameWorkstation(QSysInfo::machineHostName().toUpper());
+    Database::open(location)->exec("UPDATE Pazienti SET cognome = 'SUL SERVER' WHERE ID = 1");
+    for (const QDateTime& when :
+         {QDateTime(QDate(2026, 3, 6), QTime(13, 0)), QDateTime(QDate(2026, 3, 6), QTime(19, 0)),
+          QDateTime(QDate(2026, 3, 7), QTime(9, 0))})
+        EXPECT_TRUE(closeAt(first.folder(), when).isEmpty());
+    EXPECT_EQ(copiesIn(backup),
+              (QStringList{"Corvella-2026-03-06-1300.mdb", "Corvella-2026-03-07-0900.mdb"}));
+    const QString copy = backup + "/Corvella-2026-03-07-0900.mdb";
+    EXPECT_EQ(Database::checkCopy(copy, Database::open(location).get()), std::nullopt);
+    EXPECT_EQ(surname(copy, 1), "SUL SERVER");
+    EXPECT_EQ(Database::open(copy)->isServer(), false);
 }
 
 } // namespace
