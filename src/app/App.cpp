@@ -100,6 +100,13 @@ accesslog::Entry App::entryNow(accesslog::Entry entry) const {
     return entry;
 }
 
+std::optional<accesslog::Entry> App::eventEntry(const QString& event, std::optional<qint64> patient,
+                                                const QString& detail) const {
+    if (!m_accessRequired)
+        return std::nullopt;
+    return entryNow({{}, {}, {}, patient, event, detail});
+}
+
 bool App::recordEvent(const QString& event, std::optional<qint64> patient, const QString& detail) {
     if (!m_accessRequired || m_databaseInUse.isEmpty())
         return true;

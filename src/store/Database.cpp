@@ -10,6 +10,7 @@
 #include "store/InvoiceRegister.h"
 #include "store/PgConnection.h"
 #include "store/Schema.h"
+#include "store/StartingConsentForms.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -208,6 +209,18 @@ const QList<std::function<void(Database&)>>& migrations() {
             if (db.connection().columnsOf(texts.name).isEmpty())
                 db.exec(schema::createTableSql(texts, db.connection().dialect()));
             db.exec(schema::practiceTextIndex());
+        },
+        // The consent forms (with the starting set), the signed consents and the price list's
+        // treatment categories.
+        [](Database& db) {
+            for (const QString& name : schema::consentTables()) {
+                const TableDef& table = *schema::table(name);
+                if (db.connection().columnsOf(table.name).isEmpty())
+                    db.exec(schema::createTableSql(table, db.connection().dialect()));
+            }
+            for (const QString& sql : schema::consentIndexes())
+                db.exec(sql);
+            insertStartingConsentForms(db, QDateTime::currentDateTimeUtc());
         },
     };
     return steps;
