@@ -462,7 +462,7 @@ bool ConsentForms::keep(Source source, const QByteArray& document) {
         return false;
     }
     if (f->kind == Kind::Contacts) {
-        const QString today = s.date.toString(Qt::ISODate);
+        const QString today = fmt::dateText(s.date);
         const QList<std::pair<contactconsent::Way, QCheckBox*>> ways{
             {contactconsent::Way::Sms, m_sms},
             {contactconsent::Way::Email, m_email},

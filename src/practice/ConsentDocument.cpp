@@ -68,6 +68,7 @@ QByteArray pdf(const Page& page) {
     {
         QPdfWriter writer(&buffer);
         writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(20, 18, 20, 18), QPageLayout::Millimeter);
         writer.setResolution(300);
         writer.setTitle(page.footer);
         PrintSurface surface(writer);

@@ -123,9 +123,10 @@ TEST_F(ConsentFormsTest, ASignedFileIsKeptByteForByteAndAnythingElseRefused) {
         SCOPED_TRACE(c.file.toStdString());
         t.dialogs().files << writeFile(c.file, c.bytes);
         EXPECT_EQ(forms.signFromFile(), c.message.isEmpty());
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_TRUE(t.dialogs().texts().last().contains(c.message))
                 << t.dialogs().texts().last().toStdString();
+        }
     }
     const QList<consentforms::Signed> kept = consentforms::signedBy(*db, 4);
     ASSERT_EQ(kept.size(), 1);
@@ -198,8 +199,9 @@ TEST_F(ConsentFormsTest, TheCardIsMarkedUntilThePrivacyNoticeIsSigned) {
 TEST_F(ConsentFormsTest, TheTreatmentEntryWarnsWhenTheChargedCategoryLacksAValidConsent) {
     pricelist::writeStored(*db, {pricelist::makeEntry("Devitalizzazione", "200"),
                                  pricelist::makeEntry("Visita", "30")});
-    consentforms::setCategoryMap(
-        *db, {{QStringLiteral("Devitalizzazione"), QStringLiteral("Endodonzia")}});
+    // A line is named by its description as the price list shows it, marker included.
+    const QString devitalisation = QStringLiteral("Devitalizzazione ( )");
+    consentforms::setCategoryMap(*db, {{devitalisation, QStringLiteral("Endodonzia")}});
     const consentforms::Form endo = [&] {
         for (const consentforms::Form& f : consentforms::forms(*db))
             if (f.name == kEndodontics)
@@ -222,9 +224,9 @@ TEST_F(ConsentFormsTest, TheTreatmentEntryWarnsWhenTheChargedCategoryLacksAValid
         QString line;
         bool warned;
     } cases[] = {
-        {"none signed", 3, QStringLiteral("Devitalizzazione"), true},
-        {"a line with no category", 3, QStringLiteral("Visita"), false},
-        {"signed", 4, QStringLiteral("Devitalizzazione"), false},
+        {"none signed", 3, devitalisation, true},
+        {"a line with no category", 3, QStringLiteral("Visita ( )"), false},
+        {"signed", 4, devitalisation, false},
     };
     signEndo(4);
     for (const auto& c : cases) {
@@ -239,7 +241,8 @@ TEST_F(ConsentFormsTest, TheTreatmentEntryWarnsWhenTheChargedCategoryLacksAValid
             ->setCurrentText(QStringLiteral("Altro"));
         QComboBox* list = entry->findChild<QComboBox*>(QStringLiteral("Elenco prestazioni"));
         t.dialogs().clear();
-        t.dialogs().answers << Dialogs::Answer::Yes; // go on
+        t.dialogs().answers = {Dialogs::Answer::Yes}; // go on
+        ASSERT_GE(list->findText(c.line), 0);
         entry->chooseEntry(list->findText(c.line));
         EXPECT_EQ(!t.dialogs().texts().filter(warning).isEmpty(), c.warned);
         TestApp::click(entry, QStringLiteral("Esci"));
@@ -256,8 +259,8 @@ TEST_F(ConsentFormsTest, TheTreatmentEntryWarnsWhenTheChargedCategoryLacksAValid
     entry->findChild<QComboBox*>(QStringLiteral("Riferimento"))
         ->setCurrentText(QStringLiteral("Altro"));
     QComboBox* list = entry->findChild<QComboBox*>(QStringLiteral("Elenco prestazioni"));
-    t.dialogs().answers << Dialogs::Answer::No;
-    entry->chooseEntry(list->findText(QStringLiteral("Devitalizzazione")));
+    t.dialogs().answers = {Dialogs::Answer::No};
+    entry->chooseEntry(list->findText(devitalisation));
     ConsentForms* forms = t.app().loaded<ConsentForms>();
     ASSERT_TRUE(forms && forms->isVisible());
     EXPECT_EQ(forms->findChild<QListWidget*>(QStringLiteral("lstModuli"))->currentItem()->text(),
