@@ -11,6 +11,7 @@
 #include "practice/PatientInHand.h"
 #include "practice/PatientRecord.h"
 #include "practice/PracticeTexts.h"
+#include "practice/Scanner.h"
 #include "practice/TextFields.h"
 #include "store/Database.h"
 #include "store/StoreError.h"
@@ -19,6 +20,7 @@
 #include "ui/SignaturePad.h"
 #include "ui/StoreMessages.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -203,6 +205,7 @@ void ConsentForms::buildSigningPage(QWidget* page) {
     command(QStringLiteral("&Cancella firma"), [this] { m_pad->clear(); });
     command(QStringLiteral("&Registra firma"), [this] { signOnScreen(); });
     command(QStringLiteral("Firmato su carta, da &file..."), [this] { signFromFile(); });
+    command(QStringLiteral("Firmato su carta, da scanne&r"), [this] { signFromScanner(); });
     commands->addStretch();
     for (QLineEdit* box : {m_treatments, m_guardianName})
         connect(box, &QLineEdit::textChanged, this, &ConsentForms::refreshPreview);
@@ -533,6 +536,30 @@ bool ConsentForms::signFromFile() {
         return false;
     }
     return keep(Source::File, bytes);
+}
+
+bool ConsentForms::signFromScanner() {
+    const QList<scanner::Device> found = scanner::devices();
+    if (found.isEmpty()) {
+        app().dialogs().inform(this,
+                               QStringLiteral("Nessuno scanner collegato a questa postazione. "
+                                              "Scansionare il modulo firmato in un file e usare "
+                                              "\"da file\"."),
+                               Dialogs::Icon::Warning);
+        return false;
+    }
+    QString error;
+    const std::optional<QImage> page = scanner::scanPage(found.first().name, &error);
+    if (!page) {
+        app().dialogs().inform(this, error + QStringLiteral("\nNulla è stato registrato."),
+                               Dialogs::Icon::Warning);
+        return false;
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    page->save(&buffer, "PNG");
+    return keep(Source::Scanner, png);
 }
 
 bool ConsentForms::withdrawChosen() {

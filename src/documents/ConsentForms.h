@@ -45,6 +45,8 @@ public:
     bool signOnScreen();
     // "Da file...": a signed PDF or picture chosen from disk.
     bool signFromFile();
+    // "da scanner": a page from the first scanner connected, kept as a picture.
+    bool signFromScanner();
     // "Revoca": withdraws the signed consent chosen in the list.
     bool withdrawChosen();
 

@@ -65,7 +65,11 @@ PatientCard::PatientCard(App& app)
     m_statusTime->setAccessibleName(QStringLiteral("Ora"));
     m_privacyMark = new QLabel(QStringLiteral("Informativa privacy non firmata"));
     m_privacyMark->setObjectName(QStringLiteral("lblPrivacy"));
-    m_privacyMark->setStyleSheet(QStringLiteral("color: #b00020; font-weight: bold;"));
+    m_privacyMark->setStyleSheet(QStringLiteral("color: #b00020;"));
+    QFont bold = m_privacyMark->font();
+    bold.setBold(true);
+    m_privacyMark->setFont(bold);
+    m_privacyMark->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(m_privacyMark->text()) + 8);
     m_privacyMark->setToolTip(QStringLiteral("Il paziente non ha mai firmato l'informativa sul "
                                              "trattamento dei dati (Moduli di consenso)"));
     m_privacyMark->hide();

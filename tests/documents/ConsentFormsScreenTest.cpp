@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -54,6 +55,18 @@ protected:
             QCoreApplication::sendEvent(pad, &move);
         }
         QTest::mouseRelease(pad, Qt::LeftButton, {}, QPoint(210, 90));
+    }
+    // A new row of the patient's diary, its reference "Altro".
+    TreatmentEntry* newEntry(qint64 patient) {
+        TestApp::trigger(&openCard(patient), "&Diario");
+        TestApp::settle();
+        TestApp::click(&t.app().screen<PatientDiary>(), "Inserimento dati");
+        TestApp::settle();
+        TreatmentEntry* entry = t.app().loaded<TreatmentEntry>();
+        if (entry)
+            entry->findChild<QComboBox*>(QStringLiteral("Riferimento"))
+                ->setCurrentText(QStringLiteral("Altro"));
+        return entry;
     }
     QString writeFile(const QString& name, const QByteArray& bytes) {
         const QString path = QDir(t.folder()).filePath(name);
@@ -96,6 +109,12 @@ TEST_F(ConsentFormsTest, FillsTheFormFromTheCardAndSignsItOnScreenIntoAPdf) {
         QFile out(keep);
         if (out.open(QIODevice::WriteOnly))
             out.write(pdf);
+        forms.resize(1180, 760);
+        forms.grab().save(keep + ".signing.png");
+        forms.findChild<QTabWidget*>()->setCurrentIndex(1);
+        forms.grab().save(keep + ".text.png");
+        forms.findChild<QTabWidget*>()->setCurrentIndex(2);
+        forms.grab().save(keep + ".signed.png");
     }
 
     // Printed: the filled words and the places of both signatures.
@@ -231,14 +250,8 @@ TEST_F(ConsentFormsTest, TheTreatmentEntryWarnsWhenTheChargedCategoryLacksAValid
     signEndo(4);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TestApp::trigger(&openCard(c.patient), "&Diario");
-        TestApp::settle();
-        TestApp::click(&t.app().screen<PatientDiary>(), "Inserimento dati");
-        TestApp::settle();
-        TreatmentEntry* entry = t.app().loaded<TreatmentEntry>();
+        TreatmentEntry* entry = newEntry(c.patient);
         ASSERT_TRUE(entry);
-        entry->findChild<QComboBox*>(QStringLiteral("Riferimento"))
-            ->setCurrentText(QStringLiteral("Altro"));
         QComboBox* list = entry->findChild<QComboBox*>(QStringLiteral("Elenco prestazioni"));
         t.dialogs().clear();
         t.dialogs().answers = {Dialogs::Answer::Yes}; // go on
@@ -250,14 +263,8 @@ TEST_F(ConsentFormsTest, TheTreatmentEntryWarnsWhenTheChargedCategoryLacksAValid
     }
 
     // "No" opens the form on the patient, standing on the form that covers the category.
-    TestApp::trigger(&openCard(3), "&Diario");
-    TestApp::settle();
-    TestApp::click(&t.app().screen<PatientDiary>(), "Inserimento dati");
-    TestApp::settle();
-    TreatmentEntry* entry = t.app().loaded<TreatmentEntry>();
+    TreatmentEntry* entry = newEntry(3);
     ASSERT_TRUE(entry);
-    entry->findChild<QComboBox*>(QStringLiteral("Riferimento"))
-        ->setCurrentText(QStringLiteral("Altro"));
     QComboBox* list = entry->findChild<QComboBox*>(QStringLiteral("Elenco prestazioni"));
     t.dialogs().answers = {Dialogs::Answer::No};
     entry->chooseEntry(list->findText(devitalisation));

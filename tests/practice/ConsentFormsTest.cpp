@@ -3,13 +3,17 @@
 #include "practice/ConsentForms.h"
 #include "practice/ConsentDocument.h"
 #include "practice/PracticeTexts.h"
+#include "practice/Scanner.h"
 #include "practice/TextFields.h"
 
 #include "store/StoreError.h"
 #include "support/TempDatabase.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -280,6 +284,48 @@ TEST(ConsentForms, MapsPriceListLinesToCategories) {
     EXPECT_EQ(categoryOf(t.db(), QStringLiteral("Devitalizzazione")), u"Endodonzia");
     EXPECT_EQ(categoryOf(t.db(), QStringLiteral("Visita")), QString());
     EXPECT_EQ(categoryMap(t.db()).size(), 1);
+}
+
+TEST(Scanner, APageFromSanesTestDeviceIsKeptAsThePicturesBytes) {
+    // Only SANE's own test backend, from a configuration of our own.
+    QTemporaryDir config;
+    QFile dll(QDir(config.path()).filePath(QStringLiteral("dll.conf")));
+    ASSERT_TRUE(dll.open(QIODevice::WriteOnly));
+    dll.write("test\n");
+    dll.close();
+    const QByteArray before = qgetenv("SANE_CONFIG_DIR");
+    qputenv("SANE_CONFIG_DIR", QFile::encodeName(config.path()));
+    const QList<scanner::Device> found = scanner::devices();
+    const auto test = std::find_if(found.begin(), found.end(), [](const scanner::Device& d) {
+        return d.name.startsWith(QStringLiteral("test"));
+    });
+    if (test == found.end()) {
+        qputenv("SANE_CONFIG_DIR", before);
+        GTEST_SKIP() << "SANE's test backend is not installed";
+    }
+    QString error;
+    const std::optional<QImage> page = scanner::scanPage(test->name, &error);
+    qputenv("SANE_CONFIG_DIR", before);
+    ASSERT_TRUE(page) << error.toStdString();
+    EXPECT_GT(page->width(), 0);
+    EXPECT_GT(page->height(), 0);
+
+    QString noError;
+    EXPECT_FALSE(scanner::scanPage(QStringLiteral("nessuno:0"), &noError));
+    EXPECT_TRUE(noError.contains(QStringLiteral("nessuno:0")));
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    page->save(&buffer, "PNG");
+    TempDatabase t;
+    const qint64 card = addCard(t.db(), QStringLiteral("Scansione"));
+    Signing s =
+        signing(card, formNamed(t.db(), QStringLiteral("Consenso informato: Protesi")), 1, png);
+    s.source = Source::Scanner;
+    const qint64 id = sign(t.db(), s, std::nullopt);
+    EXPECT_EQ(document(t.db(), id), png);
+    EXPECT_EQ(signedBy(t.db(), card).value(0).source, Source::Scanner);
 }
 
 TEST(ConsentDocument, APdfOfTheFilledFormWithTheSignatureInItsPlace) {
