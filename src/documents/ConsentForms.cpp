@@ -44,6 +44,24 @@ namespace {
 
 const QList<Kind> kKinds{Kind::Treatment, Kind::Privacy, Kind::Contacts};
 
+// A caption a little wider than its text, so no font rounding cuts its last letter.
+QLabel* caption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(text) + 6);
+    return label;
+}
+
+// A row of a form: its caption, and the box heard by that name (unless it has one of its own).
+template <class Field> void addCaptioned(QFormLayout* form, const QString& text, Field* field) {
+    QLabel* label = caption(text, form->parentWidget());
+    if constexpr (std::is_base_of_v<QWidget, Field>) {
+        label->setBuddy(field);
+        if (field->accessibleName().isEmpty())
+            field->setAccessibleName(text);
+    }
+    form->addRow(label, field);
+}
+
 QPushButton* button(const QString& caption, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(caption);
@@ -92,32 +110,33 @@ void ConsentForms::buildFormPage(QWidget* page) {
     m_formName = new QLineEdit(page);
     m_formName->setObjectName(QStringLiteral("txtNomeModulo"));
     m_formName->setMaxLength(100);
-    fields->addRow(QStringLiteral("Nome"), m_formName);
+    addCaptioned(fields, QStringLiteral("Nome"), m_formName);
     m_kind = new QComboBox(page);
     m_kind->setObjectName(QStringLiteral("cboTipo"));
     for (Kind kind : kKinds)
         m_kind->addItem(kindName(kind));
-    fields->addRow(QStringLiteral("Tipo"), m_kind);
+    addCaptioned(fields, QStringLiteral("Tipo"), m_kind);
     m_categories = new QLineEdit(page);
     m_categories->setObjectName(QStringLiteral("txtCategorie"));
     m_categories->setToolTip(QStringLiteral("Le categorie di prestazioni coperte, separate da "
                                             "virgole (solo per i consensi a un trattamento)"));
-    fields->addRow(QStringLiteral("Categorie"), m_categories);
+    addCaptioned(fields, QStringLiteral("Categorie"), m_categories);
     m_guardianForm = new QCheckBox(QStringLiteral("Firmato da un genitore o tutore"), page);
     m_guardianForm->setObjectName(QStringLiteral("chkTutore"));
     fields->addRow(QString(), m_guardianForm);
     auto* versions = new QHBoxLayout;
-    m_version = new QLabel(page);
+    m_version = caption(QStringLiteral("versione 00000"), page);
     m_version->setObjectName(QStringLiteral("lblVersione"));
     versions->addWidget(m_version);
     versions->addStretch();
-    versions->addWidget(new QLabel(QStringLiteral("Da firmare di nuovo dalla versione"), page));
+    versions->addWidget(caption(QStringLiteral("Da firmare di nuovo dalla versione"), page));
     m_resignFrom = new QSpinBox(page);
     m_resignFrom->setObjectName(QStringLiteral("spnRifirma"));
+    m_resignFrom->setAccessibleName(QStringLiteral("Da firmare di nuovo dalla versione"));
     m_resignFrom->setRange(0, 100000);
     m_resignFrom->setSpecialValueText(QStringLiteral("nessuna"));
     versions->addWidget(m_resignFrom);
-    fields->addRow(QStringLiteral("Versione"), versions);
+    addCaptioned(fields, QStringLiteral("Versione"), versions);
 
     auto* editing = new QHBoxLayout;
     layout->addLayout(editing, 1);
@@ -126,9 +145,10 @@ void ConsentForms::buildFormPage(QWidget* page) {
     m_text->setAccessibleName(QStringLiteral("Testo del modulo"));
     editing->addWidget(m_text, 3);
     auto* side = new QVBoxLayout;
-    side->addWidget(new QLabel(QStringLiteral("Campi (doppio clic per inserire)"), page));
+    side->addWidget(caption(QStringLiteral("Campi (doppio clic per inserire)"), page));
     m_fields = new QListWidget(page);
     m_fields->setObjectName(QStringLiteral("lstCampi"));
+    m_fields->setAccessibleName(QStringLiteral("Campi"));
     for (const textfields::Field& f : textfields::known()) {
         auto* item = new QListWidgetItem(QStringLiteral("{%1}  %2").arg(f.name, f.description));
         item->setData(Qt::UserRole, QStringLiteral("{%1}").arg(f.name));
@@ -160,18 +180,20 @@ void ConsentForms::buildSigningPage(QWidget* page) {
     m_treatments->setObjectName(QStringLiteral("txtPrestazioni"));
     m_treatments->setToolTip(QStringLiteral("Le prestazioni del preventivo a cui il consenso si "
                                             "riferisce"));
-    fields->addRow(QStringLiteral("Prestazioni"), m_treatments);
+    addCaptioned(fields, QStringLiteral("Prestazioni"), m_treatments);
     auto* signer = new QHBoxLayout;
     m_signer = new QComboBox(page);
     m_signer->setObjectName(QStringLiteral("cboFirmatario"));
+    m_signer->setAccessibleName(QStringLiteral("Firma"));
     m_signer->addItems({QStringLiteral("Il paziente"), QStringLiteral("Un genitore o tutore")});
     signer->addWidget(m_signer);
     m_guardianName = new QLineEdit(page);
     m_guardianName->setObjectName(QStringLiteral("txtNomeTutore"));
+    m_guardianName->setAccessibleName(QStringLiteral("Genitore o tutore"));
     m_guardianName->setPlaceholderText(QStringLiteral("nome e cognome del genitore o tutore"));
     m_guardianName->setMaxLength(100);
     signer->addWidget(m_guardianName, 1);
-    fields->addRow(QStringLiteral("Firma"), signer);
+    addCaptioned(fields, QStringLiteral("Firma"), signer);
     auto* ways = new QHBoxLayout;
     m_sms = new QCheckBox(QStringLiteral("SMS"), page);
     m_email = new QCheckBox(QStringLiteral("e-mail"), page);
@@ -181,7 +203,7 @@ void ConsentForms::buildSigningPage(QWidget* page) {
         ways->addWidget(box);
     }
     ways->addStretch();
-    fields->addRow(QStringLiteral("Contatti consentiti"), ways);
+    addCaptioned(fields, QStringLiteral("Contatti consentiti"), ways);
     m_preview = new QPlainTextEdit(page);
     m_preview->setObjectName(QStringLiteral("txtAnteprima"));
     m_preview->setAccessibleName(QStringLiteral("Anteprima"));
@@ -216,6 +238,7 @@ void ConsentForms::buildSignedPage(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
     m_signedList = new QTableWidget(0, 7, page);
     m_signedList->setObjectName(QStringLiteral("grdFirmati"));
+    m_signedList->setAccessibleName(QStringLiteral("Consensi firmati"));
     m_signedList->setHorizontalHeaderLabels(
         {QStringLiteral("Data"), QStringLiteral("Modulo"), QStringLiteral("Versione"),
          QStringLiteral("Firmato da"), QStringLiteral("Provenienza"), QStringLiteral("Revocato"),
@@ -227,9 +250,10 @@ void ConsentForms::buildSignedPage(QWidget* page) {
     layout->addWidget(m_signedList, 1);
     auto* withdrawal = new QHBoxLayout;
     layout->addLayout(withdrawal);
-    withdrawal->addWidget(new QLabel(QStringLiteral("Nota della revoca"), page));
+    withdrawal->addWidget(caption(QStringLiteral("Nota della revoca"), page));
     m_withdrawalNote = new QLineEdit(page);
     m_withdrawalNote->setObjectName(QStringLiteral("txtNotaRevoca"));
+    m_withdrawalNote->setAccessibleName(QStringLiteral("Nota della revoca"));
     m_withdrawalNote->setMaxLength(255);
     withdrawal->addWidget(m_withdrawalNote, 1);
     auto* withdraw = button(QStringLiteral("Re&voca"), page);

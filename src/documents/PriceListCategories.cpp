@@ -28,6 +28,7 @@ PriceListCategories::PriceListCategories(App& app)
     layout->addWidget(hint);
     m_grid = new QTableWidget(0, 2, centralWidget());
     m_grid->setObjectName(QStringLiteral("grdCategorie"));
+    m_grid->setAccessibleName(QStringLiteral("Categorie del tariffario"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Voce"), QStringLiteral("Categoria")});
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);

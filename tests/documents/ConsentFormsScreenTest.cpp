@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -105,18 +104,6 @@ TEST_F(ConsentFormsTest, FillsTheFormFromTheCardAndSignsItOnScreenIntoAPdf) {
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
     EXPECT_EQ(kept[0].hash, consentforms::documentHash(pdf));
     EXPECT_EQ(forms.findChild<QTableWidget*>(QStringLiteral("grdFirmati"))->rowCount(), 1);
-    if (const QString keep = qEnvironmentVariable("CORVELLA_KEEP_CONSENT_PDF"); !keep.isEmpty()) {
-        QFile out(keep);
-        if (out.open(QIODevice::WriteOnly))
-            out.write(pdf);
-        forms.resize(1180, 760);
-        forms.grab().save(keep + ".signing.png");
-        forms.findChild<QTabWidget*>()->setCurrentIndex(1);
-        forms.grab().save(keep + ".text.png");
-        forms.findChild<QTabWidget*>()->setCurrentIndex(2);
-        forms.grab().save(keep + ".signed.png");
-    }
-
     // Printed: the filled words and the places of both signatures.
     ASSERT_TRUE(forms.print());
     const QStringList printed = t.app().lastPrintTranscript();
