@@ -102,6 +102,13 @@ accesslog::Entry App::entryNow(accesslog::Entry entry) const {
     return entry;
 }
 
+std::optional<accesslog::Entry> App::eventEntry(const QString& event, std::optional<qint64> patient,
+                                                const QString& detail) const {
+    if (!m_accessRequired)
+        return std::nullopt;
+    return entryNow({{}, {}, {}, patient, event, detail});
+}
+
 bool App::recordEvent(const QString& event, std::optional<qint64> patient, const QString& detail) {
     if (!m_accessRequired || m_databaseInUse.isEmpty())
         return true;
@@ -120,8 +127,10 @@ bool App::recordEvent(const QString& event, std::optional<qint64> patient, const
 
 void App::recordEventIn(Database& db, const QString& event, std::optional<qint64> patient,
                         const QString& detail) {
-    if (m_accessRequired && m_user && db.path() == m_databaseInUse)
-        accesslog::append(db, entryNow({{}, {}, {}, patient, event, detail}));
+    if (db.path() != m_databaseInUse)
+        return;
+    if (const std::optional<accesslog::Entry> entry = eventEntry(event, patient, detail))
+        accesslog::append(db, *entry);
 }
 
 void App::recordChange(Database& db, const RowChange& change) {

@@ -118,6 +118,10 @@ public:
                      const QString& detail = {});
     void recordEventIn(Database& db, const QString& event, std::optional<qint64> patient,
                        const QString& detail) override;
+    // The access log's row of an event, for an operation that writes it in its own transaction;
+    // nothing when the practice has no users.
+    std::optional<accesslog::Entry> eventEntry(const QString& event, std::optional<qint64> patient,
+                                               const QString& detail) const;
 
     // The lock of an unattended workstation: after the idle minutes the owner set (checked
     // every 15 seconds on the program's clock, from the last key or click), every window is

@@ -110,6 +110,10 @@ void ClinicalRecord::buildMenus() {
             &ClinicalRecord::print);
     connect(addMenuItem(nullptr, QStringLiteral("&Cartella parodontale")), &QAction::triggered,
             this, &ClinicalRecord::openPeriodontalChart);
+    QAction* forms = addMenuItem(nullptr, QStringLiteral("&Moduli di consenso"));
+    leadsTo(forms, ScreenId::ConsentForms);
+    connect(forms, &QAction::triggered, this,
+            [this] { leaveForPatientScreen(ScreenId::ConsentForms, *m_rows); });
 }
 
 void ClinicalRecord::openPeriodontalChart() {

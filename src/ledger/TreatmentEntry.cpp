@@ -6,11 +6,15 @@
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
 #include "ledger/PatientDiary.h"
+#include "practice/ConsentForms.h"
+#include "practice/PatientInHand.h"
 #include "practice/PatientRecord.h"
 #include "practice/PriceList.h"
+#include "store/Database.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
 #include "ui/Binder.h"
+#include "ui/ConsentFormChooser.h"
 #include "ui/Dialogs.h"
 #include "ui/EntryChecks.h"
 #include "ui/Odontogram.h"
@@ -302,6 +306,35 @@ void TreatmentEntry::chooseEntry(int index) {
     m_description->setText(reference + QStringLiteral(":  ") + pricelist::description(entry));
     m_priceList->clear();
     m_paid->setFocus();
+    checkConsent(pricelist::description(entry));
+}
+
+void TreatmentEntry::checkConsent(const QString& description) {
+    QStringList lacking;
+    try {
+        Database& db = *Database::open(app().databasePath());
+        lacking = consentforms::lackingConsent(db, m_patientId,
+                                               {consentforms::categoryOf(db, description)});
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+        return;
+    }
+    if (lacking.isEmpty())
+        return;
+    const bool goOn = app().dialogs().askYesNo(
+        this, QStringLiteral("Manca il consenso informato firmato per: %1\n\nProseguire "
+                             "comunque? (No: apre il modulo di consenso)")
+                  .arg(lacking.join(QStringLiteral(", "))));
+    if (goOn)
+        return;
+    PatientInHand patient;
+    patient.id = m_patientId;
+    patient.surname = m_surname->text();
+    patient.firstName = m_name->text();
+    if (!app().openForPatient(ScreenId::ConsentForms, patient, *this))
+        return;
+    if (auto* chooser = dynamic_cast<ConsentFormChooser*>(app().loaded(ScreenId::ConsentForms)))
+        chooser->chooseCategory(lacking.first());
 }
 
 bool TreatmentEntry::descriptionEditAllowed() {

@@ -66,6 +66,9 @@ private:
     void buildForm();
     // Whether a key or paste may change the description box; refuses it with the box's rules.
     bool descriptionEditAllowed();
+    // The warning of a charged line whose treatment category has no valid signed consent for
+    // the patient: go on, or open the form.
+    void checkConsent(const QString& description);
     // Runs the value checks, then stores the row; false (the window open with everything typed)
     // when it cannot be stored.
     bool storeRow();

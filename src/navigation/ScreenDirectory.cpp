@@ -15,9 +15,11 @@
 #include "clinical/ClinicalRecord.h"
 #include "clinical/PeriodontalChart.h"
 #include "clinical/PhotoArchive.h"
+#include "documents/ConsentForms.h"
 #include "documents/Estimate.h"
 #include "documents/Invoice.h"
 #include "documents/Prescriptions.h"
+#include "documents/PriceListCategories.h"
 #include "documents/PriceListEditor.h"
 #include "ledger/Cleanup.h"
 #include "ledger/PatientDiary.h"
@@ -27,6 +29,7 @@
 #include "queries/PatientQueries.h"
 #include "queries/QueryPeriodPicker.h"
 #include "registry/CallerLookup.h"
+#include "registry/CardConsents.h"
 #include "registry/CardNotes.h"
 #include "registry/PatientCard.h"
 #include "registry/PatientList.h"
@@ -133,6 +136,12 @@ template <class F> decltype(auto) visit(ScreenId id, F&& f) {
         return f(Entry<QueryPeriodPicker>{});
     case ScreenId::AppointmentBook:
         return f(Entry<AppointmentBook>{});
+    case ScreenId::ConsentForms:
+        return f(Entry<ConsentForms>{});
+    case ScreenId::CardConsents:
+        return f(Entry<CardConsents>{});
+    case ScreenId::PriceListCategories:
+        return f(Entry<PriceListCategories>{});
     case ScreenId::EuroConverter:
         return f(Entry<EuroConverter>{});
     }

@@ -6,8 +6,11 @@
 #include "common/Clock.h"
 #include "common/ItalianFormats.h"
 #include "common/TreatmentStatuses.h"
+#include "practice/ConsentForms.h"
 #include "practice/PatientRecord.h"
+#include "store/Database.h"
 #include "store/Recordset.h"
+#include "store/StoreError.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
@@ -60,9 +63,20 @@ PatientCard::PatientCard(App& app)
     m_statusDate->setAccessibleName(QStringLiteral("Data"));
     m_statusTime = new QLabel;
     m_statusTime->setAccessibleName(QStringLiteral("Ora"));
+    m_privacyMark = new QLabel(QStringLiteral("Informativa privacy non firmata"));
+    m_privacyMark->setObjectName(QStringLiteral("lblPrivacy"));
+    m_privacyMark->setStyleSheet(QStringLiteral("color: #b00020;"));
+    QFont bold = m_privacyMark->font();
+    bold.setBold(true);
+    m_privacyMark->setFont(bold);
+    m_privacyMark->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(m_privacyMark->text()) + 8);
+    m_privacyMark->setToolTip(QStringLiteral("Il paziente non ha mai firmato l'informativa sul "
+                                             "trattamento dei dati (Moduli di consenso)"));
+    m_privacyMark->hide();
     statusBar()->addWidget(state, 2);
     statusBar()->addWidget(m_statusDate, 1);
     statusBar()->addWidget(m_statusTime, 1);
+    statusBar()->addPermanentWidget(m_privacyMark);
     auto showNow = [this] {
         const QDateTime now = this->app().clock().now();
         m_statusDate->setText(fmt::dateText(now.date()));
@@ -79,7 +93,10 @@ PatientCard::PatientCard(App& app)
                                                  statusBar()->sizeHint().height());
     twips::centreOnScreen(this);
 
-    connect(m_cards, &Recordset::currentChanged, this, [this] { hideAge(); });
+    connect(m_cards, &Recordset::currentChanged, this, [this] {
+        hideAge();
+        updatePrivacyMark();
+    });
 }
 
 namespace {
@@ -354,7 +371,20 @@ void PatientCard::fillStatusLine() {
     m_statusLine->setText(m_spee->text());
 }
 
+void PatientCard::updatePrivacyMark() {
+    bool notSigned = false;
+    try {
+        if (const qint64 id = patientRecord().idInHand())
+            notSigned =
+                !consentforms::privacyNoticeSigned(*Database::open(app().databasePath()), id);
+    } catch (const StoreError&) {
+        // A mark that cannot be read is not shown; the card's own reads report the fault.
+    }
+    m_privacyMark->setVisible(notSigned);
+}
+
 void PatientCard::updateWarning() {
+    updatePrivacyMark();
     // "Sì" of the clinical record, as typed there; a card not yet stored has no clinical record.
     bool attention = false;
     try {

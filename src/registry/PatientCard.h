@@ -98,6 +98,8 @@ private:
     void showAge();
     void hideAge();
     void updateWarning();
+    // The mark of a card whose patient never signed the privacy notice.
+    void updatePrivacyMark();
     void fillStatusLine();
     bool requiredDataPresent(bool birthDateToo = true);
     // Writes the pending edits by moving away and back; false (the card closed) when they cannot
@@ -145,6 +147,7 @@ private:
     QAbstractButton* m_queries = nullptr;
     std::unique_ptr<AgeLabels> m_age;
     QLabel* m_warning = nullptr;
+    QLabel* m_privacyMark = nullptr;
     QLabel* m_warningBlink = nullptr;
     QTimer* m_blinkOn = nullptr;
     QTimer* m_blinkOff = nullptr;

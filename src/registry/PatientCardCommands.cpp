@@ -135,6 +135,12 @@ void PatientCard::buildToolbarAndMenus() {
             &QAction::triggered, this, &PatientCard::goToNotes);
     connect(item(nullptr, QStringLiteral("&Diario")), &QAction::triggered, this,
             &PatientCard::goToDiary);
+    connect(item(nullptr, QStringLiteral("C&onsensi..."), ScreenId::CardConsents),
+            &QAction::triggered, this,
+            [this] { openForPatient(ScreenId::CardConsents, {.birthDateRequired = false}); });
+    connect(item(view, QStringLiteral("&Moduli di consenso"), ScreenId::ConsentForms),
+            &QAction::triggered, this,
+            [this] { openForPatient(ScreenId::ConsentForms, {.birthDateRequired = false}); });
     connect(item(nullptr, QStringLiteral("&Accessi"), ScreenId::PatientAccesses),
             &QAction::triggered, this,
             [this] { openForPatient(ScreenId::PatientAccesses, {.birthDateRequired = false}); });

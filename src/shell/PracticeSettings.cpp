@@ -50,6 +50,13 @@ PracticeSettings::PracticeSettings(App& app)
                 if (save())
                     leaveFor(ScreenId::UserAccounts);
             });
+    QAbstractButton* categories =
+        addButton(QStringLiteral("Categorie del tariffario"), 14400, 7260, 3135, 495);
+    leadsTo(categories, ScreenId::PriceListCategories);
+    connect(categories, &QAbstractButton::clicked, this, [this] {
+        if (save())
+            leaveFor(ScreenId::PriceListCategories);
+    });
     m_access = new QLabel(client);
     m_access->setObjectName(QStringLiteral("lblAccesso"));
     m_access->setWordWrap(true);

@@ -10,6 +10,7 @@
 #include "store/InvoiceRegister.h"
 #include "store/PgConnection.h"
 #include "store/Schema.h"
+#include "store/StartingConsentForms.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -75,6 +76,7 @@ void insertFirstRunData(Database& db, const QDate& today) {
         QStringLiteral(
             "INSERT INTO Setup (ID, numeroprogr, bollo, DispositivoTS) VALUES (?, '1', '2', 1)"),
         {db.reserveId(*schema::table(QStringLiteral("Setup")))});
+    insertStartingConsentForms(db, today.startOfDay(Qt::UTC));
 
     // Mornings 09:00-13:45 in the left half, afternoons 14:30-19:15 in the right, every quarter
     // of an hour; Saturday has the morning only, Sunday nothing.
@@ -216,6 +218,21 @@ const QList<std::function<void(Database&)>>& migrations() {
                                QStringLiteral("CopieAvvisoSecondo"),
                                QStringLiteral("CopieUltimaBuona"), QStringLiteral("CopieDal"),
                                QStringLiteral("CopiePostazione")});
+        },
+        // The consent forms (with the starting set), the signed consents and the price list's
+        // treatment categories.
+        [](Database& db) {
+            for (const QString& name : schema::consentTables()) {
+                const TableDef& table = *schema::table(name);
+                if (db.connection().columnsOf(table.name).isEmpty())
+                    db.exec(schema::createTableSql(table, db.connection().dialect()));
+            }
+            for (const QString& sql : schema::consentIndexes())
+                db.exec(sql);
+            // A practice already in use gets the starting forms now; a new one gets them with its
+            // first-run data, and a copy being made gets the forms of the practice it copies.
+            if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Setup")).toLongLong() > 0)
+                insertStartingConsentForms(db, QDateTime::currentDateTimeUtc());
         },
     };
     return steps;

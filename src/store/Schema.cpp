@@ -340,6 +340,55 @@ TableDef testiStudio() {
     return t;
 }
 
+// The practice's consent forms: name, kind ("trattamento", "privacy", "contatti"), the treatment
+// categories a treatment consent covers (one per line), whether a parent or guardian signs it, and
+// the first version a patient who signed an older one must sign anew (0: none). The words of each
+// version are the practice text "modulo/<ID>".
+TableDef moduliConsenso() {
+    TableDef t{QStringLiteral("ModuliConsenso"), {}, 0, {}};
+    t.checksummed = true;
+    add(t, "ID", K::Counter);
+    add(t, "Nome", K::Text, 100);
+    add(t, "Tipo", K::Text, 20);
+    add(t, "Categorie", K::Text, 1000);
+    add(t, "Tutore", K::Flag);
+    add(t, "RifirmaDa", K::Number);
+    return t;
+}
+
+// Each signed form: the patient, the form and version signed, the day, who signed (the patient or
+// a guardian, named), how it came in (on screen, a file, a scanner), the PDF or picture itself
+// and the SHA-256 of its bytes. Rows are only added; a withdrawal fills its date and note once.
+TableDef consensiFirmati() {
+    TableDef t{QStringLiteral("ConsensiFirmati"), {}, 0, {}};
+    t.checksummed = true;
+    add(t, "ID", K::Counter);
+    add(t, "IDPaziente", K::Number);
+    add(t, "IDModulo", K::Number);
+    add(t, "Versione", K::Number);
+    add(t, "Data", K::Date);
+    add(t, "Firmatario", K::Text, 10);
+    add(t, "NomeTutore", K::Text, 100);
+    add(t, "Provenienza", K::Text, 20);
+    add(t, "TipoDocumento", K::Text, 40);
+    add(t, "Documento", K::Picture);
+    add(t, "Impronta", K::Text, 64);
+    add(t, "Utente", K::Text, 64);
+    add(t, "DataRevoca", K::Date);
+    add(t, "NotaRevoca", K::Text, 255);
+    return t;
+}
+
+// The treatment category of a price list line, by its description (a line may have none).
+TableDef categorieTariffario() {
+    TableDef t{QStringLiteral("CategorieTariffario"), {}, 0, {}};
+    t.checksummed = true;
+    add(t, "ID", K::Counter);
+    add(t, "Descrizione", K::Text, 100);
+    add(t, "Categoria", K::Text, 60);
+    return t;
+}
+
 TableDef contabilita() {
     TableDef t{QStringLiteral("Contabilità"), {}, 0, {}};
     add(t, "ID", K::Counter);
@@ -352,7 +401,8 @@ QList<TableDef> buildTables() {
     QList<TableDef> all{
         pazienti(),         fatti(),        setup(),           agenda(),       contabilita(),
         fattureEmesse(),    agendaGiorni(), elenchiPazienti(), tariffario(),   fileImportati(),
-        esamiParodontali(), utenti(),       registroAccessi(), registroFine(), testiStudio()};
+        esamiParodontali(), utenti(),       registroAccessi(), registroFine(), testiStudio(),
+        moduliConsenso(),   consensiFirmati(), categorieTariffario()};
     for (TableDef& t : all)
         for (int i = 0; i < t.columns.size(); ++i)
             t.lookup.insert(t.columns[i].name.toLower(), i);
@@ -499,6 +549,18 @@ QString practiceTextIndex() {
                           "ON TestiStudio(Chiave, Versione)");
 }
 
+QStringList consentTables() {
+    return {QStringLiteral("ModuliConsenso"), QStringLiteral("ConsensiFirmati"),
+            QStringLiteral("CategorieTariffario")};
+}
+
+QStringList consentIndexes() {
+    return {QStringLiteral("CREATE INDEX IF NOT EXISTS ConsensiFirmatiPaziente "
+                           "ON ConsensiFirmati(IDPaziente)"),
+            QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS CategorieTariffarioVoce "
+                           "ON CategorieTariffario(Descrizione)")};
+}
+
 QString accessLogIndex() {
     return QStringLiteral("CREATE INDEX IF NOT EXISTS RegistroAccessiPaziente "
                           "ON RegistroAccessi(IDPaziente, Momento)");
@@ -536,7 +598,7 @@ QStringList createStatements(Dialect dialect) {
         << QStringLiteral("CREATE INDEX AgendaGiorno ON Agenda(giorno)")
         << QStringLiteral("CREATE INDEX FattureEmesseData ON FattureEmesse(DataFattura)")
         << programFileIndexes() << periodontalExamIndex() << accessLogIndex()
-        << practiceTextIndex();
+        << practiceTextIndex() << consentIndexes();
     for (const ViewDef& v : views())
         sql << QStringLiteral("CREATE VIEW %1 AS %2").arg(quoted(v.name), v.select);
     return sql;

@@ -54,7 +54,7 @@ namespace schema {
 // only the schema's types and the engines' own bookkeeping differ.
 enum class Dialect { Sqlite, Postgres };
 
-inline constexpr int kVersion = 10;
+inline constexpr int kVersion = 11;
 // The lines of one page of the appointment book (AgendaGiorni's Riga1..Riga124).
 inline constexpr int kDayLines = 124;
 // Marks a SQLite file as a Corvella database (PRAGMA application_id).
@@ -96,6 +96,10 @@ QString periodontalExamIndex();
 QString accessLogIndex();
 // One version of a practice text per key and number.
 QString practiceTextIndex();
+// The consent forms, the signed consents and the price list's treatment categories, and their
+// indexes (schema version 11).
+QStringList consentTables();
+QStringList consentIndexes();
 // On a server: triggers made by the role that makes the schema (the owner of the tables), which
 // refuse every UPDATE, DELETE and TRUNCATE of the access log, whoever runs it; rows are only
 // added.

@@ -48,6 +48,8 @@ const QList<Row>& table() {
         {ScreenId::Estimate, QStringLiteral("Preventivo"), {T, O, S}},
         {ScreenId::Invoice, QStringLiteral("Fatture"), {T, O, S}},
         {ScreenId::CardNotes, QStringLiteral("Appunti"), {T, O, S}},
+        {ScreenId::ConsentForms, QStringLiteral("Moduli di consenso"), {}},
+        {ScreenId::CardConsents, QStringLiteral("Consensi"), {}},
         {ScreenId::Prescriptions, QStringLiteral("Ricettario"), {T, O}},
         {ScreenId::AccountingHub, QStringLiteral("Contabilità"), {T, O, S}},
         {ScreenId::CashEntry, QStringLiteral("Inserimento dati (cassa)"), {T, O, S}},
@@ -62,6 +64,7 @@ const QList<Row>& table() {
         {ScreenId::PracticeRegisters, QStringLiteral("Scadenziario e registri"), {T, O, S}},
         {ScreenId::PriceListEditor, QStringLiteral("Tariffario"), {T, O}},
         {ScreenId::PracticeSettings, QStringLiteral("Impostazioni generali"), {T}},
+        {ScreenId::PriceListCategories, QStringLiteral("Categorie del tariffario"), {T}},
         {ScreenId::UserAccounts, QStringLiteral("Utenti e accessi"), {T}},
         {ScreenId::PatientAccesses, QStringLiteral("Accessi"), {T, O}},
         {ScreenId::AccessRegister, QStringLiteral("Registro degli accessi"), {T}},
@@ -70,6 +73,10 @@ const QList<Row>& table() {
         {ScreenId::Cleanup, QStringLiteral("Cancella dati"), {T}},
     };
     return rows;
+}
+
+bool mayEditPracticeTexts(Role role) {
+    return role == Role::Owner;
 }
 
 bool allows(Role role, ScreenId id) {

@@ -23,6 +23,9 @@ struct Row {
 const QList<Row>& table();
 
 bool allows(users::Role role, ScreenId id);
+// Whether the role may change the practice's texts (the consent forms): the owner only. Every
+// role that may open a card chooses, prints and signs them.
+bool mayEditPracticeTexts(users::Role role);
 // "Accesso non consentito: <finestra> richiede il ruolo Titolare o Odontoiatra."
 QString refusal(ScreenId id);
 // The tooltip of a command leading to a window the role may not open.

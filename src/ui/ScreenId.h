@@ -44,6 +44,9 @@ enum class ScreenId {
     PatientQueries,
     QueryPeriodPicker,
     AppointmentBook,
+    ConsentForms,
+    CardConsents,
+    PriceListCategories,
     EuroConverter, // the last one: kScreenIds counts up to it
 };
 inline constexpr int kScreenIds = static_cast<int>(ScreenId::EuroConverter) + 1;

@@ -77,7 +77,8 @@ TEST(TextFields, NamesWhatIsWrongWithATextBeforeItIsSaved) {
 
 TEST(PracticeTexts, EverySavedChangeIsANewVersionAndOldOnesStayReadable) {
     TempDatabase t;
-    const QString key = QStringLiteral("modulo/1");
+    // The starting consent forms hold the "modulo/<ID>" keys of a new practice.
+    const QString key = QStringLiteral("prova/1");
     const QDateTime at(QDate(2026, 3, 5), QTime(9, 30), QTimeZone::utc());
     EXPECT_FALSE(practicetexts::current(t.db(), key));
     EXPECT_EQ(practicetexts::save(t.db(), key, QStringLiteral("primo"), QStringLiteral("anna"), at),
@@ -85,7 +86,7 @@ TEST(PracticeTexts, EverySavedChangeIsANewVersionAndOldOnesStayReadable) {
     EXPECT_EQ(practicetexts::save(t.db(), key, QStringLiteral("primo"), QString(), at), 1);
     EXPECT_EQ(practicetexts::save(t.db(), key, QStringLiteral("secondo"), QString(), at), 2);
     EXPECT_EQ(
-        practicetexts::save(t.db(), QStringLiteral("modulo/2"), QStringLiteral("x"), QString(), at),
+        practicetexts::save(t.db(), QStringLiteral("prova/2"), QStringLiteral("x"), QString(), at),
         1);
 
     EXPECT_EQ(practicetexts::current(t.db(), key)->text, u"secondo");

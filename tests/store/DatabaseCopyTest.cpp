@@ -75,6 +75,13 @@ void fillPractice(Database& db) {
             "('richiamo/lettera', 1, 'Gentile {nome},\nla aspettiamo.', '2026-03-05T09:00:00Z', "
             "'Giulia Ferri')");
     db.exec("UPDATE Pazienti SET ConsensoEmail = 1, DataConsensoEmail = '2026-03-05' WHERE ID = 3");
+    // A signed consent, its document's bytes kept exactly, and a price list line's category.
+    db.exec("INSERT INTO ConsensiFirmati (IDPaziente, IDModulo, Versione, Data, Firmatario, "
+            "Provenienza, TipoDocumento, Documento, Impronta) VALUES (3, 2, 1, '2026-03-05', "
+            "'paziente', 'file', 'application/pdf', ?, 'ab12')",
+            {QByteArray("%PDF-1.4\n\x00\xff\x80 firmato", 20)});
+    db.exec("INSERT INTO CategorieTariffario (Descrizione, Categoria) "
+            "VALUES ('Visita ( )', 'Igiene')");
     // A user and the access log, whose chain must hold in the copy.
     db.exec(
         "INSERT INTO Utenti (Nome, Ruolo, Password, Attivo) "
@@ -113,7 +120,10 @@ TEST(DatabaseCopyTest, APracticeCopiedToTheOtherEngineAndBackIsIdentical) {
                                              {"Utenti", 1},
                                              {"RegistroAccessi", 2},
                                              {"RegistroFine", 1},
-                                             {"TestiStudio", 1}};
+                                             {"TestiStudio", 15},
+                                             {"ModuliConsenso", 14},
+                                             {"ConsensiFirmati", 1},
+                                             {"CategorieTariffario", 1}};
     ASSERT_EQ(counts.size(), expected.size());
     for (int i = 0; i < counts.size(); ++i) {
         EXPECT_EQ(counts[i].table, expected[i].table);
@@ -129,6 +139,8 @@ TEST(DatabaseCopyTest, APracticeCopiedToTheOtherEngineAndBackIsIdentical) {
         EXPECT_TRUE(fromRows[i] == toRows[i])
             << "row " << i << " of " << fromRows[i][0].toString().toStdString();
     EXPECT_EQ(to->scalar("SELECT Foto2 FROM Pazienti WHERE ID = 3").toByteArray(), picture(200000));
+    EXPECT_EQ(to->scalar("SELECT Documento FROM ConsensiFirmati").toByteArray(),
+              QByteArray("%PDF-1.4\n\x00\xff\x80 firmato", 20));
     // The counters came along: the deleted card's number is not given again.
     const TableDef& cards = *schema::table("Pazienti");
     EXPECT_EQ(to->reserveId(cards), 5);

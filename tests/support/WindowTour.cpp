@@ -158,7 +158,9 @@ void WindowTour::run(TestApp& t, const Look& look) {
                     {"Immagini", "FormStorico"},
                     {"&Fatture emesse", "FormImport"},
                     {"&Tariffario", "FrmAutori"},
-                    {"&Accessi", "FormAccessi"}};
+                    {"&Accessi", "FormAccessi"},
+                    {"C&onsensi...", "FormConsensi"},
+                    {"&Moduli di consenso", "FormModuliConsenso"}};
     for (const auto& road : fromCard) {
         TestApp::trigger(card, QString::fromUtf8(road.command));
         tour.back(tour.arrived(QString::fromUtf8(road.window)), *card);
@@ -248,6 +250,11 @@ void WindowTour::run(TestApp& t, const Look& look) {
     if (Screen* settings = tour.arrived(QStringLiteral("frmInput"))) {
         TestApp::trigger(settings, QStringLiteral("Importa pazienti..."));
         tour.back(tour.arrived(QStringLiteral("FormImportaPazienti")), *menu);
+    }
+    TestApp::trigger(menu, QStringLiteral("&Setup"));
+    if (Screen* settings = tour.arrived(QStringLiteral("frmInput"))) {
+        TestApp::click(settings, QStringLiteral("Categorie del tariffario"));
+        tour.back(tour.arrived(QStringLiteral("FormCategorieTariffario")), *menu);
     }
     // The login, as a practice with users shows it after the location window.
     tour.back(menu, app.screen(ScreenId::Login));
