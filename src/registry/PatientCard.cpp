@@ -7,7 +7,10 @@
 #include "common/ItalianFormats.h"
 #include "common/TreatmentStatuses.h"
 #include "practice/PatientRecord.h"
+#include "practice/Recalls.h"
+#include "store/Database.h"
 #include "store/Recordset.h"
+#include "store/StoreError.h"
 #include "ui/Binder.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
@@ -26,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -98,6 +102,17 @@ QList<form::Item> headerItems() {
         {Kind::Line, {}, QStringLiteral("ID"), 2160, 1200, 615, 285, 0, {}, {.readOnly = true}},
         {Kind::Label, QStringLiteral("Prossimo richiamo:"), {}, 5880, 960, 1695, 255, 0, {}, small},
         {Kind::Line, {}, QStringLiteral("Data richiamo"), 5880, 1872, 1335, 285},
+        // The kind of recall (its interval sets the next date); the kinds are the practice's.
+        {Kind::Combo,
+         QStringLiteral("Tipo di richiamo"),
+         QStringLiteral("TipoRichiamo"),
+         5880,
+         1530,
+         1335,
+         300,
+         0,
+         {},
+         small},
         {Kind::Combo,
          QStringLiteral("Stato del trattamento"),
          QStringLiteral("motiv"),
@@ -186,6 +201,7 @@ void PatientCard::buildFields() {
     m_id = client->findChild<QLineEdit*>(QStringLiteral("ID"));
     m_recall = client->findChild<QLineEdit*>(QStringLiteral("Data richiamo"));
     m_status = client->findChild<QComboBox*>(QStringLiteral("motiv"));
+    m_recallKind = client->findChild<QComboBox*>(QStringLiteral("TipoRichiamo"));
     // The box keeps exactly what is typed: no completion from the list.
     m_status->setCompleter(nullptr);
     m_duplicated = client->findChild<QCheckBox*>(QStringLiteral("Fumatore"));
@@ -330,12 +346,29 @@ void PatientCard::load() {
 }
 
 void PatientCard::activated() {
+    fillRecallKinds();
     updateWarning();
     showAge();
     fillStatusLine();
     if (const std::optional<QDate> compiled = fmt::parseDate(m_compiled->text()))
         m_dateCode->setText(fmt::dayNumberText(*compiled));
     m_duplicated->setVisible(m_duplicated->isChecked());
+}
+
+void PatientCard::fillRecallKinds() {
+    QStringList names{QString()};
+    try {
+        for (const recalls::Kind& kind : recalls::kinds(*Database::open(app().databasePath())))
+            names << kind.name;
+    } catch (const StoreError&) {
+        return; // the card shows and keeps the kind typed; the list waits for the next showing
+    }
+    // Changing the list is no edit of the card.
+    const QSignalBlocker quiet(m_recallKind);
+    const QString shown = m_recallKind->currentText();
+    m_recallKind->clear();
+    m_recallKind->addItems(names);
+    m_recallKind->setCurrentText(shown);
 }
 
 void PatientCard::closing() {

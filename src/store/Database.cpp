@@ -209,6 +209,29 @@ const QList<std::function<void(Database&)>>& migrations() {
                 db.exec(schema::createTableSql(texts, db.connection().dialect()));
             db.exec(schema::practiceTextIndex());
         },
+        // Recalls: their kinds, the card's kind, the contacts log, the label sheet and the mail
+        // server's settings.
+        [](Database& db) {
+            addMissingColumns(db, QStringLiteral("Pazienti"), {QStringLiteral("TipoRichiamo")});
+            addMissingColumns(db, QStringLiteral("Setup"),
+                              {QStringLiteral("EtichetteRighe"), QStringLiteral("EtichetteColonne"),
+                               QStringLiteral("EtichetteMargineSup"),
+                               QStringLiteral("EtichetteMargineLat"), QStringLiteral("PostaServer"),
+                               QStringLiteral("PostaPorta"), QStringLiteral("PostaSicurezza"),
+                               QStringLiteral("PostaUtente"), QStringLiteral("PostaMittente")});
+            for (const QString& name :
+                 {QStringLiteral("TipiRichiamo"), QStringLiteral("Contatti")}) {
+                const TableDef& table = *schema::table(name);
+                if (db.connection().columnsOf(table.name).isEmpty())
+                    db.exec(schema::createTableSql(table, db.connection().dialect()));
+            }
+            db.exec(schema::contactIndex());
+            if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM TipiRichiamo")).toLongLong() == 0)
+                for (const auto& [name, months] :
+                     {std::pair{QStringLiteral("Igiene"), 6}, {QStringLiteral("Controllo"), 12}})
+                    db.exec(QStringLiteral("INSERT INTO TipiRichiamo (Nome, Mesi) VALUES (?, ?)"),
+                            {name, months});
+        },
     };
     return steps;
 }

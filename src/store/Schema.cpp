@@ -115,6 +115,9 @@ TableDef pazienti() {
     addAll(t, {"Foto2", "Foto3", "Foto4", "Foto5", "Foto6"}, K::Picture);
     // Whether the patient may be contacted by each way, since when, and a refusal of any contact.
     addContactConsents(t);
+    // The kind of the next recall, by its name in TipiRichiamo (a kind renamed renames it on
+    // every card); empty when the card has none.
+    add(t, "TipoRichiamo", K::Text, 40);
     return t;
 }
 
@@ -172,6 +175,15 @@ TableDef setup() {
     add(t, "AccessoProtetto", K::Flag);
     // Idle minutes before a workstation locks itself; NULL: 10, 0: never.
     add(t, "MinutiBlocco", K::Number);
+    // The recall letters' address labels: the sheet's rows and columns, its top and side margins
+    // in millimetres (NULL: 3 x 8 labels filling an A4 sheet edge to edge).
+    addAll(t, {"EtichetteRighe", "EtichetteColonne", "EtichetteMargineSup", "EtichetteMargineLat"},
+           K::Number);
+    // The practice's mail server for the recall e-mails; its password is never stored here.
+    add(t, "PostaServer", K::Text, 100);
+    add(t, "PostaPorta", K::Number);
+    add(t, "PostaSicurezza", K::Text, 10);
+    addAll(t, {"PostaUtente", "PostaMittente"}, K::Text, 100);
     return t;
 }
 
@@ -331,6 +343,28 @@ TableDef testiStudio() {
     return t;
 }
 
+// The kinds of recall ("Igiene", "Controllo") and the months between two recalls of each.
+TableDef tipiRichiamo() {
+    TableDef t{QStringLiteral("TipiRichiamo"), {}, 0, {}};
+    add(t, "ID", K::Counter);
+    add(t, "Nome", K::Text, 40);
+    add(t, "Mesi", K::Number);
+    return t;
+}
+
+// Every contact with a patient about a recall: when (UTC), how, the text sent, the answer, who.
+TableDef contatti() {
+    TableDef t{QStringLiteral("Contatti"), {}, 0, {}};
+    add(t, "ID", K::Counter);
+    add(t, "IDPaziente", K::Number);
+    add(t, "Momento", K::Text, 30);
+    add(t, "Modo", K::Text, 20);
+    add(t, "Testo", K::Memo);
+    add(t, "Esito", K::Text, 30);
+    add(t, "Utente", K::Text, 64);
+    return t;
+}
+
 TableDef contabilita() {
     TableDef t{QStringLiteral("Contabilità"), {}, 0, {}};
     add(t, "ID", K::Counter);
@@ -343,7 +377,8 @@ QList<TableDef> buildTables() {
     QList<TableDef> all{
         pazienti(),         fatti(),        setup(),           agenda(),       contabilita(),
         fattureEmesse(),    agendaGiorni(), elenchiPazienti(), tariffario(),   fileImportati(),
-        esamiParodontali(), utenti(),       registroAccessi(), registroFine(), testiStudio()};
+        esamiParodontali(), utenti(),       registroAccessi(), registroFine(), testiStudio(),
+        tipiRichiamo(),     contatti()};
     for (TableDef& t : all)
         for (int i = 0; i < t.columns.size(); ++i)
             t.lookup.insert(t.columns[i].name.toLower(), i);
@@ -490,6 +525,11 @@ QString practiceTextIndex() {
                           "ON TestiStudio(Chiave, Versione)");
 }
 
+QString contactIndex() {
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS ContattiPaziente "
+                          "ON Contatti(IDPaziente, Momento)");
+}
+
 QString accessLogIndex() {
     return QStringLiteral("CREATE INDEX IF NOT EXISTS RegistroAccessiPaziente "
                           "ON RegistroAccessi(IDPaziente, Momento)");
@@ -526,8 +566,8 @@ QStringList createStatements(Dialect dialect) {
         << QStringLiteral("CREATE INDEX PazientiNome ON Pazienti(Nome)")
         << QStringLiteral("CREATE INDEX AgendaGiorno ON Agenda(giorno)")
         << QStringLiteral("CREATE INDEX FattureEmesseData ON FattureEmesse(DataFattura)")
-        << programFileIndexes() << periodontalExamIndex() << accessLogIndex()
-        << practiceTextIndex();
+        << programFileIndexes() << periodontalExamIndex() << accessLogIndex() << practiceTextIndex()
+        << contactIndex();
     for (const ViewDef& v : views())
         sql << QStringLiteral("CREATE VIEW %1 AS %2").arg(quoted(v.name), v.select);
     return sql;

@@ -43,6 +43,8 @@ enum class ScreenId {
     PriceListEditor,
     PatientQueries,
     QueryPeriodPicker,
+    RecallList,
+    RecallSettings,
     AppointmentBook,
     EuroConverter, // the last one: kScreenIds counts up to it
 };
