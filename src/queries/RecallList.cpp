@@ -14,10 +14,10 @@
 #include "store/ProgramFolder.h"
 #include "store/StoreError.h"
 #include "ui/Dialogs.h"
+#include "ui/RowListModel.h"
 #include "ui/Twips.h"
 
 #include <QAbstractButton>
-#include <QAbstractTableModel>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -85,38 +85,9 @@ QString cellText(const recalls::Line& line, int column) {
 
 } // namespace
 
-class RecallLinesModel : public QAbstractTableModel {
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void setLines(const QList<recalls::Line>* lines) {
-        beginResetModel();
-        m_lines = lines;
-        endResetModel();
-    }
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() || !m_lines ? 0 : int(m_lines->size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(kHeaders.size());
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || !m_lines || role != Qt::DisplayRole)
-            return {};
-        return cellText(m_lines->at(index.row()), index.column());
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-            return kHeaders.value(section);
-        return {};
-    }
-
-private:
-    const QList<recalls::Line>* m_lines = nullptr;
-};
-
 RecallList::RecallList(App& app)
     : Screen(app, kName, QStringLiteral("Richiami"))
-    , m_model(new RecallLinesModel(this)) {
+    , m_model(new RowListModel<recalls::Line>(kHeaders, cellText, this)) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     twips::fixWindowSize(this, 15000, 9000);
@@ -183,8 +154,8 @@ RecallList::RecallList(App& app)
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    for (const auto& [column, width] :
-         {std::pair{0, 130}, {1, 100}, {2, 80}, {3, 80}, {4, 95}, {5, 95}, {6, 150}, {7, 170}})
+    for (const auto& [column, width] : {std::pair{0, 110}, {1, 85}, {2, 72}, {3, 72}, {4, 88},
+                                        {5, 88}, {6, 135}, {7, 165}})
         m_grid->setColumnWidth(column, width);
     twips::place(m_grid, 240, 960, 14520, 6420);
     connect(m_grid, &QTableView::doubleClicked, this, &RecallList::openCard);
@@ -297,7 +268,7 @@ bool RecallList::refresh() {
         reportStoreError(error);
         return false;
     }
-    m_model->setLines(&m_list.lines);
+    m_model->setRows(&m_list.lines);
     QStringList left;
     if (m_list.archived)
         left << QStringLiteral("%1 schede archiviate").arg(m_list.archived);

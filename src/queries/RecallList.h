@@ -10,7 +10,7 @@ class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QTableView;
-class RecallLinesModel;
+template <class Row> class RowListModel;
 
 // "Richiami": the cards whose recall falls in a period, filtered by kind and contact state, with
 // their telephones, e-mail, last contact and consents. From here the front desk logs a telephone
@@ -62,7 +62,7 @@ private:
     QComboBox* m_state;
     QLabel* m_heading;
     QTableView* m_grid;
-    RecallLinesModel* m_model;
+    RowListModel<recalls::Line>* m_model;
     QLineEdit* m_newDate;
     QSpinBox* m_firstLabel;
     recalls::List m_list;

@@ -107,7 +107,7 @@ QList<form::Item> headerItems() {
          QStringLiteral("Tipo di richiamo"),
          QStringLiteral("TipoRichiamo"),
          5880,
-         1530,
+         2190,
          1335,
          300,
          0,
@@ -202,6 +202,9 @@ void PatientCard::buildFields() {
     m_recall = client->findChild<QLineEdit*>(QStringLiteral("Data richiamo"));
     m_status = client->findChild<QComboBox*>(QStringLiteral("motiv"));
     m_recallKind = client->findChild<QComboBox*>(QStringLiteral("TipoRichiamo"));
+    m_recallKind->setToolTip(QStringLiteral("Tipo di richiamo"));
+    if (QLineEdit* typed = m_recallKind->lineEdit())
+        typed->setPlaceholderText(QStringLiteral("Tipo di richiamo"));
     // The box keeps exactly what is typed: no completion from the list.
     m_status->setCompleter(nullptr);
     m_duplicated = client->findChild<QCheckBox*>(QStringLiteral("Fumatore"));

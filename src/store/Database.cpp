@@ -57,7 +57,16 @@ FileConnection& fileOf(Database& db) {
     return *file;
 }
 
-// The example cards, the settings row and the weekday time template of a new practice.
+// The kinds of recall a practice starts with.
+void insertRecallKinds(Database& db) {
+    for (const auto& [name, months] :
+         {std::pair{QStringLiteral("Igiene"), 6}, {QStringLiteral("Controllo"), 12}})
+        db.exec(QStringLiteral("INSERT INTO TipiRichiamo (Nome, Mesi) VALUES (?, ?)"),
+                {name, months});
+}
+
+// The example cards, the settings row, the kinds of recall and the weekday time template of a
+// new practice.
 void insertFirstRunData(Database& db, const QDate& today) {
     const QString insertCard = QStringLiteral(
         "INSERT INTO Pazienti (ID, cognome, Nome, \"Data di nascita\", Indirizzo, PHone, "
@@ -75,6 +84,7 @@ void insertFirstRunData(Database& db, const QDate& today) {
         QStringLiteral(
             "INSERT INTO Setup (ID, numeroprogr, bollo, DispositivoTS) VALUES (?, '1', '2', 1)"),
         {db.reserveId(*schema::table(QStringLiteral("Setup")))});
+    insertRecallKinds(db);
 
     // Mornings 09:00-13:45 in the left half, afternoons 14:30-19:15 in the right, every quarter
     // of an hour; Saturday has the morning only, Sunday nothing.
@@ -219,6 +229,10 @@ const QList<std::function<void(Database&)>>& migrations() {
                                QStringLiteral("EtichetteMargineLat"), QStringLiteral("PostaServer"),
                                QStringLiteral("PostaPorta"), QStringLiteral("PostaSicurezza"),
                                QStringLiteral("PostaUtente"), QStringLiteral("PostaMittente")});
+            // A practice made before recalls gets the starting kinds; a new one (whose first step
+            // made every table) gets them with its first-run data, and a copy the original's.
+            const bool upgrading =
+                db.connection().columnsOf(QStringLiteral("TipiRichiamo")).isEmpty();
             for (const QString& name :
                  {QStringLiteral("TipiRichiamo"), QStringLiteral("Contatti")}) {
                 const TableDef& table = *schema::table(name);
@@ -226,11 +240,8 @@ const QList<std::function<void(Database&)>>& migrations() {
                     db.exec(schema::createTableSql(table, db.connection().dialect()));
             }
             db.exec(schema::contactIndex());
-            if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM TipiRichiamo")).toLongLong() == 0)
-                for (const auto& [name, months] :
-                     {std::pair{QStringLiteral("Igiene"), 6}, {QStringLiteral("Controllo"), 12}})
-                    db.exec(QStringLiteral("INSERT INTO TipiRichiamo (Nome, Mesi) VALUES (?, ?)"),
-                            {name, months});
+            if (upgrading)
+                insertRecallKinds(db);
         },
     };
     return steps;

@@ -17,12 +17,6 @@ namespace {
 
 const QDate kToday(2026, 3, 5);
 
-recalls::Filter thisMonth() {
-    recalls::Filter filter;
-    filter.period = recalls::thisMonth(kToday);
-    return filter;
-}
-
 recalls::Line line(const QString& surname, bool post, bool email, bool sms,
                    const QString& address = QStringLiteral("Via Roma 1, 47121 Forlì"),
                    const QString& mail = QStringLiteral("a@example.it"),
@@ -146,7 +140,7 @@ TEST_F(RecallPrints, LettersAreTheEditedTextFilledFromEachCardOnePageEach) {
                 "('Rossi', 'Mario', '20/03/2026', 'Igiene'), "
                 "('Verdi', 'Anna', '21/03/2026', NULL)");
     QList<recalls::Line> lines;
-    for (const recalls::Line& l : recalls::list(t.db(), thisMonth()).lines)
+    for (const recalls::Line& l : recalls::list(t.db(), {}).lines)
         lines << l;
     ASSERT_EQ(lines.size(), 2);
     // A practice that never edited the letter has the starting one.
@@ -173,7 +167,7 @@ TEST(RecallSms, TheServicesFileHoldsTheDialledNumberAndTheFilledMessage) {
     TempDatabase t;
     t.db().exec("INSERT INTO Pazienti (cognome, Nome, CELLULARE, \"Data richiamo\") VALUES "
                 "('D''Alì', 'Niccolò', '+39 333 1234567', '20/03/2026')");
-    const QList<recalls::Line> lines = recalls::list(t.db(), thisMonth()).lines;
+    const QList<recalls::Line> lines = recalls::list(t.db(), {}).lines;
     ASSERT_EQ(lines.size(), 1);
     const QString path = t.folder() + "/sms.csv";
     QString error;

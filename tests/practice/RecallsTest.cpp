@@ -3,7 +3,12 @@
 #include "practice/Recalls.h"
 #include "practice/TextFields.h"
 
+#include "store/Connection.h"
+#include "store/Schema.h"
 #include "support/TempDatabase.h"
+#include "support/TestEngine.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +185,32 @@ TEST(RecallKinds, StartWithHygieneAndCheckUpAndGiveTheCardsInterval) {
         ASSERT_TRUE(problem) << c.kind.name.toStdString();
         EXPECT_TRUE(problem->contains(c.problem)) << problem->toStdString();
     }
+}
+
+TEST(RecallKinds, ArriveWithTheUpgradeOfAnOlderPracticeAndAreNotCopiedTwice) {
+    QTemporaryDir dir;
+    const QString location = testengine::newLocation(dir.path());
+    {
+        auto db = Database::create(location, kToday);
+        // The practice as the version before recalls left it.
+        db->exec(QStringLiteral("DROP TABLE TipiRichiamo"));
+        db->exec(QStringLiteral("DROP TABLE Contatti"));
+        db->exec(QStringLiteral("ALTER TABLE Pazienti DROP COLUMN TipoRichiamo"));
+        db->connection().setVersionMark(schema::kApplicationId, 9);
+    }
+    auto db = Database::open(location);
+    QStringList names;
+    for (const recalls::Kind& kind : recalls::kinds(*db))
+        names << QStringLiteral("%1 %2").arg(kind.name).arg(kind.months);
+    EXPECT_EQ(names, (QStringList{"Controllo 12", "Igiene 6"}));
+    EXPECT_EQ(recalls::monthsFor(*db, 1), 12);
+    recalls::logContact(*db, {1,
+                              QDateTime(kToday, QTime(9, 0), Qt::UTC),
+                              recalls::Way::Phone,
+                              {},
+                              QStringLiteral("Prenotato"),
+                              {}});
+    EXPECT_EQ(recalls::contactsOf(*db, 1).size(), 1);
 }
 
 TEST(RecallContacts, AreLoggedWithWayTextOutcomeAndUserNewestFirst) {

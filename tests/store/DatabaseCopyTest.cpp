@@ -71,6 +71,11 @@ void fillPractice(Database& db) {
             "VALUES ('Tariffario', 'e3b0c442', 'importato')");
     db.exec("INSERT INTO EsamiParodontali (IDPaziente, Data, Dente16, SitiSondati) "
             "VALUES (3, '2026-03-05', '0;0;;,,;4,3,,,,;1,,,,,;100000;000000;000000;', 2)");
+    // A recall of a kind the practice has, and a contact about it.
+    db.exec("UPDATE Pazienti SET \"Data richiamo\" = '20/03/2026', TipoRichiamo = 'Igiene' "
+            "WHERE ID = 3");
+    db.exec("INSERT INTO Contatti (IDPaziente, Momento, Modo, Testo, Esito, Utente) "
+            "VALUES (3, '2026-03-05T09:00:00.000Z', 'telefono', '', 'Prenotato', 'Giulia Ferri')");
     // A user and the access log, whose chain must hold in the copy.
     db.exec(
         "INSERT INTO Utenti (Nome, Ruolo, Password, Attivo) "
@@ -108,7 +113,10 @@ TEST(DatabaseCopyTest, APracticeCopiedToTheOtherEngineAndBackIsIdentical) {
                                              {"EsamiParodontali", 1},
                                              {"Utenti", 1},
                                              {"RegistroAccessi", 2},
-                                             {"RegistroFine", 1}};
+                                             {"RegistroFine", 1},
+                                             {"TestiStudio", 0},
+                                             {"TipiRichiamo", 2},
+                                             {"Contatti", 1}};
     ASSERT_EQ(counts.size(), expected.size());
     for (int i = 0; i < counts.size(); ++i) {
         EXPECT_EQ(counts[i].table, expected[i].table);
