@@ -106,7 +106,7 @@ RecallSettings::RecallSettings(App& app)
     m_textChoice->setObjectName(QStringLiteral("cboTesto"));
     for (const auto& t : kTexts)
         m_textChoice->addItem(QString::fromUtf8(t.caption));
-    captioned(texts, QStringLiteral("T&esto"), m_textChoice, 180, 360, 900, 3000);
+    captioned(texts, QStringLiteral("Testo &da modificare"), m_textChoice, 180, 360, 1900, 3000);
     m_text = new QPlainTextEdit(texts);
     m_text->setObjectName(QStringLiteral("txtTesto"));
     m_text->setAccessibleName(QStringLiteral("Testo"));
