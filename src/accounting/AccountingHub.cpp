@@ -21,7 +21,7 @@ AccountingHub::AccountingHub(App& app)
     : Screen(app, kName, QStringLiteral("Contabilità")) {
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    twips::fixWindowSize(this, 15035, 2160);
+    twips::fixWindowSize(this, 16635, 2160);
     twips::centreOnScreen(this);
     centralWidget()->setStyleSheet(QStringLiteral("#FormSelect_client { background: white; }"));
 
@@ -39,6 +39,7 @@ AccountingHub::AccountingHub(App& app)
          &AccountingHub::generalAccounts},
         {QStringLiteral("&Afflussi"), "↗", QColor(0x00, 0x83, 0x8f), &AccountingHub::inflow},
         {QStringLiteral("&Telefono"), "☎", QColor(0xef, 0x6c, 0x00), &AccountingHub::callerLookup},
+        {QStringLiteral("&Richiami"), "↻", QColor(0x2e, 0x7d, 0x9e), &AccountingHub::recallList},
         {kHealthExpenses, "TS", QColor(0x00, 0x69, 0x5c), &AccountingHub::healthExpenses},
         {QStringLiteral("&Esporta per il commercialista"), "⇩", QColor(0x45, 0x5a, 0x64),
          &AccountingHub::accountantExports},
@@ -92,6 +93,10 @@ void AccountingHub::inflow() {
 
 void AccountingHub::callerLookup() {
     moveTo(app().screen(ScreenId::CallerLookup));
+}
+
+void AccountingHub::recallList() {
+    moveTo(app().screen(ScreenId::RecallList));
 }
 
 void AccountingHub::accountantExports() {

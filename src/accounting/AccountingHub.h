@@ -23,6 +23,7 @@ public:
     void generalAccounts();  // "Contabilità &generale"
     void inflow();           // "&Afflussi"
     void callerLookup();     // "&Telefono"
+    void recallList();       // "&Richiami"
     // "&Spese sanitarie 730": the file of the last year's (or month's) invoices for the Sistema
     // Tessera Sanitaria, written into the program folder's Spese730 after listing what cannot go.
     void healthExpenses();

@@ -84,6 +84,36 @@ void PrintSurface::breakPage() {
     m_x = 0;
 }
 
+void PrintSurface::printInBox(const QRectF& millimetres, const QStringList& lines) {
+    begin();
+    constexpr double kTwipsPerMm = 1440 / 25.4;
+    constexpr double kInsetMm = 3;
+    const double k = unitsPerTwip();
+    // The painter's origin is the printable area's corner: the paper's is that far above-left.
+    const QPointF printable =
+        m_device.pageLayout().paintRectPixels(m_device.logicalDpiX()).topLeft();
+    const QRectF box = millimetres.adjusted(kInsetMm, kInsetMm, -kInsetMm, -kInsetMm);
+    const QRectF onDevice(box.x() * kTwipsPerMm * k - printable.x(),
+                          box.y() * kTwipsPerMm * k - printable.y(), box.width() * kTwipsPerMm * k,
+                          box.height() * kTwipsPerMm * k);
+    const QFontMetricsF metrics(m_font, &m_device);
+    m_painter->save();
+    m_painter->setClipRect(onDevice);
+    double y = 0;
+    for (const QString& line : lines) {
+        if (y + metrics.height() > onDevice.height())
+            break;
+        m_painter->drawText(QPointF(onDevice.x(), onDevice.y() + y + metrics.ascent()), line);
+        m_transcript << QStringLiteral("text p%1 x%2 y%3 %4")
+                            .arg(m_page)
+                            .arg(qRound(box.x() * kTwipsPerMm))
+                            .arg(qRound(box.y() * kTwipsPerMm + y / k))
+                            .arg(line);
+        y += metrics.height();
+    }
+    m_painter->restore();
+}
+
 void PrintSurface::ensureRoom(int heightTwips) {
     begin();
     if (m_y > 0 && m_y + heightTwips > pageHeightTwips())

@@ -81,6 +81,11 @@ public:
     void drawFigure(int widthTwips, int heightTwips,
                     const std::function<void(QPainter&, const QRectF&)>& paint,
                     const QString& what);
+    // Lines of text in a box placed on the paper itself, in millimetres from the sheet's top-left
+    // corner rather than from the printable area (a label of a label sheet), a small inset kept
+    // inside it: a line too wide is cut at the box's edge, lines below it are left out. The
+    // transcript gives the positions in twips from the paper's corner.
+    void printInBox(const QRectF& millimetres, const QStringList& lines);
     // Formatted text laid out across the page width, running onto new pages; it starts on a new
     // page when something is already printed. Each paragraph goes into the transcript as text.
     void printDocument(const QTextDocument& document);

@@ -10,6 +10,7 @@
 #include "practice/PatientInHand.h"
 #include "practice/PatientRecord.h"
 #include "practice/PriceList.h"
+#include "practice/Recalls.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
@@ -380,8 +381,10 @@ void TreatmentEntry::setYearlyRecall() {
     setup.refresh();
     if (!setup.hasCurrent() || !setup.flag(QStringLiteral("C24")))
         return;
+    // The interval of the card's kind of recall; a year when it has none.
+    const int months = recalls::monthsFor(*Database::open(app().databasePath()), m_patientId);
     m_card.writeColumn(m_patientId, QStringLiteral("Data richiamo"),
-                       fmt::dateText(app().clock().today().addDays(365)));
+                       fmt::dateText(app().clock().today().addMonths(months)));
 }
 
 void TreatmentEntry::finish() {

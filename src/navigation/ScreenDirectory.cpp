@@ -28,6 +28,8 @@
 #include "ledger/TreatmentEntry.h"
 #include "queries/PatientQueries.h"
 #include "queries/QueryPeriodPicker.h"
+#include "queries/RecallList.h"
+#include "queries/RecallSettings.h"
 #include "registry/CallerLookup.h"
 #include "registry/CardConsents.h"
 #include "registry/CardNotes.h"
@@ -134,6 +136,10 @@ template <class F> decltype(auto) visit(ScreenId id, F&& f) {
         return f(Entry<PatientQueries>{});
     case ScreenId::QueryPeriodPicker:
         return f(Entry<QueryPeriodPicker>{});
+    case ScreenId::RecallList:
+        return f(Entry<RecallList>{});
+    case ScreenId::RecallSettings:
+        return f(Entry<RecallSettings>{});
     case ScreenId::AppointmentBook:
         return f(Entry<AppointmentBook>{});
     case ScreenId::ConsentForms:

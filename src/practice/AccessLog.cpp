@@ -92,7 +92,8 @@ QStringList eventKinds() {
             QStringLiteral("Esportazione per il commercialista"),
             QStringLiteral("Copia dello studio"),
             QStringLiteral("Esportazione delle spese sanitarie"),
-            QStringLiteral("Esportazione dei file del programma")};
+            QStringLiteral("Esportazione dei file del programma"),
+            QStringLiteral("Richiamo")};
 }
 
 QList<Row> rows(Database& db, const Filter& filter, int limit, bool* more) {

@@ -35,6 +35,8 @@ const QList<Field>& known() {
         {QStringLiteral("cellulare"), QStringLiteral("cellulare")},
         {QStringLiteral("email"), QStringLiteral("indirizzo e-mail")},
         {QStringLiteral("data_richiamo"), QStringLiteral("data del prossimo richiamo")},
+        {QStringLiteral("tipo_richiamo"),
+         QStringLiteral("tipo del prossimo richiamo (Igiene, ...)")},
         {QStringLiteral("data"), QStringLiteral("data di oggi")},
         {QStringLiteral("studio"),
          QStringLiteral("nome dello studio (prima riga dell'intestazione)")},
@@ -97,9 +99,9 @@ Values cardValues(Database& db, qint64 patientId, const QDate& today) {
     for (const Field& f : known())
         v.insert(f.name, QString());
     Statement card(
-        db,
-        QStringLiteral("SELECT cognome, Nome, \"Data di nascita\", CodFiscalePaz, Indirizzo, "
-                       "PHone, CELLULARE, Email, \"Data richiamo\" FROM Pazienti WHERE ID = ?"));
+        db, QStringLiteral("SELECT cognome, Nome, \"Data di nascita\", CodFiscalePaz, Indirizzo, "
+                           "PHone, CELLULARE, Email, \"Data richiamo\", TipoRichiamo FROM Pazienti "
+                           "WHERE ID = ?"));
     card.bind({patientId});
     if (card.step()) {
         const auto text = [&](int i) { return card.text(i).trimmed(); };
@@ -112,6 +114,7 @@ Values cardValues(Database& db, qint64 patientId, const QDate& today) {
         v[QStringLiteral("cellulare")] = text(6);
         v[QStringLiteral("email")] = text(7);
         v[QStringLiteral("data_richiamo")] = text(8);
+        v[QStringLiteral("tipo_richiamo")] = text(9);
     }
     Statement practice(db, QStringLiteral("SELECT intest1, intest2 FROM Setup ORDER BY ID"));
     if (practice.step()) {

@@ -8,6 +8,7 @@
 #include "common/TreatmentStatuses.h"
 #include "practice/ConsentForms.h"
 #include "practice/PatientRecord.h"
+#include "practice/Recalls.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
 #include "store/StoreError.h"
@@ -29,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -115,6 +117,17 @@ QList<form::Item> headerItems() {
         {Kind::Line, {}, QStringLiteral("ID"), 2160, 1200, 615, 285, 0, {}, {.readOnly = true}},
         {Kind::Label, QStringLiteral("Prossimo richiamo:"), {}, 5880, 960, 1695, 255, 0, {}, small},
         {Kind::Line, {}, QStringLiteral("Data richiamo"), 5880, 1872, 1335, 285},
+        // The kind of recall (its interval sets the next date); the kinds are the practice's.
+        {Kind::Combo,
+         QStringLiteral("Tipo di richiamo"),
+         QStringLiteral("TipoRichiamo"),
+         5880,
+         2190,
+         1335,
+         300,
+         0,
+         {},
+         small},
         {Kind::Combo,
          QStringLiteral("Stato del trattamento"),
          QStringLiteral("motiv"),
@@ -203,6 +216,10 @@ void PatientCard::buildFields() {
     m_id = client->findChild<QLineEdit*>(QStringLiteral("ID"));
     m_recall = client->findChild<QLineEdit*>(QStringLiteral("Data richiamo"));
     m_status = client->findChild<QComboBox*>(QStringLiteral("motiv"));
+    m_recallKind = client->findChild<QComboBox*>(QStringLiteral("TipoRichiamo"));
+    m_recallKind->setToolTip(QStringLiteral("Tipo di richiamo"));
+    if (QLineEdit* typed = m_recallKind->lineEdit())
+        typed->setPlaceholderText(QStringLiteral("Tipo di richiamo"));
     // The box keeps exactly what is typed: no completion from the list.
     m_status->setCompleter(nullptr);
     m_duplicated = client->findChild<QCheckBox*>(QStringLiteral("Fumatore"));
@@ -347,12 +364,29 @@ void PatientCard::load() {
 }
 
 void PatientCard::activated() {
+    fillRecallKinds();
     updateWarning();
     showAge();
     fillStatusLine();
     if (const std::optional<QDate> compiled = fmt::parseDate(m_compiled->text()))
         m_dateCode->setText(fmt::dayNumberText(*compiled));
     m_duplicated->setVisible(m_duplicated->isChecked());
+}
+
+void PatientCard::fillRecallKinds() {
+    QStringList names{QString()};
+    try {
+        for (const recalls::Kind& kind : recalls::kinds(*Database::open(app().databasePath())))
+            names << kind.name;
+    } catch (const StoreError&) {
+        return; // the card shows and keeps the kind typed; the list waits for the next showing
+    }
+    // Changing the list is no edit of the card.
+    const QSignalBlocker quiet(m_recallKind);
+    const QString shown = m_recallKind->currentText();
+    m_recallKind->clear();
+    m_recallKind->addItems(names);
+    m_recallKind->setCurrentText(shown);
 }
 
 void PatientCard::closing() {

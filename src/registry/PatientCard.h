@@ -101,6 +101,8 @@ private:
     // The mark of a card whose patient never signed the privacy notice.
     void updatePrivacyMark();
     void fillStatusLine();
+    // The recall kind box's list: the practice's kinds, and none.
+    void fillRecallKinds();
     bool requiredDataPresent(bool birthDateToo = true);
     // Writes the pending edits by moving away and back; false (the card closed) when they cannot
     // be written.
@@ -142,6 +144,7 @@ private:
     QCheckBox* m_male = nullptr;
     QCheckBox* m_female = nullptr;
     QComboBox* m_status = nullptr;
+    QComboBox* m_recallKind = nullptr;
     QPlainTextEdit* m_notes = nullptr;
     QLabel* m_statusLine = nullptr;
     QAbstractButton* m_queries = nullptr;

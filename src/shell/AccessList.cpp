@@ -10,10 +10,10 @@
 #include "store/Database.h"
 #include "store/StoreError.h"
 #include "ui/Dialogs.h"
+#include "ui/RowListModel.h"
 #include "ui/Twips.h"
 
 #include <QAbstractButton>
-#include <QAbstractTableModel>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -52,40 +52,15 @@ QString cellText(const accesslog::Row& row, int column) {
 
 } // namespace
 
-class AccessRowsModel : public QAbstractTableModel {
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void setRows(const QList<accesslog::Row>* rows) {
-        beginResetModel();
-        m_rows = rows;
-        endResetModel();
-    }
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() || !m_rows ? 0 : int(m_rows->size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(kHeaders.size());
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || !m_rows || role != Qt::DisplayRole)
-            return {};
-        // A change's detail is shown on one line; the print gives it whole.
-        return cellText(m_rows->at(index.row()), index.column())
-            .replace(u'\n', QStringLiteral("; "));
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-            return kHeaders.value(section);
-        return {};
-    }
-
-private:
-    const QList<accesslog::Row>* m_rows = nullptr;
-};
-
 AccessList::AccessList(App& app, const QString& name, const QString& caption, bool wholeLog)
     : Screen(app, name, caption)
-    , m_model(new AccessRowsModel(this)) {
+    , m_model(new RowListModel<accesslog::Row>(
+          kHeaders,
+          // A change's detail is shown on one line; the print gives it whole.
+          [](const accesslog::Row& row, int column) {
+              return cellText(row, column).replace(u'\n', QStringLiteral("; "));
+          },
+          this)) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     twips::fixWindowSize(this, 13200, 8400);

@@ -9,7 +9,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTableView;
-class AccessRowsModel;
+template <class Row> class RowListModel;
 
 // A list of the access log's rows, newest first, with the period to show ("Dal", "Al"), printed
 // (and so saved as PDF) with "Stampa". The card's "Accessi" shows one patient's rows; the
@@ -42,7 +42,7 @@ protected:
     QComboBox* m_event = nullptr;
 
 private:
-    AccessRowsModel* m_model;
+    RowListModel<accesslog::Row>* m_model;
     QTableView* m_grid;
     QList<accesslog::Row> m_rows;
 };

@@ -111,6 +111,9 @@ void MainMenu::buildMenus() {
         leadsTo(registers, ScreenId::PracticeRegisters);
         connect(registers, &QAction::triggered, this, &MainMenu::showRegisters);
     }
+    QAction* recallList = action(file, QStringLiteral("Richia&mi"));
+    leadsTo(recallList, ScreenId::RecallList);
+    connect(recallList, &QAction::triggered, this, [this] { leaveFor(ScreenId::RecallList); });
     QAction* prescriptions = action(file, QStringLiteral("&Ricettario"));
     leadsTo(prescriptions, ScreenId::Prescriptions);
     connect(prescriptions, &QAction::triggered, this, [this] {

@@ -58,7 +58,16 @@ FileConnection& fileOf(Database& db) {
     return *file;
 }
 
-// The example cards, the settings row and the weekday time template of a new practice.
+// The kinds of recall a practice starts with.
+void insertRecallKinds(Database& db) {
+    for (const auto& [name, months] :
+         {std::pair{QStringLiteral("Igiene"), 6}, {QStringLiteral("Controllo"), 12}})
+        db.exec(QStringLiteral("INSERT INTO TipiRichiamo (Nome, Mesi) VALUES (?, ?)"),
+                {name, months});
+}
+
+// The example cards, the settings row, the kinds of recall and the weekday time template of a
+// new practice.
 void insertFirstRunData(Database& db, const QDate& today) {
     const QString insertCard = QStringLiteral(
         "INSERT INTO Pazienti (ID, cognome, Nome, \"Data di nascita\", Indirizzo, PHone, "
@@ -77,6 +86,7 @@ void insertFirstRunData(Database& db, const QDate& today) {
             "INSERT INTO Setup (ID, numeroprogr, bollo, DispositivoTS) VALUES (?, '1', '2', 1)"),
         {db.reserveId(*schema::table(QStringLiteral("Setup")))});
     insertStartingConsentForms(db, today.startOfDay(Qt::UTC));
+    insertRecallKinds(db);
 
     // Mornings 09:00-13:45 in the left half, afternoons 14:30-19:15 in the right, every quarter
     // of an hour; Saturday has the morning only, Sunday nothing.
@@ -233,6 +243,30 @@ const QList<std::function<void(Database&)>>& migrations() {
             // first-run data, and a copy being made gets the forms of the practice it copies.
             if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Setup")).toLongLong() > 0)
                 insertStartingConsentForms(db, QDateTime::currentDateTimeUtc());
+        },
+        // Recalls: their kinds, the card's kind, the contacts log, the label sheet and the mail
+        // server's settings.
+        [](Database& db) {
+            addMissingColumns(db, QStringLiteral("Pazienti"), {QStringLiteral("TipoRichiamo")});
+            addMissingColumns(db, QStringLiteral("Setup"),
+                              {QStringLiteral("EtichetteRighe"), QStringLiteral("EtichetteColonne"),
+                               QStringLiteral("EtichetteMargineSup"),
+                               QStringLiteral("EtichetteMargineLat"), QStringLiteral("PostaServer"),
+                               QStringLiteral("PostaPorta"), QStringLiteral("PostaSicurezza"),
+                               QStringLiteral("PostaUtente"), QStringLiteral("PostaMittente")});
+            // A practice made before recalls gets the starting kinds; a new one (whose first step
+            // made every table) gets them with its first-run data, and a copy the original's.
+            const bool upgrading =
+                db.connection().columnsOf(QStringLiteral("TipiRichiamo")).isEmpty();
+            for (const QString& name :
+                 {QStringLiteral("TipiRichiamo"), QStringLiteral("Contatti")}) {
+                const TableDef& table = *schema::table(name);
+                if (db.connection().columnsOf(table.name).isEmpty())
+                    db.exec(schema::createTableSql(table, db.connection().dialect()));
+            }
+            db.exec(schema::contactIndex());
+            if (upgrading)
+                insertRecallKinds(db);
         },
     };
     return steps;

@@ -115,6 +115,9 @@ TableDef pazienti() {
     addAll(t, {"Foto2", "Foto3", "Foto4", "Foto5", "Foto6"}, K::Picture);
     // Whether the patient may be contacted by each way, since when, and a refusal of any contact.
     addContactConsents(t);
+    // The kind of the next recall, by its name in TipiRichiamo (a kind renamed renames it on
+    // every card); empty when the card has none.
+    add(t, "TipoRichiamo", K::Text, 40);
     return t;
 }
 
@@ -181,6 +184,15 @@ TableDef setup() {
     add(t, "CopieUltimaBuona", K::Text, 19);
     add(t, "CopieDal", K::Text, 10);
     add(t, "CopiePostazione", K::Text, 100);
+    // The recall letters' address labels: the sheet's rows and columns, its top and side margins
+    // in millimetres (NULL: 3 x 8 labels filling an A4 sheet edge to edge).
+    addAll(t, {"EtichetteRighe", "EtichetteColonne", "EtichetteMargineSup", "EtichetteMargineLat"},
+           K::Number);
+    // The practice's mail server for the recall e-mails; its password is never stored here.
+    add(t, "PostaServer", K::Text, 100);
+    add(t, "PostaPorta", K::Number);
+    add(t, "PostaSicurezza", K::Text, 10);
+    addAll(t, {"PostaUtente", "PostaMittente"}, K::Text, 100);
     return t;
 }
 
@@ -389,6 +401,28 @@ TableDef categorieTariffario() {
     return t;
 }
 
+// The kinds of recall ("Igiene", "Controllo") and the months between two recalls of each.
+TableDef tipiRichiamo() {
+    TableDef t{QStringLiteral("TipiRichiamo"), {}, 0, {}};
+    add(t, "ID", K::Counter);
+    add(t, "Nome", K::Text, 40);
+    add(t, "Mesi", K::Number);
+    return t;
+}
+
+// Every contact with a patient about a recall: when (UTC), how, the text sent, the answer, who.
+TableDef contatti() {
+    TableDef t{QStringLiteral("Contatti"), {}, 0, {}};
+    add(t, "ID", K::Counter);
+    add(t, "IDPaziente", K::Number);
+    add(t, "Momento", K::Text, 30);
+    add(t, "Modo", K::Text, 20);
+    add(t, "Testo", K::Memo);
+    add(t, "Esito", K::Text, 30);
+    add(t, "Utente", K::Text, 64);
+    return t;
+}
+
 TableDef contabilita() {
     TableDef t{QStringLiteral("Contabilità"), {}, 0, {}};
     add(t, "ID", K::Counter);
@@ -398,11 +432,26 @@ TableDef contabilita() {
 }
 
 QList<TableDef> buildTables() {
-    QList<TableDef> all{
-        pazienti(),         fatti(),        setup(),           agenda(),       contabilita(),
-        fattureEmesse(),    agendaGiorni(), elenchiPazienti(), tariffario(),   fileImportati(),
-        esamiParodontali(), utenti(),       registroAccessi(), registroFine(), testiStudio(),
-        moduliConsenso(),   consensiFirmati(), categorieTariffario()};
+    QList<TableDef> all{pazienti(),
+                        fatti(),
+                        setup(),
+                        agenda(),
+                        contabilita(),
+                        fattureEmesse(),
+                        agendaGiorni(),
+                        elenchiPazienti(),
+                        tariffario(),
+                        fileImportati(),
+                        esamiParodontali(),
+                        utenti(),
+                        registroAccessi(),
+                        registroFine(),
+                        testiStudio(),
+                        moduliConsenso(),
+                        consensiFirmati(),
+                        categorieTariffario(),
+                        tipiRichiamo(),
+                        contatti()};
     for (TableDef& t : all)
         for (int i = 0; i < t.columns.size(); ++i)
             t.lookup.insert(t.columns[i].name.toLower(), i);
@@ -561,6 +610,11 @@ QStringList consentIndexes() {
                            "ON CategorieTariffario(Descrizione)")};
 }
 
+QString contactIndex() {
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS ContattiPaziente "
+                          "ON Contatti(IDPaziente, Momento)");
+}
+
 QString accessLogIndex() {
     return QStringLiteral("CREATE INDEX IF NOT EXISTS RegistroAccessiPaziente "
                           "ON RegistroAccessi(IDPaziente, Momento)");
@@ -597,8 +651,8 @@ QStringList createStatements(Dialect dialect) {
         << QStringLiteral("CREATE INDEX PazientiNome ON Pazienti(Nome)")
         << QStringLiteral("CREATE INDEX AgendaGiorno ON Agenda(giorno)")
         << QStringLiteral("CREATE INDEX FattureEmesseData ON FattureEmesse(DataFattura)")
-        << programFileIndexes() << periodontalExamIndex() << accessLogIndex()
-        << practiceTextIndex() << consentIndexes();
+        << programFileIndexes() << periodontalExamIndex() << accessLogIndex() << practiceTextIndex()
+        << consentIndexes() << contactIndex();
     for (const ViewDef& v : views())
         sql << QStringLiteral("CREATE VIEW %1 AS %2").arg(quoted(v.name), v.select);
     return sql;

@@ -54,7 +54,7 @@ namespace schema {
 // only the schema's types and the engines' own bookkeeping differ.
 enum class Dialect { Sqlite, Postgres };
 
-inline constexpr int kVersion = 11;
+inline constexpr int kVersion = 12;
 // The lines of one page of the appointment book (AgendaGiorni's Riga1..Riga124).
 inline constexpr int kDayLines = 124;
 // Marks a SQLite file as a Corvella database (PRAGMA application_id).
@@ -100,6 +100,8 @@ QString practiceTextIndex();
 // indexes (schema version 11).
 QStringList consentTables();
 QStringList consentIndexes();
+// The contacts log's index by patient and time.
+QString contactIndex();
 // On a server: triggers made by the role that makes the schema (the owner of the tables), which
 // refuse every UPDATE, DELETE and TRUNCATE of the access log, whoever runs it; rows are only
 // added.

@@ -60,6 +60,8 @@ const QList<Row>& table() {
         {ScreenId::AccountantExports, QStringLiteral("Esporta per il commercialista"), {T, O, S}},
         {ScreenId::PatientQueries, QStringLiteral("Query"), {T, O, S}},
         {ScreenId::QueryPeriodPicker, QStringLiteral("Periodo delle query"), {T, O, S}},
+        {ScreenId::RecallList, QStringLiteral("Richiami"), {T, O, I, S}},
+        {ScreenId::RecallSettings, QStringLiteral("Impostazioni dei richiami"), {T}},
         {ScreenId::CallerLookup, QStringLiteral("Chi mi ha chiamato?"), {T, O, S}},
         {ScreenId::PracticeRegisters, QStringLiteral("Scadenziario e registri"), {T, O, S}},
         {ScreenId::PriceListEditor, QStringLiteral("Tariffario"), {T, O}},

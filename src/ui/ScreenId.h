@@ -43,6 +43,8 @@ enum class ScreenId {
     PriceListEditor,
     PatientQueries,
     QueryPeriodPicker,
+    RecallList,
+    RecallSettings,
     AppointmentBook,
     ConsentForms,
     CardConsents,

@@ -581,16 +581,26 @@ TEST_F(DiaryTest, EndOfCycleSheetIsLoggedOnlyOnceReallyPrinted) {
 }
 
 TEST_F(DiaryTest, YearlyRecall) {
-    for (const bool on : {false, true}) {
-        setYearlyRecall(on);
-        db->exec("UPDATE Pazienti SET \"Data richiamo\" = NULL");
+    // The recall moves by the interval of the card's kind; a year without one, or with a kind the
+    // practice no longer has.
+    const struct {
+        bool on;
+        const char* kind;
+        const char* recall;
+    } cases[] = {{false, "Igiene", ""},
+                 {true, "", "05/03/2027"},
+                 {true, "Igiene", "05/09/2026"},
+                 {true, "Ortodonzia", "05/03/2027"}};
+    for (const auto& c : cases) {
+        setYearlyRecall(c.on);
+        db->exec("UPDATE Pazienti SET \"Data richiamo\" = NULL, TipoRichiamo = ?", {c.kind});
         openDiary(3);
         TreatmentEntry& entry = newEntry();
         box(&entry, "Prestazione eseguita")->setText("Altro:  visita");
         TestApp::click(&entry, "Salva");
         TestApp::settle();
         ASSERT_TRUE(card().writePendingEdits());
-        EXPECT_EQ(stored("Data richiamo", 3).toString(), on ? "05/03/2027" : "") << on;
+        EXPECT_EQ(stored("Data richiamo", 3).toString(), c.recall) << c.kind;
         t.app().hide(diary());
     }
 }

@@ -82,6 +82,11 @@ void fillPractice(Database& db) {
             {QByteArray("%PDF-1.4\n\x00\xff\x80 firmato", 20)});
     db.exec("INSERT INTO CategorieTariffario (Descrizione, Categoria) "
             "VALUES ('Visita ( )', 'Igiene')");
+    // A recall of a kind the practice has, and a contact about it.
+    db.exec("UPDATE Pazienti SET \"Data richiamo\" = '20/03/2026', TipoRichiamo = 'Igiene' "
+            "WHERE ID = 3");
+    db.exec("INSERT INTO Contatti (IDPaziente, Momento, Modo, Testo, Esito, Utente) "
+            "VALUES (3, '2026-03-05T09:00:00.000Z', 'telefono', '', 'Prenotato', 'Giulia Ferri')");
     // A user and the access log, whose chain must hold in the copy.
     db.exec(
         "INSERT INTO Utenti (Nome, Ruolo, Password, Attivo) "
@@ -123,7 +128,9 @@ TEST(DatabaseCopyTest, APracticeCopiedToTheOtherEngineAndBackIsIdentical) {
                                              {"TestiStudio", 15},
                                              {"ModuliConsenso", 14},
                                              {"ConsensiFirmati", 1},
-                                             {"CategorieTariffario", 1}};
+                                             {"CategorieTariffario", 1},
+                                             {"TipiRichiamo", 2},
+                                             {"Contatti", 1}};
     ASSERT_EQ(counts.size(), expected.size());
     for (int i = 0; i < counts.size(); ++i) {
         EXPECT_EQ(counts[i].table, expected[i].table);

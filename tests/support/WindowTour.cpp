@@ -230,6 +230,11 @@ void WindowTour::run(TestApp& t, const Look& look) {
         }
         tour.back(shown, *select);
     }
+    TestApp::click(select, QStringLiteral("&Richiami"));
+    if (Screen* recallList = tour.arrived(QStringLiteral("FormRichiami"))) {
+        TestApp::click(recallList, QStringLiteral("&Impostazioni"));
+        tour.back(tour.arrived(QStringLiteral("FormImpostazioniRichiami")), *select);
+    }
     tour.back(select, *menu);
 
     // The rest of the main menu.
