@@ -65,24 +65,29 @@ PracticeSettings::PracticeSettings(App& app)
 }
 
 void PracticeSettings::buildCopyFields(QWidget* client) {
-    auto* secondLabel = new QLabel(QStringLiteral("Copie anche in:"), client);
-    twips::place(secondLabel, 600, 8400, 1815, 300);
-    auto* second = new QLineEdit(client);
-    second->setAccessibleName(QStringLiteral("Secondo luogo delle copie"));
-    second->setToolTip(QStringLiteral("Una seconda cartella (una chiavetta USB, una cartella di "
-                                      "rete) in cui scrivere anche ogni copia di sicurezza"));
-    secondLabel->setBuddy(second);
-    twips::place(second, 2520, 8340, 5775, 375);
-    m_binder->bind(second, QStringLiteral("CopieSecondoLuogo"));
-    auto* workstationLabel = new QLabel(QStringLiteral("Postazione delle copie (server):"), client);
-    twips::place(workstationLabel, 600, 9240, 2895, 300);
-    auto* workstation = new QLineEdit(client);
-    workstation->setAccessibleName(QStringLiteral("Postazione delle copie"));
-    workstation->setToolTip(QStringLiteral("Il nome del computer che fa le copie di sicurezza di "
-                                           "uno studio su server, alla sua chiusura"));
-    workstationLabel->setBuddy(workstation);
-    twips::place(workstation, 3600, 9180, 2895, 375);
-    m_binder->bind(workstation, QStringLiteral("CopiePostazione"));
+    // A caption with its box, bound to a settings column.
+    const auto captioned = [this, client](const QString& caption, int labelWidth, int top,
+                                          int boxLeft, int boxWidth, const QString& name,
+                                          const QString& tip, const QString& column) {
+        auto* label = new QLabel(caption, client);
+        twips::place(label, 600, top + 60, labelWidth, 300);
+        auto* box = new QLineEdit(client);
+        box->setAccessibleName(name);
+        box->setToolTip(tip);
+        label->setBuddy(box);
+        twips::place(box, boxLeft, top, boxWidth, 375);
+        m_binder->bind(box, column);
+    };
+    captioned(QStringLiteral("Copie anche in:"), 1815, 8340, 2520, 5775,
+              QStringLiteral("Secondo luogo delle copie"),
+              QStringLiteral("Una seconda cartella (una chiavetta USB, una cartella di rete) in "
+                             "cui scrivere anche ogni copia di sicurezza"),
+              QStringLiteral("CopieSecondoLuogo"));
+    captioned(QStringLiteral("Postazione delle copie (server):"), 2895, 9180, 3600, 2895,
+              QStringLiteral("Postazione delle copie"),
+              QStringLiteral("Il nome del computer che fa le copie di sicurezza di uno studio su "
+                             "server, alla sua chiusura"),
+              QStringLiteral("CopiePostazione"));
     m_lastGoodCopy = new QLabel(client);
     m_lastGoodCopy->setObjectName(QStringLiteral("lblUltimaCopia"));
     twips::place(m_lastGoodCopy, 600, 8820, 7695, 300);

@@ -5,6 +5,7 @@
 #include "store/CopyCipher.h"
 #include "store/CopyKeys.h"
 #include "store/Database.h"
+#include "support/FolderFiles.h"
 #include "support/ProgramRun.h"
 #include "support/TempDatabase.h"
 #include "support/TestEngine.h"
@@ -17,17 +18,6 @@
 namespace {
 
 const QByteArray kPassphrase = "frase delle copie dello studio";
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // What a practice holds, to tell it unchanged: every card's surname.
 QStringList surnames(Database& db) {
@@ -50,7 +40,7 @@ struct KeyedPractice {
             Backups(ProgramFolder(t.folder()))
                 .make(t.db(), QDateTime(QDate(2026, 3, 5), QTime(10, 30)), copykeys::read(t.db()));
         t.db().exec("UPDATE Pazienti SET cognome = 'DOPO' WHERE ID = 1");
-        writeBytes(dir.filePath("frase"), kPassphrase + "\n");
+        folderfiles::put(dir.filePath("frase"), kPassphrase + "\n");
     }
     // The files beside the practice.
     QStringList beside() const {
@@ -61,11 +51,11 @@ struct KeyedPractice {
 TEST(RestoreCommand, RefusesEveryFaultAndLeavesThePracticeAsItWas) {
     SKIP_ON_SERVER();
     KeyedPractice p;
-    writeBytes(p.dir.filePath("sbagliata"), "un'altra frase\n");
-    QByteArray changed = bytesOf(p.copy);
+    folderfiles::put(p.dir.filePath("sbagliata"), "un'altra frase\n");
+    QByteArray changed = folderfiles::bytesOf(p.copy);
     changed[changed.size() - 40] = char(changed[changed.size() - 40] ^ 0x10);
-    writeBytes(p.dir.filePath("alterata.cifrata"), changed);
-    writeBytes(p.dir.filePath("tagliata.cifrata"), bytesOf(p.copy).left(5000));
+    folderfiles::put(p.dir.filePath("alterata.cifrata"), changed);
+    folderfiles::put(p.dir.filePath("tagliata.cifrata"), folderfiles::bytesOf(p.copy).left(5000));
     // A copy of another practice, with the same passphrase.
     TempDatabase other;
     copykeys::write(other.db(), copycipher::makeKey(kPassphrase, copycipher::Cost::Least));
@@ -123,12 +113,12 @@ TEST(RestoreCommand, RefusesEveryFaultAndLeavesThePracticeAsItWas) {
 TEST(RestoreCommand, PutsTheCopyBackAndKeepsThePracticeAsItWasBesideIt) {
     SKIP_ON_SERVER();
     KeyedPractice p;
-    const QByteArray copied = bytesOf(p.copy);
+    const QByteArray copied = folderfiles::bytesOf(p.copy);
     const ProgramRun o =
         runProgram({"--restore", p.copy, p.t.path(), "--passphrase-file", p.dir.filePath("frase")});
     ASSERT_EQ(o.status, 0) << o.err.toStdString();
     EXPECT_EQ(surnames(p.t.db()), (QStringList{"ESEMPIO", "PROVA"}));
-    EXPECT_EQ(bytesOf(p.copy), copied) << "the copy is only read";
+    EXPECT_EQ(folderfiles::bytesOf(p.copy), copied) << "the copy is only read";
     const QStringList kept = p.beside().filter(QRegularExpression("^Corvella-\\d{4}-"));
     ASSERT_EQ(kept.size(), 1) << p.beside().join(' ').toStdString();
     EXPECT_TRUE(o.out.contains(kept[0]));
@@ -144,7 +134,7 @@ TEST(RestoreCommand, APracticeWithUsersNeedsItsOwner) {
     users::add(t.db(), "Titolare", users::Role::Owner, "password del titolare",
                "password del titolare");
     t.db().exec("UPDATE Pazienti SET cognome = 'DOPO' WHERE ID = 1");
-    writeBytes(QDir(t.folder()).filePath("password"), "password sbagliata\n");
+    folderfiles::put(QDir(t.folder()).filePath("password"), "password sbagliata\n");
     const ProgramRun o = runProgram({"--restore", plain, t.path(), "--owner", "Titolare",
                                      "--password-file", QDir(t.folder()).filePath("password")});
     EXPECT_EQ(o.status, 1);
@@ -162,7 +152,7 @@ TEST(CopyDatabaseCommand, EncryptsToTheSourcePracticesKeyOrRefuses) {
     const ProgramRun o = runProgram({"--copy-database", p.t.path(), sealed, "--encrypt"});
     ASSERT_EQ(o.status, 0) << o.err.toStdString();
     EXPECT_TRUE(copycipher::isEncrypted(sealed));
-    const QByteArray bytes = bytesOf(sealed);
+    const QByteArray bytes = folderfiles::bytesOf(sealed);
     EXPECT_FALSE(bytes.contains("SEGRETINI"));
     EXPECT_FALSE(bytes.contains("SGRMRA80A01H501U"));
     const ProgramRun checked =

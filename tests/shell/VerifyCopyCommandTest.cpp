@@ -2,6 +2,7 @@
 
 #include "store/CopyCipher.h"
 #include "store/Database.h"
+#include "support/FolderFiles.h"
 #include "support/ProgramRun.h"
 #include "support/TempDatabase.h"
 #include "support/TestEngine.h"
@@ -11,17 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 TEST(VerifyCopyCommand, TellsAGoodCopyFromADamagedOneWithoutTouchingIt) {
     SKIP_ON_SERVER();
@@ -33,13 +23,13 @@ TEST(VerifyCopyCommand, TellsAGoodCopyFromADamagedOneWithoutTouchingIt) {
         copycipher::makeKey("frase della copia", copycipher::Cost::Least);
     const QString sealed = dir.filePath("copia.cvc");
     copycipher::encrypt(plain, sealed, key);
-    writeBytes(dir.filePath("frase"), "frase della copia\n");
-    writeBytes(dir.filePath("sbagliata"), "un'altra frase\n");
-    QByteArray changed = bytesOf(sealed);
+    folderfiles::put(dir.filePath("frase"), "frase della copia\n");
+    folderfiles::put(dir.filePath("sbagliata"), "un'altra frase\n");
+    QByteArray changed = folderfiles::bytesOf(sealed);
     changed[changed.size() - 40] = char(changed[changed.size() - 40] ^ 0x10);
-    writeBytes(dir.filePath("alterata.cvc"), changed);
-    writeBytes(dir.filePath("testo.mdb"), "non sono un database");
-    const QByteArray before = bytesOf(sealed);
+    folderfiles::put(dir.filePath("alterata.cvc"), changed);
+    folderfiles::put(dir.filePath("testo.mdb"), "non sono un database");
+    const QByteArray before = folderfiles::bytesOf(sealed);
 
     const struct {
         const char* what;
@@ -72,7 +62,7 @@ TEST(VerifyCopyCommand, TellsAGoodCopyFromADamagedOneWithoutTouchingIt) {
             << c.what << "\n"
             << (o.out + o.err).toStdString();
     }
-    EXPECT_EQ(bytesOf(sealed), before) << "a copy is only read";
+    EXPECT_EQ(folderfiles::bytesOf(sealed), before) << "a copy is only read";
 }
 
 } // namespace
