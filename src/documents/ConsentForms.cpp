@@ -9,6 +9,7 @@
 #include "practice/ConsentDocument.h"
 #include "practice/ContactConsents.h"
 #include "practice/PatientInHand.h"
+#include "practice/PatientLists.h"
 #include "practice/PatientRecord.h"
 #include "practice/PracticeTexts.h"
 #include "practice/Scanner.h"
@@ -181,6 +182,19 @@ void ConsentForms::buildSigningPage(QWidget* page) {
     m_treatments->setToolTip(QStringLiteral("Le prestazioni del preventivo a cui il consenso si "
                                             "riferisce"));
     addCaptioned(fields, QStringLiteral("Prestazioni"), m_treatments);
+    m_estimateLines = new QListWidget(page);
+    m_estimateLines->setObjectName(QStringLiteral("lstPreventivo"));
+    m_estimateLines->setToolTip(QStringLiteral("Le righe del preventivo del paziente: quelle "
+                                               "spuntate diventano le prestazioni del modulo"));
+    m_estimateLines->setFixedHeight(m_estimateLines->fontMetrics().lineSpacing() * 4 + 8);
+    addCaptioned(fields, QStringLiteral("Dal preventivo"), m_estimateLines);
+    connect(m_estimateLines, &QListWidget::itemChanged, this, [this] {
+        QStringList ticked;
+        for (int i = 0; i < m_estimateLines->count(); ++i)
+            if (m_estimateLines->item(i)->checkState() == Qt::Checked)
+                ticked << m_estimateLines->item(i)->text().trimmed();
+        m_treatments->setText(ticked.join(QStringLiteral("; ")));
+    });
     auto* signer = new QHBoxLayout;
     m_signer = new QComboBox(page);
     m_signer->setObjectName(QStringLiteral("cboFirmatario"));
@@ -284,10 +298,29 @@ bool ConsentForms::takePatient(const PatientInHand& patient, Screen& from) {
     m_treatments->clear();
     m_guardianName->clear();
     m_pad->clear();
+    readEstimateLines();
     readSigned();
     refreshPreview();
     app().show(*this);
     return true;
+}
+
+void ConsentForms::readEstimateLines() {
+    const QSignalBlocker block(m_estimateLines);
+    m_estimateLines->clear();
+    try {
+        const patientlists::StoredList lines = patientlists::read(
+            *Database::open(app().databasePath()), m_patientId, patientlists::Kind::WorksToDo);
+        for (const QString& line : lines.items) {
+            if (line.trimmed().isEmpty())
+                continue;
+            auto* item = new QListWidgetItem(line.trimmed(), m_estimateLines);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+    } catch (const StoreError& error) {
+        reportStoreError(error);
+    }
 }
 
 void ConsentForms::readForms(qint64 keep) {

@@ -64,6 +64,7 @@ private:
     void buildSignedPage(QWidget* page);
     void readForms(qint64 keep);
     void readSigned();
+    void readEstimateLines();
     void showForm(int row);
     void refreshPreview();
     bool mayEdit() const;
@@ -91,6 +92,8 @@ private:
     QAbstractButton* m_save;
     QLabel* m_patientLabel;
     QLineEdit* m_treatments;
+    // The lines of the patient's estimate; those ticked fill the treatments.
+    QListWidget* m_estimateLines;
     QComboBox* m_signer;
     QLineEdit* m_guardianName;
     QCheckBox* m_sms;

@@ -5,6 +5,7 @@
 #include "ledger/TreatmentEntry.h"
 #include "practice/ConsentForms.h"
 #include "practice/ContactConsents.h"
+#include "practice/PatientLists.h"
 #include "practice/PriceList.h"
 #include "registry/CardConsents.h"
 #include "registry/PatientCard.h"
@@ -13,10 +14,12 @@
 #include "ui/Dialogs.h"
 #include "ui/SignaturePad.h"
 
+#include "practice/PatientLists.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -77,10 +80,16 @@ protected:
 };
 
 TEST_F(ConsentFormsTest, FillsTheFormFromTheCardAndSignsItOnScreenIntoAPdf) {
+    // The treatments come from the lines of the estimate ticked.
+    patientlists::write(*db, 3, patientlists::Kind::WorksToDo,
+                        {"Igiene professionale", "", "Devitalizzazione 36", "Corona 36"});
     ConsentForms& forms = openForms(3);
     choose(forms, kEndodontics);
-    forms.findChild<QLineEdit*>(QStringLiteral("txtPrestazioni"))
-        ->setText(QStringLiteral("Devitalizzazione 36"));
+    auto* lines = forms.findChild<QListWidget*>(QStringLiteral("lstPreventivo"));
+    ASSERT_EQ(lines->count(), 3);
+    lines->item(1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(forms.findChild<QLineEdit*>(QStringLiteral("txtPrestazioni"))->text(),
+              "Devitalizzazione 36");
     const QString preview =
         forms.findChild<QPlainTextEdit*>(QStringLiteral("txtAnteprima"))->toPlainText();
     EXPECT_TRUE(preview.contains(QStringLiteral("ROSSI Mario, nato/a il 14/05/1970")))
