@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -286,6 +287,16 @@ TEST(ConsentForms, MapsPriceListLinesToCategories) {
     EXPECT_EQ(categoryMap(t.db()).size(), 1);
 }
 
+// SANE's test backend leaks a buffer of its reader thread and is unloaded by sane_exit, before the
+// leak check could name it: kept loaded here, it is named and suppressed (tests/lsan.supp).
+void keepSaneTestBackendLoaded() {
+    for (const QString& arch : QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs))
+        dlopen(QFile::encodeName(QStringLiteral("/usr/lib/%1/sane/libsane-test.so.1").arg(arch))
+                   .constData(),
+               RTLD_NOW | RTLD_NODELETE);
+    dlopen("/usr/lib/sane/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
+}
+
 TEST(Scanner, APageFromSanesTestDeviceIsKeptAsThePicturesBytes) {
     // Only SANE's own test backend, from a configuration of our own.
     QTemporaryDir config;
@@ -295,6 +306,7 @@ TEST(Scanner, APageFromSanesTestDeviceIsKeptAsThePicturesBytes) {
     dll.close();
     const QByteArray before = qgetenv("SANE_CONFIG_DIR");
     qputenv("SANE_CONFIG_DIR", QFile::encodeName(config.path()));
+    keepSaneTestBackendLoaded();
     const QList<scanner::Device> found = scanner::devices();
     const auto test = std::find_if(found.begin(), found.end(), [](const scanner::Device& d) {
         return d.name.startsWith(QStringLiteral("test"));
